@@ -144,7 +144,8 @@ class TChartsLeftOut : public TVexiloErrorInfo {
 };
 
 // A save left out the criteria of a filtered column that it has no form for in the file format it
-// wrote (dates grouped by period, colour filters). The rows the filter hid stay hidden.
+// wrote (a colour filter whose format names no colour of its kind, a period of no name, a dynamic
+// filter or icon set of no name). The rows the filter hid stay hidden.
 class TFilterCriteriaLeftOut : public TVexiloErrorInfo {
  public:
   TFilterCriteriaLeftOut(std::u16string message, std::u16string sheetName, int32_t column, std::u16string criteria)

@@ -372,14 +372,14 @@ void TBinarySaveConversions::ConvertAutoFilters() {
       TAutoFilterCriteria criteria;
       std::optional<TAutoFilter12Criteria> extended;
       std::u16string leftOut;
-      if (ReadFilterColumnMarkup(xml, criteria, extended, leftOut)) {
+      if (ReadFilterColumnMarkup(xml, workbook.Globals().XlsxDxfs, criteria, extended, leftOut)) {
         // A filter only AUTOFILTER12 holds gets an AUTOFILTER record too where that has a form for
         // it (the values a dynamic filter was cut at), for readers that know no AUTOFILTER12.
         const bool plain = !extended || criteria.Conditions[0].Kind != TFilterValueKind::None;
         if (plain) filter.Records.Add(std::make_unique<TAutoFilterRecord>(kAutoFilterRecordId, criteria.ToBody()));
         if (extended)
           filter.Records.Add(std::make_unique<TAutoFilter12Record>(kAutoFilter12RecordId,
-                                                                   extended->ToBody(range.Top, range.Bottom, range.Left)));
+                                                                   extended->ToBody(range.Top, range.Bottom, range.Left, &file_)));
       } else if (!leftOut.empty()) {
         const int32_t column = range.Left + criteria.Column;
         ReportLeftOut(std::make_unique<TFilterCriteriaLeftOut>(

@@ -30,7 +30,6 @@ void CheckPropertyBytes(size_t size, int64_t offset, int64_t count) {
     RaiseXlsError(XlsErr::ErrorReadingRecord);
 }
 
-bool IsFullColor(const TExcelColor& c) { return c.Kind == TColorType::RGB || c.Kind == TColorType::Theme; }
 
 double ReadDouble(std::span<const uint8_t> bytes, int64_t offset) {
   CheckPropertyBytes(bytes.size(), offset, 8);
@@ -47,6 +46,27 @@ void PutDouble(TBytes& bytes, double value) {
 
 void Put16(TBytes& b, uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
 void Put32(TBytes& b, uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); }
+
+}  // namespace
+
+bool IsFullColor(const TExcelColor& c) { return c.Kind == TColorType::RGB || c.Kind == TColorType::Theme; }
+
+void AppendColorProperty(TBytes& b, int32_t type, const TExcelColor& c) {
+  Put16(b, uint32_t(type));
+  Put16(b, kColorPropSize);
+  Put16(b, c.Kind == TColorType::RGB ? 2 : 3);
+  const double tint = std::clamp(c.Tint, -1.0, 1.0);
+  Put16(b, uint32_t(int32_t(std::lround(tint * 32767))));
+  if (c.Kind == TColorType::RGB) {
+    const uint32_t argb = c.RgbValue.Argb;
+    b.insert(b.end(), {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), 0xFF});
+  } else {
+    Put32(b, uint32_t(c.ThemeValue));
+  }
+  b.insert(b.end(), 8, 0);
+}
+
+namespace {
 
 // The colour the file had in the XF body keeps its palette index while the palette is unchanged.
 void KeepPaletteIndex(const TExcelColor& present, const TExcelColor& full, TColorIndexCache& cache,
@@ -81,20 +101,6 @@ TFontRecord* FontOf(const TXFRecord& xf, const TFormatTables& t) {
   return t.Fonts.Count() == 0 ? nullptr : t.Fonts.GetItem(xf.GetActualFontIndex(t.Fonts.Count()));
 }
 
-void PutColorProp(TBytes& b, int32_t type, const TExcelColor& c) {
-  Put16(b, uint32_t(type));
-  Put16(b, kColorPropSize);
-  Put16(b, c.Kind == TColorType::RGB ? 2 : 3);
-  const double tint = std::clamp(c.Tint, -1.0, 1.0);
-  Put16(b, uint32_t(int32_t(std::lround(tint * 32767))));
-  if (c.Kind == TColorType::RGB) {
-    const uint32_t argb = c.RgbValue.Argb;
-    b.insert(b.end(), {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), 0xFF});
-  } else {
-    Put32(b, uint32_t(c.ThemeValue));
-  }
-  b.insert(b.end(), 8, 0);
-}
 
 void PutStopColor(TBytes& b, const TExcelColor& c) {
   switch (c.Kind) {
@@ -117,7 +123,7 @@ TBytes Properties(const TXFRecord& xf, const TFormatTables& t, int32_t& count) {
   const TVxlFillPattern fill = t.Fills.GetPattern(xf.Values().FillIndex);
   const TVxlBorders borders = t.Borders.GetBorders(xf.Values().BorderIndex);
   const auto color = [&](int32_t type, const TExcelColor& c) {
-    if (IsFullColor(c)) PutColorProp(b, type, c), ++count;
+    if (IsFullColor(c)) AppendColorProperty(b, type, c), ++count;
   };
   color(4, fill.FgColor);
   color(5, fill.BgColor);

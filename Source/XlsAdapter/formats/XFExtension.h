@@ -17,6 +17,7 @@ class TBiff8XFMap;
 class TFontRecordList;
 class TSaveData;
 class TXFRecord;
+struct TExcelColor;
 struct TFormatTables;
 
 constexpr int32_t kXFExtRecordId = 0x087D;
@@ -49,6 +50,11 @@ bool ApplyXFExtRecords(const std::vector<std::unique_ptr<TXFExtRecord>>& records
                        const TBiff8XFMap& map, TFormatTables& tables, IColorContext* workbook);
 // One record to one XF (positions in the tables' lists are kept by the caller).
 void ApplyXFExt(TXFRecord& xf, const TXFExtRecord& ext, TFormatTables& tables, IColorContext* workbook);
+
+// A colour an extension property holds in full: an RGB or theme colour.
+bool IsFullColor(const TExcelColor& color);
+// An extension property of a full colour (its type, the size of 20 bytes, the colour and its tint).
+void AppendColorProperty(TBytes& bytes, int32_t type, const TExcelColor& color);
 
 bool NeedsXFExt(const TXFRecord& xf, const TFormatTables& tables);
 // The XFEXT body size, 0 when none is needed.

@@ -98,6 +98,8 @@ uint16_t ColorIndex(const TExcelColor& color, IColorContext* workbook) {
   return uint16_t(color.ToBiffIndex(workbook, 0) & 0x7F);
 }
 
+}  // namespace
+
 // The flags and blocks of a format definition.
 TBytes BuildFormat(const TConditionalFormatDefStandard& def, IColorContext* workbook) {
   uint32_t flags = kAlwaysKept;
@@ -147,6 +149,47 @@ TBytes BuildFormat(const TConditionalFormatDefStandard& def, IColorContext* work
   }
   return out;
 }
+
+size_t ReadFormatBlocks(std::span<const uint8_t> bytes, TConditionalFormatDefStandard& def) {
+  constexpr size_t kFlagsSize = 6, kAlignmentBlock = 8, kProtectionBlock = 2;
+  constexpr uint32_t kHasNumber = 1u << 25, kHasAlignment = 1u << 27, kHasProtection = 1u << 30;
+  constexpr uint16_t kUserNumber = 0x0001;
+  if (bytes.size() < kFlagsSize) return 0;
+  const uint32_t flags = GetUInt32At(bytes, 0);
+  size_t at = kFlagsSize;
+  const auto block = [&](size_t size) {
+    const std::span<const uint8_t> part = at + size <= bytes.size() ? bytes.subspan(at, size) : std::span<const uint8_t>();
+    at += size;
+    return part;
+  };
+  // A number format of the file's own counts its bytes, the count's two among them; one of the
+  // built-in ones is its number in two bytes.
+  if (flags & kHasNumber) {
+    size_t size = 2;
+    if ((GetUInt16At(bytes, 4) & kUserNumber) && at + 2 <= bytes.size()) size = std::max<size_t>(GetUInt16At(bytes, at), 2);
+    block(size);
+  }
+  if (flags & kHasFont) {
+    const auto font = block(kFontBlock);
+    if (font.empty()) return 0;
+    ReadFontBlock(font, def);
+  }
+  if (flags & kHasAlignment) block(kAlignmentBlock);
+  if (flags & kHasBorder) {
+    const auto border = block(kBorderBlock);
+    if (border.empty()) return 0;
+    ReadBorderBlock(border, flags, def);
+  }
+  if (flags & kHasPattern) {
+    const auto pattern = block(kPatternBlock);
+    if (pattern.empty()) return 0;
+    ReadPatternBlock(pattern, flags, def);
+  }
+  if (flags & kHasProtection) block(kProtectionBlock);
+  return at <= bytes.size() ? at : 0;
+}
+
+namespace {
 
 // A cell value as a formula value; false for an error, which no comparison matches.
 bool CellAsFormulaValue(const TCellValue& cell, TFormulaValue& value) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "Core/cells/ConditionalFormatDef.h"
@@ -19,11 +20,21 @@
 
 namespace Vexilo {
 
+class IColorContext;
 class IEvaluationWorkbook;
 struct TVxlFormat;
 
 constexpr int32_t kCondFmtRecordId = 0x01B0;
 constexpr int32_t kCFRecordId = 0x01B1;
+
+// The flags and blocks of a differential format as binary records hold it (a rule's format, a filter's
+// colour): what the definition changes, its colours as the nearest of the workbook's palette (the
+// default palette without a workbook).
+TBytes BuildFormat(const TConditionalFormatDefStandard& def, IColorContext* workbook);
+// Reads the flags and blocks at the start of `bytes` into `def` (the font, border and pattern; the
+// number format, alignment and protection are passed over). The count of bytes they take, 0 when
+// the blocks the flags name run past the bytes.
+size_t ReadFormatBlocks(std::span<const uint8_t> bytes, TConditionalFormatDefStandard& def);
 
 class TCFRecord final : public TBaseRecord {
  public:

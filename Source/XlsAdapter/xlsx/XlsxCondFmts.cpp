@@ -137,8 +137,8 @@ void ReadDxfBorder(TOpenXmlReader& reader, TConditionalFormatDefStandard& def, b
     cut = true;
 }
 
-// The format of a rule from its differential format's text; number formats, alignment and
-// protection have no place in a binary rule.
+}  // namespace
+
 TConditionalFormatDefStandard RuleFormatOfDxf(std::u16string_view xml, bool& cut) {
   TConditionalFormatDefStandard def;
   TKeptElementReader kept(xml);
@@ -160,6 +160,8 @@ TConditionalFormatDefStandard RuleFormatOfDxf(std::u16string_view xml, bool& cut
   }
   return def;
 }
+
+namespace {
 
 // One cfRule as read, before its block's base cell is known.
 struct TPackageRule {

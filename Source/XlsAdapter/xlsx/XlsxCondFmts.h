@@ -9,13 +9,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "Core/cells/ConditionalFormatDef.h"
 
 namespace Vexilo {
 
 class IFormulaParsingWorkbook;
 class TCondFmt;
-class TConditionalFormatDefStandard;
 class TOpenXmlWriter;
 class TSheet;
 
@@ -23,6 +25,11 @@ class TSheet;
 int32_t BinaryRuleCount(const TSheet& sheet);
 // The "dxf" element of a binary rule's format: only the parts the rule changes.
 void WriteRuleDxf(TOpenXmlWriter& writer, const TConditionalFormatDefStandard& format);
+
+// What a binary rule holds of a differential format's text (its font, pattern fill and borders);
+// `cut` is set where it holds less (number formats, alignment, protection, font names, gradients,
+// diagonal borders).
+TConditionalFormatDefStandard RuleFormatOfDxf(std::u16string_view xml, bool& cut);
 
 // A package's conditional formats as binary blocks.
 struct TBinaryCondFmts {

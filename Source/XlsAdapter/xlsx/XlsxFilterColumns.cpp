@@ -2,6 +2,8 @@
 
 #include <array>
 #include <charconv>
+#include <exception>
+#include <iterator>
 #include <cmath>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "XlsAdapter/sheets/settings/AutoFilterCriteria.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/XlsxCondFmts.h"
 
 namespace Vexilo {
 
@@ -83,16 +86,30 @@ std::u16string ValueText(const TFilterCondition& condition) {
   }
 }
 
+// A date of the list with the period it stands for; false for a period of no name or a part
+// that is not a number of 16 bits.
+bool ReadDateGroupItem(TOpenXmlReader& reader, TFilterDateGroup& group) {
+  group.Grouping = TAutoFilter12Criteria::DateGroupingOf(reader.GetAttribute(u"dateTimeGrouping"));
+  int32_t* const parts[] = {&group.Year, &group.Month, &group.Day, &group.Hour, &group.Minute, &group.Second};
+  const char* const names[] = {"year", "month", "day", "hour", "minute", "second"};
+  for (size_t i = 0; i < std::size(parts); ++i) {
+    *parts[i] = reader.GetIntAttribute(names[i], 0);
+    if (*parts[i] < 0 || *parts[i] > 0xFFFF) return false;
+  }
+  return group.Grouping >= 0;
+}
+
 // A value list: its items become "equals" conditions joined by "or", the blank item the test for
-// blank cells; a binary file holds two of them at most, and no dates grouped by period.
+// blank cells; a binary file's AUTOFILTER holds two of them at most, its AUTOFILTER12 any number,
+// and the dates grouped by period.
 bool ReadFilters(TOpenXmlReader& reader, TAutoFilterCriteria& criteria, std::optional<TAutoFilter12Criteria>& extended,
                  std::u16string& leftOut) {
   std::vector<TFilterCondition> items;
+  std::vector<TFilterDateGroup> groups;
   if (reader.GetBoolAttribute("blank", false)) {
     items.emplace_back();
     items.back().Kind = TFilterValueKind::Blanks;
   }
-  bool grouped = false;
   TXlsxElementWalk walk(reader);
   while (walk.Next()) {
     if (LocalName(reader) == "filter") {
@@ -100,16 +117,18 @@ bool ReadFilters(TOpenXmlReader& reader, TAutoFilterCriteria& criteria, std::opt
       items.back().Kind = TFilterValueKind::Text;
       items.back().Text = reader.GetAttribute(u"val");
     } else if (LocalName(reader) == "dateGroupItem") {
-      grouped = true;
+      groups.emplace_back();
+      if (!ReadDateGroupItem(reader, groups.back())) leftOut = u"dates grouped by period";
     }
     reader.SkipElement();
   }
-  if (grouped) return leftOut = u"dates grouped by period", false;
-  if (items.empty()) return false;
-  if (items.size() > 2) {
+  if (!leftOut.empty()) return false;
+  if (items.empty() && groups.empty()) return false;
+  if (items.size() > 2 || !groups.empty()) {
     extended.emplace();
     extended->Column = criteria.Column;
     extended->Values = std::move(items);
+    extended->DateGroups = std::move(groups);
     for (TFilterCondition& item : extended->Values) item.Simple = true;
     return true;
   }
@@ -185,6 +204,31 @@ bool ReadDynamicFilter(TOpenXmlReader& reader, TAutoFilterCriteria& criteria,
   return true;
 }
 
+// A filter by the fill or the font colour of the differential format it names: the record keeps that
+// colour in a format of its own. A format that names no such colour, or one the styles do not have,
+// has no form there.
+bool ReadColorFilter(TOpenXmlReader& reader, const std::vector<std::u16string>& dxfs, const TAutoFilterCriteria& criteria,
+                     std::optional<TAutoFilter12Criteria>& extended, std::u16string& leftOut) {
+  const int32_t dxfId = reader.GetIntAttribute("dxfId", -1);
+  const bool cell = reader.GetBoolAttribute("cellColor", true);
+  reader.SkipElement();
+  TConditionalFormatDefStandard format;
+  bool cut = false;
+  try {
+    if (dxfId >= 0 && size_t(dxfId) < dxfs.size()) format = RuleFormatOfDxf(dxfs[size_t(dxfId)], cut);
+  } catch (const std::exception&) {
+    format = TConditionalFormatDefStandard();  // a kept format that does not read as one
+  }
+  if (cell ? !format.HasFillFormat() : !format.ApplyFontColor)
+    return leftOut = cell ? u"a filter by cell colour" : u"a filter by font colour", false;
+  extended.emplace();
+  extended->Column = criteria.Column;
+  extended->Kind = cell ? TFilter12Kind::CellColor : TFilter12Kind::FontColor;
+  extended->Color = format;
+  extended->ColorRead = true;
+  return true;
+}
+
 bool ReadIconFilter(TOpenXmlReader& reader, const TAutoFilterCriteria& criteria,
                     std::optional<TAutoFilter12Criteria>& extended, std::u16string& leftOut) {
   const std::u16string set = reader.GetAttribute(u"iconSet");
@@ -202,8 +246,9 @@ bool ReadIconFilter(TOpenXmlReader& reader, const TAutoFilterCriteria& criteria,
 
 }  // namespace
 
-bool ReadFilterColumnMarkup(const std::u16string& markup, TAutoFilterCriteria& criteria,
-                            std::optional<TAutoFilter12Criteria>& extended, std::u16string& leftOut) {
+bool ReadFilterColumnMarkup(const std::u16string& markup, const std::vector<std::u16string>& dxfs,
+                            TAutoFilterCriteria& criteria, std::optional<TAutoFilter12Criteria>& extended,
+                            std::u16string& leftOut) {
   leftOut.clear();
   criteria = TAutoFilterCriteria{};
   extended.reset();
@@ -220,7 +265,7 @@ bool ReadFilterColumnMarkup(const std::u16string& markup, TAutoFilterCriteria& c
     if (name == "filters") held = ReadFilters(*reader, criteria, extended, leftOut);
     else if (name == "customFilters") held = ReadCustomFilters(*reader, criteria);
     else if (name == "top10") held = ReadTop10(*reader, criteria, leftOut);
-    else if (name == "colorFilter") leftOut = u"a colour filter", reader->SkipElement();
+    else if (name == "colorFilter") held = ReadColorFilter(*reader, dxfs, criteria, extended, leftOut);
     else if (name == "iconFilter") held = ReadIconFilter(*reader, criteria, extended, leftOut);
     else if (name == "dynamicFilter") held = ReadDynamicFilter(*reader, criteria, extended, leftOut);
     else reader->SkipElement();
@@ -279,18 +324,26 @@ void WriteFilterColumn(TOpenXmlWriter& writer, const TAutoFilterCriteria& criter
 }
 
 bool WriteFilterColumn12(TOpenXmlWriter& writer, const TAutoFilter12Criteria& extended,
-                         const TAutoFilterCriteria* criteria, std::u16string& leftOut) {
+                         const TAutoFilterCriteria* criteria, int32_t dxfId, std::u16string& leftOut) {
   leftOut.clear();
-  if (extended.Kind == TFilter12Kind::CellColor) return leftOut = u"a filter by cell colour", false;
-  if (extended.Kind == TFilter12Kind::FontColor) return leftOut = u"a filter by font colour", false;
-  if (extended.DateGroupings > 0) return leftOut = u"dates grouped by period", false;
+  const bool color = extended.Kind == TFilter12Kind::CellColor || extended.Kind == TFilter12Kind::FontColor;
+  if (color && (!extended.ColorRead || dxfId < 0))
+    return leftOut = extended.Kind == TFilter12Kind::CellColor ? u"a filter by cell colour" : u"a filter by font colour",
+           false;
+  for (const TFilterDateGroup& group : extended.DateGroups)
+    if (TAutoFilter12Criteria::DateGroupingName(group.Grouping).empty()) return leftOut = u"dates grouped by period", false;
   const std::u16string_view dynamic = TAutoFilter12Criteria::DynamicTypeName(extended.DynamicType);
   const std::u16string_view iconSet = TAutoFilter12Criteria::IconSetName(extended.IconSet);
   if (extended.Kind == TFilter12Kind::Icon && iconSet.empty()) return leftOut = u"an icon filter", false;
-  if (extended.Kind == TFilter12Kind::Values && dynamic.empty() && extended.Values.empty()) return false;
+  if (extended.Kind == TFilter12Kind::Values && dynamic.empty() && extended.Values.empty() && extended.DateGroups.empty())
+    return false;
   writer.WriteStartElement("filterColumn", false);
   writer.WriteIntAttribute("colId", extended.Column);
-  if (extended.Kind == TFilter12Kind::Icon) {
+  if (color) {
+    writer.WriteStartElement("colorFilter", false);
+    writer.WriteIntAttribute("dxfId", dxfId);
+    writer.WriteBoolAttributeDef("cellColor", extended.Kind == TFilter12Kind::CellColor, true);
+  } else if (extended.Kind == TFilter12Kind::Icon) {
     writer.WriteStartElement("iconFilter", false);
     writer.WriteStringAttribute("iconSet", iconSet, false);
     writer.WriteIntAttribute("iconId", extended.IconId);
@@ -311,6 +364,15 @@ bool WriteFilterColumn12(TOpenXmlWriter& writer, const TAutoFilter12Criteria& ex
       if (value.Kind == TFilterValueKind::Blanks || value.Kind == TFilterValueKind::None) continue;
       writer.WriteStartElement("filter", false);
       writer.WriteStringAttribute("val", ValueText(value), false);
+      writer.WriteEndElement();
+    }
+    // A date group names its period's parts down to the period: a month group its year and month.
+    for (const TFilterDateGroup& group : extended.DateGroups) {
+      writer.WriteStartElement("dateGroupItem", false);
+      const int32_t parts[] = {group.Year, group.Month, group.Day, group.Hour, group.Minute, group.Second};
+      const char* const names[] = {"year", "month", "day", "hour", "minute", "second"};
+      for (int32_t i = 0; i <= group.Grouping; ++i) writer.WriteIntAttribute(names[i], parts[i]);
+      writer.WriteStringAttribute("dateTimeGrouping", TAutoFilter12Criteria::DateGroupingName(group.Grouping), false);
       writer.WriteEndElement();
     }
   }

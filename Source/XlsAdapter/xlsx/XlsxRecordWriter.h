@@ -266,6 +266,10 @@ class TXlsxRecordWriter {
   void WriteSheetViews(const TSheet& sheet, bool chartSheet);
   void WriteAutoFilter(const TSheet& sheet, int32_t index);
   void WriteFilterColumns(const TAutoFilter& filter, const TXlsCellRange& range, int32_t index);
+  // The differential formats of the colour filters of binary filters (written from their AUTOFILTER12
+  // records), after the rules'; the first of a sheet's.
+  void WriteFilterDxfs();
+  int32_t FirstFilterDxf(int32_t sheetIndex) const;
   void WriteMergeCells(const TSheet& sheet);
 
   // XlsxSheetSettings.cpp

@@ -30,6 +30,7 @@
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
 #include "XlsAdapter/xlsx/XlsxFormatElements.h"
+#include "XlsAdapter/xlsx/XlsxCondFmts.h"
 #include "XlsAdapter/xlsx/XlsxFilterColumns.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
 
@@ -277,12 +278,41 @@ void TXlsxRecordWriter::WriteAutoFilter(const TSheet& sheet, int32_t index) {
   writer_.WriteEndElement();
 }
 
+namespace {
+
+// The colour filters of the sheet's filter that a package save writes from its AUTOFILTER12 records
+// (a filter whose columns are kept as read has none), by column: each names a differential format.
+std::vector<TAutoFilter12Criteria> ColorFilters(const TWorkbook& workbook, int32_t index) {
+  std::vector<TAutoFilter12Criteria> colors;
+  const TAutoFilter& filter = workbook.Sheets[index]->SortAndFilter().AutoFilter;
+  if (!workbook.GetAutoFilterRange(index).HasValue || filter.HasKeptColumns()) return colors;
+  for (TAutoFilter12Criteria& criteria : filter.Record12Criteria())
+    if (criteria.ColorRead) colors.push_back(std::move(criteria));
+  std::sort(colors.begin(), colors.end(), [](const auto& a, const auto& b) { return a.Column < b.Column; });
+  return colors;
+}
+
+}  // namespace
+
+int32_t TXlsxRecordWriter::FirstFilterDxf(int32_t sheetIndex) const {
+  int32_t first = FirstRuleDxf(workbook_.SheetCount());
+  for (int32_t i = 0; i < sheetIndex; ++i) first += int32_t(ColorFilters(workbook_, i).size());
+  return first;
+}
+
+void TXlsxRecordWriter::WriteFilterDxfs() {
+  for (int32_t i = 0; i < workbook_.SheetCount(); ++i)
+    for (const TAutoFilter12Criteria& criteria : ColorFilters(workbook_, i)) WriteRuleDxf(writer_, criteria.Color);
+}
+
 // A binary filter's columns in their order: what the AUTOFILTER12 record holds where it has one and
 // this writer a form for it, else the column's AUTOFILTER criteria. What neither can give is reported
-// as it is left out; the rows it hid stay hidden.
+// as it is left out; the rows it hid stay hidden. Colour filters name their formats in the order of
+// their columns.
 void TXlsxRecordWriter::WriteFilterColumns(const TAutoFilter& filter, const TXlsCellRange& range, int32_t index) {
   const std::vector<TAutoFilterCriteria> columns = filter.RecordCriteria();
   const std::vector<TAutoFilter12Criteria> extensions = filter.Record12Criteria();
+  int32_t dxf = FirstFilterDxf(index);
   std::vector<int32_t> order;
   for (const TAutoFilterCriteria& criteria : columns) order.push_back(criteria.Column);
   for (const TAutoFilter12Criteria& extended : extensions) order.push_back(extended.Column);
@@ -294,7 +324,8 @@ void TXlsxRecordWriter::WriteFilterColumns(const TAutoFilter& filter, const TXls
         std::find_if(extensions.begin(), extensions.end(), [&](const auto& c) { return c.Column == column; });
     const TAutoFilterCriteria* plain = criteria == columns.end() ? nullptr : &*criteria;
     std::u16string leftOut;
-    if (extended != extensions.end() && WriteFilterColumn12(writer_, *extended, plain, leftOut)) continue;
+    const int32_t dxfId = extended != extensions.end() && extended->ColorRead ? dxf++ : -1;
+    if (extended != extensions.end() && WriteFilterColumn12(writer_, *extended, plain, dxfId, leftOut)) continue;
     if (!leftOut.empty()) {
       const int32_t sheetColumn = range.Left + column;
       ReportLeftOut(std::make_unique<TFilterCriteriaLeftOut>(

@@ -352,17 +352,19 @@ void TXlsxRecordWriter::WriteCellStyles() {
 
 // The differential formats a package was read with stay as their XML; those of a binary workbook
 // are written from their DXF records. Both keep their positions, which table styles refer to. The
-// formats of a binary workbook's conditional-format rules follow them.
+// formats of a binary workbook's conditional-format rules follow them, then those of its colour
+// filters.
 void TXlsxRecordWriter::WriteDxfs() {
   const TWorkbookGlobals& globals = Globals();
   std::vector<const TDXFRecord*> records;
   for (int32_t i = 0; i < globals.DXFRecords.Count(); ++i)
     if (const auto* dxf = dynamic_cast<const TDXFRecord*>(globals.DXFRecords[i])) records.push_back(dxf);
   writer_.WriteStartElement("dxfs", false);
-  writer_.WriteIntAttribute("count", int64_t(FirstRuleDxf(workbook_.SheetCount())));
+  writer_.WriteIntAttribute("count", int64_t(FirstFilterDxf(workbook_.SheetCount())));
   writer_.WriteFutureStorage(&globals.XlsxDxfs);
   for (const TDXFRecord* dxf : records) WriteDxf(*dxf);
   WriteRuleDxfs();
+  WriteFilterDxfs();
   writer_.WriteEndElement();
 }
 

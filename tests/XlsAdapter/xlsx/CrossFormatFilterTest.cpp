@@ -7,6 +7,7 @@
 #include <bit>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,17 +28,41 @@ namespace cross_format_filter {
 using namespace Testing;
 using namespace testing;
 
+size_t CountOf(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+  return count;
+}
+
 // A package of one sheet "A" with numbers and texts in A1:B6, row 3 hidden, filtered over A1:B6
-// with the filter columns given.
-TBytes FilteredPackage(const std::string& columns) {
+// with the filter columns given; with differential formats (dxf elements), a styles part holding
+// them as Excel writes it.
+TBytes FilteredPackage(const std::string& columns, const std::string& dxfs = "") {
   std::string rows;
   for (int row = 1; row <= 6; ++row)
     rows += "<row r=\"" + std::to_string(row) + "\"" + (row == 3 ? " hidden=\"1\"" : "") + "><c r=\"A" +
             std::to_string(row) + "\"><v>" + std::to_string(row) + "</v></c><c r=\"B" + std::to_string(row) +
             "\" t=\"inlineStr\"><is><t>t" + std::to_string(row) + "</t></is></c></row>";
-  return ZipOf(SheetPackage("<sheetPr filterMode=\"1\"/><sheetData>" + rows + "</sheetData><autoFilter ref=\"A1:B6\">" +
-                                columns + "</autoFilter>",
-                            ""));
+  std::map<std::string, std::string> entries = SheetPackage(
+      "<sheetPr filterMode=\"1\"/><sheetData>" + rows + "</sheetData><autoFilter ref=\"A1:B6\">" + columns + "</autoFilter>",
+      "");
+  if (!dxfs.empty()) {
+    entries["xl/styles.xml"] =
+        "<styleSheet xmlns=\"" + kMainNs + "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+        "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/>"
+        "</fill></fills><borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+        "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+        "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
+        "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles><dxfs count=\"" +
+        std::to_string(CountOf(dxfs, "<dxf>")) + "\">" + dxfs + "</dxfs></styleSheet>";
+    std::string& rels = entries["xl/_rels/workbook.xml.rels"];
+    rels.insert(rels.rfind("</Relationships>"),
+                "<Relationship Id=\"rId2\" Type=\"" + kRelTypes + "styles\" Target=\"styles.xml\"/>");
+    std::string& types = entries["[Content_Types].xml"];
+    types.insert(types.rfind("</Types>"), "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+                                          "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>");
+  }
+  return ZipOf(entries);
 }
 
 // The AUTOFILTER records of a binary file's first sheet, one line each: the column, "or"/"and",
@@ -87,12 +112,28 @@ print('hidden', [r + 1 for r, info in book.sheet_by_index(0).rowinfo_map.items()
 // The filter columns of a package's sheet "A", by openpyxl: colId, then the list of values (with
 // "blank"), the custom conditions ("and" when joined so) or the top items.
 const char* const kPackageCriteria = R"py(
-sheet = openpyxl.load_workbook(sys.argv[1])['A']
+book = openpyxl.load_workbook(sys.argv[1])
+sheet = book['A']
+def color(c):
+    if c is None:
+        return '-'
+    if c.type == 'indexed':
+        return 'idx%d' % c.indexed
+    return 'theme%d/%.4f' % (c.theme, c.tint) if c.type == 'theme' else '%s%s' % (c.rgb, '/%.4f' % c.tint if c.tint else '')
 print(sheet.auto_filter.ref, 'filtermode' if sheet.sheet_properties.filterMode else 'no filtermode')
 for c in sheet.auto_filter.filterColumn:
     out = [str(c.colId)]
     if c.filters is not None:
-        out.append('list' + (' blank' if c.filters.blank else '') + ''.join(' ' + v for v in c.filters.filter))
+        out.append('list' + (' blank' if c.filters.blank else '') + ''.join(' ' + v for v in c.filters.filter) +
+                   ''.join(' %s-%s-%s %s:%s:%s/%s' % (tuple('_' if v is None else '%d' % v for v in (
+                               g.year, g.month, g.day, g.hour, g.minute, g.second)) + (g.dateTimeGrouping,))
+                           for g in c.filters.dateGroupItem))
+    if c.colorFilter is not None:
+        d = book._differential_styles.dxf[c.colorFilter.dxfId]
+        fill = d.fill
+        out.append('colour cell=%s fill=%s' % (c.colorFilter.cellColor, '-' if fill is None else '%s fg=%s bg=%s' % (
+            fill.patternType, color(fill.fgColor), color(fill.bgColor))) +
+                   ' font=%s' % ('-' if d.font is None else color(d.font.color)))
     if c.customFilters is not None:
         out.append('custom' + (' and' if c.customFilters._and else '') +
                    ''.join(' %s:%r' % (f.operator or 'equal', f.val) for f in c.customFilters.customFilter))
@@ -175,27 +216,37 @@ TEST(CrossFormatFilter, CriteriaOfAPackageBecomeAutoFilterRecordsAndComeBack) {
   }
 }
 
-// Criteria a binary file has no form for (dates grouped by period, colour filters) are left out of a
-// .xls save and reported with the sheet, the column and what they were; the other columns' criteria
-// are kept and the hidden row stays hidden.
+// Criteria a binary file has no form for (a colour filter whose format names no colour of its kind
+// or is not in the styles, a date group of a period of no name) are left out of a .xls save and
+// reported with the sheet, the column and what they were; the other columns' criteria are kept and
+// the hidden row stays hidden.
 TEST(CrossFormatFilter, CriteriaABinaryFileCannotHoldAreReported) {
   InitializeEngine();
   TTempFolder folder;
   const std::string kept = R"(<filterColumn colId="0"><filters><filter val="2"/></filters></filterColumn>)";
+  const std::string gradient = R"(<dxf><fill><gradientFill degree="90"><stop position="0"><color rgb="FFFFFFFF"/></stop>)"
+                               R"(<stop position="1"><color rgb="FF4472C4"/></stop></gradientFill></fill></dxf>)";
   struct Case {
     const char* name;
     std::string column;  // of column B
+    std::string dxfs;
     const char* report;
   };
   const Case cases[] = {
-      {"dates", R"(<filterColumn colId="1"><filters><dateGroupItem year="2024" dateTimeGrouping="year"/></filters></filterColumn>)",
+      {"a period of no name",
+       R"(<filterColumn colId="1"><filters><dateGroupItem year="2024" dateTimeGrouping="week"/></filters></filterColumn>)", "",
        "278 A B dates grouped by period"},
-      {"colour", R"(<filterColumn colId="1"><colorFilter dxfId="0"/></filterColumn>)", "278 A B a colour filter"},
+      {"a format the styles do not have", R"(<filterColumn colId="1"><colorFilter dxfId="0"/></filterColumn>)", "",
+       "278 A B a filter by cell colour"},
+      {"a gradient", R"(<filterColumn colId="1"><colorFilter dxfId="0"/></filterColumn>)", gradient,
+       "278 A B a filter by cell colour"},
+      {"a font colour from a format of fills", R"(<filterColumn colId="1"><colorFilter dxfId="0" cellColor="0"/></filterColumn>)",
+       R"(<dxf><fill><patternFill><bgColor rgb="FFFFFF00"/></patternFill></fill></dxf>)", "278 A B a filter by font colour"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
-    auto book = OpenedXlsFile(FilteredPackage(kept + c.column));
+    auto book = OpenedXlsFile(FilteredPackage(kept + c.column, c.dxfs));
     const std::string xls = folder.File("leftout" + std::to_string(i) + ".xls");
     EXPECT_EQ(FilterReportsDuring([&] { book->Save(FromUtf8(xls)); }), std::vector<std::string>{c.report});
     EXPECT_EQ(RunPython(xls, kXlsCriteria), "filtermode\n0 and s=:2\nhidden [3]\n");
@@ -221,6 +272,37 @@ for r in recs:
     if ft == 3:
         out.append('icon%d/%d' % struct.unpack_from('<II', b, at))
         at += 8
+    if ft in (1, 2):
+        # The format's flags and blocks (number, font, alignment, border, pattern, protection), then
+        # the colours in full: three reserved words, the count, each property's type, size and colour.
+        flags = struct.unpack_from('<I', b, at)[0]
+        at += 6
+        if flags & (1 << 25):
+            at += 2
+        if flags & (1 << 26):
+            out.append('fontcolour%d' % struct.unpack_from('<i', b, at + 80))
+            at += 118
+        if flags & (1 << 27):
+            at += 8
+        if flags & (1 << 28):
+            at += 8
+        if flags & (1 << 29):
+            w = struct.unpack_from('<H', b, at + 2)[0]
+            kept = ''.join(n for n, bit in (('p', 16), ('f', 17), ('b', 18)) if flags & (1 << bit))
+            out.append('pattern%d/%d/%d kept[%s]' % (b[at + 1] >> 2, w & 0x7F, w >> 7 & 0x7F, kept))
+            at += 4
+        if flags & (1 << 30):
+            at += 2
+        if len(b) - at >= 8:
+            reserved = struct.unpack_from('<HHH', b, at)
+            n = struct.unpack_from('<H', b, at + 6)[0]
+            at += 8
+            for i in range(n):
+                t, cb, kind, tint = struct.unpack_from('<HHHh', b, at)
+                value = b[at + 8:at + 11].hex().upper() if kind == 2 else '%d' % struct.unpack_from('<I', b, at + 8)
+                out.append('full%d:%s%s/%d' % (t, 'rgb' if kind == 2 else 'theme', value, tint))
+                at += cb
+            out.append('reserved%d/%04X/%d' % reserved)
     for i in range(count):
         vt, op = b[at], b[at + 1]
         if vt == 6:
@@ -231,14 +313,25 @@ for r in recs:
             value = {4: '%g' % struct.unpack_from('<d', b, at + 2)[0], 0x0C: 'blanks'}.get(vt, '?')
             at += 10
         out.append('%s:%s' % (ops.get(op, '?'), value))
+    for i in range(dates):
+        parts = struct.unpack_from('<6H', b, at)
+        out.append('date%d-%d-%d %d:%d:%d/%d' % (parts + struct.unpack_from('<I', b, at + 18)))
+        at += 22
+    if at != len(b):
+        out.append('%d bytes more' % (len(b) - at))
     print(' '.join(out))
 )py";
 
-// The kinds only a binary file's AUTOFILTER12 record holds cross both ways: a package's list of more
-// than two values, its dynamic filters (above the average, a month, with the values they were cut
-// at, which the AUTOFILTER record keeps too) and its icon filter become AUTOFILTER12 records of the
-// sheet's own filter in a .xls, unreported; the package saved from that .xls has the same filter
-// columns, and the hidden row stays hidden.
+// The kinds only a binary file's AUTOFILTER12 record holds cross both ways, as Excel writes them in a
+// package: a list of more than two values, or with dates grouped by period (dateGroupItem elements
+// naming their period's parts), its dynamic filters (above the average, a month, with the values
+// they were cut at, which the AUTOFILTER record keeps too), its icon filter and its colour filters
+// (a colorFilter naming a differential format of the styles: a solid fill of a theme colour with its
+// tint for the cell colour, a font colour with cellColor="0"). They become AUTOFILTER12 records of
+// the sheet's own filter in a .xls, unreported: a colour in the record's format, the nearest of the
+// palette in its blocks and the colour in full beside them; the dates after the criteria. The
+// package saved from that .xls has the same filter columns with the same colours, and the hidden row
+// stays hidden.
 TEST(CrossFormatFilter, CriteriaOfAutoFilter12RecordsCrossBothWays) {
   InitializeEngine();
   TTempFolder folder;
@@ -246,8 +339,9 @@ TEST(CrossFormatFilter, CriteriaOfAutoFilter12RecordsCrossBothWays) {
     const char* name;
     const char* column;
     const char* xls;      // the AUTOFILTER records
-    const char* xls12;    // the AUTOFILTER12 records
+    const char* xls12;    // the AUTOFILTER12 records, as a pattern
     const char* package;  // the filter columns of the package saved from the .xls
+    const char* dxfs = "";
   };
   const Case cases[] = {
       {"three values",
@@ -261,16 +355,32 @@ TEST(CrossFormatFilter, CriteriaOfAutoFilter12RecordsCrossBothWays) {
        "0 values dynamic9 FFFFFFFF\n", "0 dynamic today val=None maxVal=None\n"},
       {"icon", R"(<filterColumn colId="1"><iconFilter iconSet="3TrafficLights1" iconId="2"/></filterColumn>)", "",
        "1 icon dynamic0 FFFFFFFF icon3/2\n", "1 icon 3TrafficLights1 2\n"},
+      // A theme colour's nearest in the palette depends on the theme: the pattern is solid with both
+      // colours set, and the colours in full are the theme's sixth with the tint of 0.4.
+      {"cell colour of the theme", R"(<filterColumn colId="1"><colorFilter dxfId="1"/></filterColumn>)", "",
+       "1 cell dynamic0 FFFFFFFF pattern1/[0-9]+/[0-9]+ kept\\[\\] full4:theme5/13106 full5:theme5/13106 reserved0/FFFF/0\n",
+       "1 colour cell=None fill=solid fg=theme5/0.4000 bg=theme5/0.4000 font=-\n",
+       R"(<dxf><font><b/></font></dxf><dxf><fill><patternFill patternType="solid"><fgColor theme="5" tint="0.39997558519241921"/>)"
+       R"(<bgColor theme="5" tint="0.39997558519241921"/></patternFill></fill></dxf>)"},
+      {"font colour", R"(<filterColumn colId="1"><colorFilter dxfId="0" cellColor="0"/></filterColumn>)", "",
+       "1 font dynamic0 FFFFFFFF fontcolour10 full13:rgbFF0000/0 reserved0/FFFF/0\n",
+       "1 colour cell=False fill=- font=FFFF0000\n", R"(<dxf><font><color rgb="FFFF0000"/></font></dxf>)"},
+      {"dates by month, year and second, a value and the blanks",
+       R"(<filterColumn colId="0"><filters blank="1"><filter val="5"/><dateGroupItem year="2024" month="3" )"
+       R"(dateTimeGrouping="month"/><dateGroupItem year="2023" dateTimeGrouping="year"/><dateGroupItem year="2024" )"
+       R"(month="12" day="31" hour="23" minute="59" second="58" dateTimeGrouping="second"/></filters></filterColumn>)",
+       "", "0 values dynamic0 FFFFFFFF =:blanks =:5 date2024-3-0 0:0:0/1 date2023-0-0 0:0:0/0 date2024-12-31 23:59:58/5\n",
+       "0 list blank 5 2024-3-_ _:_:_/month 2023-_-_ _:_:_/year 2024-12-31 23:59:58/second\n"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
-    auto book = OpenedXlsFile(FilteredPackage(c.column));
+    auto book = OpenedXlsFile(FilteredPackage(c.column, c.dxfs));
     const std::string n = std::to_string(i);
     const std::string xls = folder.File("twelve" + n + ".xls"), xlsx = folder.File("twelve" + n + ".xlsx");
     EXPECT_EQ(FilterReportsDuring([&] { book->Save(FromUtf8(xls)); }), std::vector<std::string>{});
     EXPECT_EQ(RunPython(xls, kXlsCriteria), std::string("filtermode\n") + c.xls + "hidden [3]\n");
-    EXPECT_EQ(RunPython(xls, kXlsCriteria12), c.xls12);
+    EXPECT_THAT(RunPython(xls, kXlsCriteria12), ::testing::MatchesRegex(c.xls12));
     auto binary = OpenedXlsFile(ReadBytesFile(xls));
     EXPECT_EQ(FilterReportsDuring([&] { binary->Save(FromUtf8(xlsx)); }), std::vector<std::string>{});
     EXPECT_EQ(PackageProblems(xlsx), "");
@@ -280,9 +390,12 @@ TEST(CrossFormatFilter, CriteriaOfAutoFilter12RecordsCrossBothWays) {
 
 // AUTOFILTER12 records as a binary file holds them for its sheet's own filter (made here byte by
 // byte: no table's list, no custom view): a filter above the average beside the AUTOFILTER record of
-// the value it was cut at, and a list of three texts, become the package's filter columns; a filter
-// by cell colour, whose format this save does not convert, is reported as left out of the package,
-// with the rows it hid still hidden.
+// the value it was cut at, a list of three texts, a cell colour whose format sets a solid pattern of
+// the palette's gold on yellow with orange in full in place of the gold, a font colour of the
+// palette's red, and a text with two dates grouped by day and by hour. They become the package's
+// filter columns and the formats they name, unreported; saved back as .xls from that package, the
+// records hold the same criteria. A filter by cell colour whose format sets no fill is reported as
+// left out of the package, with the rows it hid still hidden.
 TEST(CrossFormatFilter, AutoFilter12RecordsOfABinaryFileBecomeFilterColumns) {
   InitializeEngine();
   TTempFolder folder;
@@ -290,14 +403,40 @@ TEST(CrossFormatFilter, AutoFilter12RecordsOfABinaryFileBecomeFilterColumns) {
   OpenedXlsFile(FilteredPackage(""))->Save(FromUtf8(emptyFilter));
   const auto dword = [](uint32_t v) { return Bytes{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; };
   // The record's fixed part for column `col` of the filter over A1:B6.
-  const auto fixed = [&](uint16_t col, uint32_t kind, uint32_t dynamic, uint32_t criteria) {
-    return Words({0x87E, 1, 0, 5, col, col, col}) + dword(0) + dword(kind) + dword(dynamic) + dword(criteria) + dword(0) +
-           Words({0}) + dword(0) + dword(0xFFFFFFFF) + Bytes(16, 0);
+  const auto fixed = [&](uint16_t col, uint32_t kind, uint32_t dynamic, uint32_t criteria, uint32_t dates = 0) {
+    return Words({0x87E, 1, 0, 5, col, col, col}) + dword(0) + dword(kind) + dword(dynamic) + dword(criteria) +
+           dword(dates) + Words({0}) + dword(0) + dword(0xFFFFFFFF) + Bytes(16, 0);
   };
   const auto text = [](uint8_t op, const std::string& value) {
     return Bytes{6, op, 0, 0, 0, 0, uint8_t(value.size()), 0, 0, 0, 0} + Bytes(value.begin(), value.end());
   };
   const Bytes above = Words({0, 0}) + Bytes{4, 4} + Int64ToBytes(std::bit_cast<int64_t>(3.5)) + Bytes(10, 0);
+  // A colour's format: its flags leave alignment, protection, the diagonals and the four borders
+  // alone; the pattern (bits 16-18 cleared, its block named by bit 29) or the font (its block named
+  // by bit 26, the pattern left alone) follow the flags, then the colours in full, if any: three
+  // reserved words, the count, and each property (type, size, kind 2 for RGB, tint, the colour).
+  const uint32_t alone = 0x3FF | 0xC000 | 0x380000 | 0x3C00;
+  Bytes font(118, 0);
+  const auto put32 = [](Bytes& b, size_t at, uint32_t v) {
+    for (size_t k = 0; k < 4; ++k) b[at + k] = uint8_t(v >> (8 * k));
+  };
+  put32(font, 64, 0xFFFFFFFF);          // no height
+  font[72] = 0x90, font[73] = 1;        // weight 400
+  put32(font, 80, 10);                  // red
+  put32(font, 88, 0x18 | 0x02 | 0x80);  // style and strike-out left alone
+  put32(font, 92, 1);                   // the script left alone
+  put32(font, 96, 1);                   // the underline left alone
+  font[116] = 1;
+  const Bytes cellColour = fixed(1, 1, 0, 0) + dword(alone | 1u << 29) + Words({0}) + Bytes{0, 1 << 2} +
+                           Words({uint16_t(51 | 13 << 7)}) + Words({0, 0xFFFF, 0, 1}) + Words({4, 20, 2, 0}) +
+                           Bytes{0xFF, 0xC0, 0x00, 0xFF} + Bytes(8, 0);
+  const Bytes fontColour = fixed(1, 2, 0, 0) + dword(alone | 0x70000 | 1u << 26) + Words({0}) + font;
+  // A date group: year, month, day, hour, minute, second, 6 unused bytes, the period.
+  const auto date = [&](std::initializer_list<uint16_t> parts, uint32_t period) {
+    return Words(parts) + Bytes(6, 0) + dword(period);
+  };
+  const Bytes dates = fixed(0, 0, 0, 1, 2) + Bytes{6, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 't', '1'} +
+                      date({2024, 2, 29, 0, 0, 0}, 2) + date({2023, 12, 1, 13, 0, 0}, 3);
   struct Case {
     const char* name;
     TRecordList records;
@@ -307,20 +446,29 @@ TEST(CrossFormatFilter, AutoFilter12RecordsOfABinaryFileBecomeFilterColumns) {
   const Case cases[] = {
       {"above average", {{0x9E, above}, {0x87E, fixed(0, 0, 1, 0)}}, "0 dynamic aboveAverage val=3.5 maxVal=None\n", {}},
       {"three texts", {{0x87E, fixed(1, 0, 0, 3) + text(2, "t1") + text(2, "t2") + text(2, "t5")}}, "1 list t1 t2 t5\n", {}},
-      {"cell colour", {{0x87E, fixed(1, 1, 0, 0) + Bytes(8, 0)}}, "", {"278 A B a filter by cell colour"}},
+      {"cell colour", {{0x87E, cellColour}}, "1 colour cell=None fill=solid fg=FFFFC000 bg=idx13 font=-\n", {}},
+      {"font colour", {{0x87E, fontColour}}, "1 colour cell=False fill=- font=idx10\n", {}},
+      {"dates", {{0x87E, dates}}, "0 list t1 2024-2-29 _:_:_/day 2023-12-1 13:_:_/hour\n", {}},
+      {"cell colour without a fill", {{0x87E, fixed(1, 1, 0, 0) + Bytes(8, 0)}}, "", {"278 A B a filter by cell colour"}},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     const std::string n = std::to_string(i);
-    const std::string xls = folder.File("records12_" + n + ".xls"), xlsx = folder.File("records12_" + n + ".xlsx");
+    const std::string xls = folder.File("records12_" + n + ".xls"), xlsx = folder.File("records12_" + n + ".xlsx"),
+                      back = folder.File("back12_" + n + ".xls");
     WriteWithFilterRecords(emptyFilter, c.records, xls);
     auto book = OpenedXlsFile(ReadBytesFile(xls));
     EXPECT_EQ(FilterReportsDuring([&] { book->Save(FromUtf8(xlsx)); }), c.reports);
     EXPECT_EQ(PackageProblems(xlsx), "");
     EXPECT_EQ(RunOpenpyxl({xlsx}, kPackageCriteria), std::string("A1:B6 filtermode\n") + c.package + "hidden [3]\n");
+    if (!c.reports.empty()) continue;
+    EXPECT_EQ(FilterReportsDuring([&] { OpenedXlsFile(ReadBytesFile(xlsx))->Save(FromUtf8(back)); }),
+              std::vector<std::string>{});
+    EXPECT_EQ(RunPython(back, kXlsCriteria12), RunPython(xls, kXlsCriteria12));
   }
 }
+
 
 // A binary file's AUTOFILTER records, as Excel 97-2003 writes them (made here byte by byte: a
 // number as an RK value, a truth value, a text of 8-bit characters), arrive as the package's filter

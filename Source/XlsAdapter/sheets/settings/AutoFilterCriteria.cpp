@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "XlsAdapter/formats/XFExtension.h"
+#include "XlsAdapter/sheets/CondFmt.h"
+
 namespace Vexilo {
 
 namespace {
@@ -132,9 +135,13 @@ namespace {
 // button is hidden, the kind of filter (0 values and dynamic filters, 1 cell colour, 2 font colour,
 // 3 icon), the dynamic filter, the counts of criteria and of date groups, flags, a reserved word,
 // the table's list (0xFFFFFFFF for a sheet's own filter) and the custom view's GUID; then an icon's
-// set and number (for an icon), the criteria (each a condition and its text) and the date groups.
+// set and number (for an icon) or a colour's format (the flags and blocks of a differential format
+// with no size of their own, then the colours in full, if any: three reserved words and a count of
+// extension properties), the criteria (each a condition and its text) and the date groups (the
+// year, month, day, hour, minute and second in 16 bits each, 6 unused bytes, the period in 32).
 constexpr size_t k12ColumnAt = 12, k12KindAt = 18, k12DynamicAt = 22, k12CriteriaCountAt = 26,
-                 k12DateGroupsAt = 30, k12ListAt = 40, k12FixedSize = 60, k12IconSize = 8;
+                 k12DateGroupsAt = 30, k12ListAt = 40, k12FixedSize = 60, k12IconSize = 8, k12DateGroupSize = 22,
+                 k12DateGroupingAt = 18, kColorExtHeaderSize = 8;
 constexpr uint16_t kAutoFilter12Id = 0x087E, kFrtRangeFlag = 0x0001;
 constexpr uint32_t kNoList = 0xFFFFFFFFu;
 
@@ -146,6 +153,45 @@ constexpr std::array<std::u16string_view, 40> kDynamicTypes = {
     u"thisYear",   u"lastYear",     u"yearToDate",   u"Q1",        u"Q2",         u"Q3",        u"Q4",
     u"M1",         u"M2",           u"M3",           u"M4",        u"M5",         u"M6",        u"M7",
     u"M8",         u"M9",           u"M10",          u"M11",       u"M12"};
+
+constexpr std::array<std::u16string_view, 6> kDateGroupings = {u"year", u"month", u"day", u"hour", u"minute", u"second"};
+
+// The extension properties of the colours in full: the fill's foreground and background, the font's.
+constexpr int32_t kFillForegroundProperty = 4, kFillBackgroundProperty = 5, kFontColorProperty = 13;
+
+// Keeps of the format only what a filter by the colour of that kind looks at.
+TConditionalFormatDefStandard ColorPart(const TConditionalFormatDefStandard& def, TFilter12Kind kind) {
+  TConditionalFormatDefStandard part;
+  if (kind == TFilter12Kind::FontColor) {
+    part.ApplyFontColor = def.ApplyFontColor;
+    part.FontColor = def.FontColor;
+    return part;
+  }
+  part.ApplyPattern = def.ApplyPattern, part.Pattern = def.Pattern;
+  part.ApplyPatternColor = def.ApplyPatternColor, part.PatternColor = def.PatternColor;
+  part.ApplyBackgroundColor = def.ApplyBackgroundColor, part.BackgroundColor = def.BackgroundColor;
+  return part;
+}
+
+// The colours in full after the format's blocks put in place of the palette's; properties that do
+// not fit the bytes end the reading.
+void ReadFullColors(std::span<const uint8_t> bytes, TConditionalFormatDefStandard& def) {
+  if (bytes.size() < kColorExtHeaderSize) return;
+  const int32_t count = GetUInt16At(bytes, 6);
+  size_t at = kColorExtHeaderSize;
+  for (int32_t i = 0; i < count && at + 4 <= bytes.size(); ++i) {
+    const int32_t type = GetUInt16At(bytes, at);
+    const size_t size = GetUInt16At(bytes, at + 2);
+    if (size < 4 || size > bytes.size() - at) return;
+    const std::span<const uint8_t> data = bytes.subspan(at + 4, size - 4);
+    at += size;
+    if (data.size() < 8) continue;
+    const TExcelColor full = TExcelColor::FromExtColorBytes(data);
+    if (type == kFillForegroundProperty && def.ApplyPatternColor) def.PatternColor = full;
+    if (type == kFillBackgroundProperty && def.ApplyBackgroundColor) def.BackgroundColor = full;
+    if (type == kFontColorProperty && def.ApplyFontColor) def.FontColor = full;
+  }
+}
 
 constexpr std::array<std::u16string_view, 17> kIconSets = {
     u"3Arrows",    u"3ArrowsGray", u"3Flags",       u"3TrafficLights1", u"3TrafficLights2", u"3Signs",
@@ -174,6 +220,17 @@ int32_t TAutoFilter12Criteria::IconSetOf(std::u16string_view name) {
   return -1;
 }
 
+std::u16string_view TAutoFilter12Criteria::DateGroupingName(int32_t grouping) {
+  return grouping >= 0 && grouping < int32_t(kDateGroupings.size()) ? kDateGroupings[size_t(grouping)]
+                                                                    : std::u16string_view();
+}
+
+int32_t TAutoFilter12Criteria::DateGroupingOf(std::u16string_view name) {
+  for (size_t i = 0; i < kDateGroupings.size(); ++i)
+    if (kDateGroupings[i] == name) return int32_t(i);
+  return -1;
+}
+
 bool TAutoFilter12Criteria::FromBody(std::span<const uint8_t> body, TAutoFilter12Criteria& criteria) {
   if (body.size() < k12FixedSize) return false;
   criteria = TAutoFilter12Criteria{};
@@ -182,9 +239,20 @@ bool TAutoFilter12Criteria::FromBody(std::span<const uint8_t> body, TAutoFilter1
   if (kind > uint32_t(TFilter12Kind::Icon)) return false;
   criteria.Kind = TFilter12Kind(kind);
   criteria.DynamicType = int32_t(std::min<uint32_t>(GetUInt32At(body, k12DynamicAt), 0xFFFF));
-  criteria.DateGroupings = int32_t(std::min<uint32_t>(GetUInt32At(body, k12DateGroupsAt), 0xFFFF));
-  // A colour's format has no size of its own: what follows it is not read.
-  if (criteria.Kind == TFilter12Kind::CellColor || criteria.Kind == TFilter12Kind::FontColor) return true;
+  // A colour's format has no size of its own: the colours in full are what follows it, and nothing
+  // after them is read. A format that cannot be read, or that has no colour of the kind, leaves the
+  // colour unread.
+  if (criteria.Kind == TFilter12Kind::CellColor || criteria.Kind == TFilter12Kind::FontColor) {
+    const std::span<const uint8_t> format = body.subspan(k12FixedSize);
+    TConditionalFormatDefStandard def;
+    const size_t size = ReadFormatBlocks(format, def);
+    if (size == 0) return true;
+    ReadFullColors(format.subspan(size), def);
+    criteria.Color = ColorPart(def, criteria.Kind);
+    criteria.ColorRead =
+        criteria.Kind == TFilter12Kind::FontColor ? criteria.Color.ApplyFontColor : criteria.Color.HasFillFormat();
+    return true;
+  }
   size_t at = k12FixedSize;
   if (criteria.Kind == TFilter12Kind::Icon) {
     if (body.size() < at + k12IconSize) return false;
@@ -201,10 +269,23 @@ bool TAutoFilter12Criteria::FromBody(std::span<const uint8_t> body, TAutoFilter1
     criteria.Values.push_back(std::move(condition));
     at = next;
   }
+  const uint32_t groups = GetUInt32At(body, k12DateGroupsAt);
+  if (groups > (body.size() - at) / k12DateGroupSize) return false;
+  for (uint32_t i = 0; i < groups; ++i, at += k12DateGroupSize) {
+    TFilterDateGroup group;
+    group.Year = GetUInt16At(body, at);
+    group.Month = GetUInt16At(body, at + 2);
+    group.Day = GetUInt16At(body, at + 4);
+    group.Hour = GetUInt16At(body, at + 6);
+    group.Minute = GetUInt16At(body, at + 8);
+    group.Second = GetUInt16At(body, at + 10);
+    group.Grouping = int32_t(std::min<uint32_t>(GetUInt32At(body, at + k12DateGroupingAt), 0xFFFF));
+    criteria.DateGroups.push_back(group);
+  }
   return true;
 }
 
-TBytes TAutoFilter12Criteria::ToBody(int32_t top, int32_t bottom, int32_t left) const {
+TBytes TAutoFilter12Criteria::ToBody(int32_t top, int32_t bottom, int32_t left, IColorContext* workbook) const {
   TBytes body(k12FixedSize, 0);
   PutUInt16At(body, 0, kAutoFilter12Id);
   PutUInt16At(body, 2, kFrtRangeFlag);
@@ -216,17 +297,45 @@ TBytes TAutoFilter12Criteria::ToBody(int32_t top, int32_t bottom, int32_t left) 
   PutUInt32At(body, k12KindAt, uint32_t(Kind));
   PutUInt32At(body, k12DynamicAt, uint32_t(DynamicType));
   PutUInt32At(body, k12CriteriaCountAt, uint32_t(Values.size()));
+  PutUInt32At(body, k12DateGroupsAt, uint32_t(DateGroups.size()));
   PutUInt32At(body, k12ListAt, kNoList);
   if (Kind == TFilter12Kind::Icon) {
     body.resize(k12FixedSize + k12IconSize);
     PutUInt32At(body, k12FixedSize, uint32_t(IconSet));
     PutUInt32At(body, k12FixedSize + 4, uint32_t(IconId));
   }
+  if (Kind == TFilter12Kind::CellColor || Kind == TFilter12Kind::FontColor) {
+    const TConditionalFormatDefStandard color = ColorPart(Color, Kind);
+    const TBytes format = BuildFormat(color, workbook);
+    body.insert(body.end(), format.begin(), format.end());
+    TBytes properties;
+    int32_t count = 0;
+    const auto full = [&](bool applied, int32_t type, const TExcelColor& value) {
+      if (applied && IsFullColor(value)) AppendColorProperty(properties, type, value), ++count;
+    };
+    full(color.ApplyPatternColor, kFillForegroundProperty, color.PatternColor);
+    full(color.ApplyBackgroundColor, kFillBackgroundProperty, color.BackgroundColor);
+    full(color.ApplyFontColor, kFontColorProperty, color.FontColor);
+    if (count > 0) {
+      const size_t at = body.size();
+      body.resize(at + kColorExtHeaderSize, 0);
+      PutUInt16At(body, at + 2, 0xFFFF);
+      PutUInt16At(body, at + 6, uint16_t(count));
+      body.insert(body.end(), properties.begin(), properties.end());
+    }
+  }
   for (const TFilterCondition& condition : Values) {
     const size_t at = body.size();
     body.resize(at + kConditionSize);
     PutCondition(body, at, condition);
     AppendConditionText(body, condition);
+  }
+  for (const TFilterDateGroup& group : DateGroups) {
+    const size_t at = body.size();
+    body.resize(at + k12DateGroupSize, 0);
+    const int32_t parts[] = {group.Year, group.Month, group.Day, group.Hour, group.Minute, group.Second};
+    for (size_t i = 0; i < std::size(parts); ++i) PutUInt16At(body, at + 2 * i, uint16_t(parts[i]));
+    PutUInt32At(body, at + k12DateGroupingAt, uint32_t(group.Grouping));
   }
   return body;
 }
