@@ -109,6 +109,10 @@ struct TKeptSheetParts {
   // The number each form control's VML shape had as read, with the shape id the control took: a
   // kept drawing part's hidden shape standing for the control names it by the number as read.
   std::map<int64_t, int64_t> ControlNumbersAsRead;
+  // Those hidden shapes of a drawing part read into the sheet's drawing (Excel 2010 and later write
+  // them beside the pictures and shapes of the part), as their top-level elements' markup: the
+  // drawing part a package save writes holds them again, numbered as the VML shapes are.
+  std::vector<std::u16string> CompatShapes;
   // The links to files of the sheet's drawing (a blip's r:link) the drawing layer does not keep
   // (those of fills other than a picture's): a binary save reports them as left out.
   int32_t PictureLinks = 0;
@@ -118,7 +122,8 @@ struct TKeptSheetParts {
   std::set<int64_t> ObjectsAsEntries;
 
   bool Empty() const {
-    return SheetPart == nullptr && Related.empty() && XmlRelationships.empty() && VmlShapes.empty() && Objects.empty();
+    return SheetPart == nullptr && Related.empty() && XmlRelationships.empty() && VmlShapes.empty() && Objects.empty() &&
+           CompatShapes.empty();
   }
 };
 

@@ -179,6 +179,16 @@ std::vector<const TEscherContainerRecord*> SheetPatriarchs(const TSheet& sheet) 
   return patriarchs;
 }
 
+std::set<int64_t> DrawnShapeIds(const TSheet& sheet) {
+  std::set<int64_t> ids;
+  for (const TEscherContainerRecord* patriarch : SheetPatriarchs(sheet))
+    if (patriarch->DwgCache)
+      for (int32_t i = 0; i < patriarch->DwgCache->ShapeCache->Count(); ++i)
+        if (patriarch->DwgCache->ShapeCache->GetItem(i)->Data.size() >= 4)
+          ids.insert(patriarch->DwgCache->ShapeCache->GetItem(i)->GetShapeId());
+  return ids;
+}
+
 // ---- the writer over a package ---------------------------------------------------------------------
 
 TXlsxDrawingWriter::TXlsxDrawingWriter(TOpenXmlWriter& package, TWorkbook& workbook, IDrawingWorkbook* file,
@@ -264,7 +274,8 @@ void TXlsxDrawingWriter::WritePendingGraphicParts(std::u16string_view partName) 
 }
 
 void TXlsxDrawingWriter::WriteDrawingPart(int64_t relationshipNumber, const TSheet& sheet,
-                                          std::u16string_view sheetPart, int32_t drawingNumber) {
+                                          std::u16string_view sheetPart, int32_t drawingNumber,
+                                          const std::vector<std::u16string>& compatShapes) {
   std::u16string name;
   for (int64_t n = drawingNumber;; ++n) {
     name = u"/xl/drawings/drawing" + DrawingNumberText(n) + u".xml";
@@ -283,17 +294,14 @@ void TXlsxDrawingWriter::WriteDrawingPart(int64_t relationshipNumber, const TShe
   writer_->WriteAttributePrefixed(u"xmlns", u"r", {}, kRelationshipsNamespace);
   // The sheet's sizes measure the anchors; measuring changes nothing of the sheet.
   RowColSize sizes(const_cast<TSheet&>(sheet));
-  lastShapeId_ = 0;
-  for (const TEscherContainerRecord* patriarch : SheetPatriarchs(sheet))
-    if (patriarch->DwgCache)
-      for (int32_t i = 0; i < patriarch->DwgCache->ShapeCache->Count(); ++i)
-        if (patriarch->DwgCache->ShapeCache->GetItem(i)->Data.size() >= 4)
-          lastShapeId_ = std::max<int64_t>(lastShapeId_, patriarch->DwgCache->ShapeCache->GetItem(i)->GetShapeId());
+  const std::set<int64_t> drawn = DrawnShapeIds(sheet);
+  lastShapeId_ = drawn.empty() ? 0 : std::max<int64_t>(0, *drawn.rbegin());
   // A file may hold more than one drawing tree on a sheet: the part holds the objects of each.
   for (const TEscherContainerRecord* patriarch : SheetPatriarchs(sheet))
     for (int32_t i = 1; i < patriarch->Children.GetCount(); ++i)
       if (!IsWrittenAsEntry(sheet, OwnShape(*patriarch->Children.GetItem(i))))
         WriteAnchor(*patriarch->Children.GetItem(i), sizes);
+  WriteRaw(compatShapes);
   writer_->WriteEndElement();
   writer_->WriteEndDocument();
   WritePendingGraphicParts(name);

@@ -92,9 +92,10 @@ class TXlsxDrawingWriter {
   // The a:blip element with its relationship to the picture's media part (in a package).
   void WriteBlip(const TBlip& blip);
   // The part "/xl/drawings/drawingN.xml" (N the drawing number, or the first free number after it)
-  // with the sheet's objects, related from the sheet part under the relationship number.
+  // with the sheet's objects, related from the sheet part under the relationship number, and after
+  // them the hidden shapes of controls and objects given (markup of top-level elements).
   void WriteDrawingPart(int64_t relationshipNumber, const TSheet& sheet, std::u16string_view sheetPart,
-                        int32_t drawingNumber);
+                        int32_t drawingNumber, const std::vector<std::u16string>& compatShapes = {});
   // A picture's r:embed (when embed) and its relationship from the current part, once per part:
   // a store picture (number >= 1) under its number, written once for the whole package; another
   // (number < 0, bytes required) under the next relationship number, its bytes queued as a part.
@@ -205,6 +206,9 @@ bool IsObjectWrittenAsShape(const TMsObj* obj, const TEscherOPTRecord* table);
 // The patriarchs of a sheet's drawing trees in file order: its drawing's, then those of the
 // further trees a file may hold (header and footer pictures not among them).
 std::vector<const TEscherContainerRecord*> SheetPatriarchs(const TSheet& sheet);
+// The shape ids of every shape in those trees (a group's and those inside it), by which the
+// sheet's drawing part names them.
+std::set<int64_t> DrawnShapeIds(const TSheet& sheet);
 
 // The theme part "/xl/theme/theme1.xml" with its relationship from the workbook part (or from the
 // theme manager part of a binary workbook's theme data), numbered sheet count + 3.

@@ -199,6 +199,9 @@ class TXlsxRecordWriter {
   // A kept drawing part whose shapes standing for VML shapes are numbered as those are written
   // now: the part itself when that changes nothing, else a copy for this save.
   const TKeptPart& TieCompatShapes(const TSheet& sheet, const TKeptPart& drawing);
+  // The number this save gives the VML shape a drawing part's hidden shape names by the number
+  // read (0: the shape is written no more), once the sheet's entries are written.
+  std::function<int64_t(int64_t)> CompatShapeNumber(const TSheet& sheet) const;
   void WriteOtherWorkbookParts();
   void WritePackageParts();
   int64_t OtherWorkbookPartNumber(size_t index) const;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "Core/base/Utf.h"
 #include "Core/drawing/ClientAnchor.h"
 #include "Core/drawing/DrawingRichString.h"
 #include "Core/drawing/ObjectProperties.h"
@@ -27,6 +28,7 @@
 #include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
 #include "XlsAdapter/xlsx/XlsxKeptPartLoader.h"
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
+#include "XlsAdapter/xlsx/XlsxSheetObjects.h"
 #include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
 
 namespace Vexilo {
@@ -215,6 +217,13 @@ void TXlsxRecordLoader::LoadSheetDrawing(TSheet& sheet, int32_t sheetIndex) {
   std::vector<IObjectProperties> top;
   for (const TXlsxDrawingObject& object : objects) top.push_back(object.Properties);
   sheet.KeptParts.PictureLinks += std::max(0, links - LinkedPictureCount(top));
+  // The hidden shapes of controls and objects the reader passed over stay with the sheet.
+  {
+    const TBytes bytes = ReadWholePart(package, target);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (text.find("compatExt") != std::string_view::npos)
+      sheet.KeptParts.CompatShapes = CompatShapeElements(FromUtf8(text));
+  }
   for (const TXlsxDrawingObject& object : objects) {
     TObjectProperties& properties = *object.Properties;
     ResolveHyperlinks(properties, package, target, 0);

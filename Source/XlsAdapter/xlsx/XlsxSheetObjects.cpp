@@ -218,6 +218,34 @@ std::optional<std::u16string> WithCompatShapeNumbers(std::u16string_view drawing
   return out;
 }
 
+std::vector<std::u16string> CompatShapeElements(std::u16string_view drawing) {
+  std::vector<std::u16string> elements;
+  for (std::u16string& element : ChildElementsXml(drawing)) {
+    const size_t end = element.find(u'>');
+    if (end == std::u16string::npos || TagLocalName(std::u16string_view(element).substr(0, end + 1)) != u"AlternateContent")
+      continue;
+    bool compat = false, fallback = false;
+    for (const std::u16string& branch : ChildElementsXml(element)) {
+      const size_t tagEnd = branch.find(u'>');
+      const std::u16string_view tag = std::u16string_view(branch).substr(0, tagEnd + 1);
+      if (TagLocalName(tag) == u"Fallback") fallback = fallback || !ChildElementsXml(branch).empty();
+      else if (TagLocalName(tag) == u"Choice") compat = compat || branch.find(u"compatExt") != std::u16string::npos;
+    }
+    if (compat && !fallback) elements.push_back(std::move(element));
+  }
+  return elements;
+}
+
+std::vector<std::u16string> WithCompatShapeNumbers(const std::vector<std::u16string>& elements,
+                                                   const std::function<int64_t(int64_t)>& newNumber) {
+  if (elements.empty()) return elements;
+  std::u16string part = u"<wsDr>";
+  for (const std::u16string& element : elements) part += element;
+  part += u"</wsDr>";
+  const std::optional<std::u16string> numbered = WithCompatShapeNumbers(part, newNumber);
+  return numbered ? ChildElementsXml(*numbered) : elements;
+}
+
 int64_t VmlShapeIdNumber(std::u16string_view id) { return VmlShapeNumberOf(id); }
 
 std::vector<std::u16string> ChildElementsXml(std::u16string_view element) {

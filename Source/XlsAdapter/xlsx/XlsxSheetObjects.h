@@ -50,6 +50,15 @@ std::u16string WithVmlClientText(std::u16string_view markup, std::u16string_view
 std::optional<std::u16string> WithCompatShapeNumbers(std::u16string_view drawing,
                                                      const std::function<int64_t(int64_t)>& newNumber);
 
+// The top-level elements of a drawing part that hold only such hidden shapes: an AlternateContent
+// whose Choice holds a shape with an "a14:compatExt" and whose Fallback (if any) is empty, each as
+// markup that declares its prefixes. A reader of the part's other shapes passes them over.
+std::vector<std::u16string> CompatShapeElements(std::u16string_view drawing);
+// Those elements renumbered as WithCompatShapeNumbers renumbers a part holding them alone; an
+// element whose shapes' VML shapes are written no more is left out.
+std::vector<std::u16string> WithCompatShapeNumbers(const std::vector<std::u16string>& elements,
+                                                   const std::function<int64_t(int64_t)>& newNumber);
+
 // The place an entry gives in the "anchor" of its properties element (Excel 2010 and later write
 // it in the Choice): each corner ("from", "to") as column, offset into it in EMU, row and offset
 // (columns and rows 0-based), and whether it moves and sizes with the cells. False when the entry

@@ -33,6 +33,7 @@
 #include "XlsAdapter/xlsx/XlsxCondFmts.h"
 #include "XlsAdapter/xlsx/XlsxFilterColumns.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
+#include "XlsAdapter/xlsx/XlsxSheetObjects.h"
 
 namespace Vexilo {
 
@@ -98,7 +99,9 @@ void TXlsxRecordWriter::WriteSheetPart(int32_t index) {
   WriteSheetBody(sheet, index, kind);
   writer_.WriteEndDocument();
   ReportFormulasAsValues(index);
-  if (drawingNumber_ > 0) drawingWriter_->WriteDrawingPart(drawingNumber_, sheet, info.PartName, index + 1);
+  if (drawingNumber_ > 0)
+    drawingWriter_->WriteDrawingPart(drawingNumber_, sheet, info.PartName, index + 1,
+                                     WithCompatShapeNumbers(sheet.KeptParts.CompatShapes, CompatShapeNumber(sheet)));
   else drawingWriter_->LeaveOutObjects(sheet, index);
   drawingNumber_ = 0;
   LeaveOutPivotTables(sheet, index);

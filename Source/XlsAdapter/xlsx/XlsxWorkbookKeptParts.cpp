@@ -181,13 +181,17 @@ void TXlsxRecordWriter::WriteKeptSheetObjects(const TSheet& sheet, int32_t& rela
   std::vector<int64_t> keptNumbers;
   for (const std::u16string& shape : kept.VmlShapes)
     for (const int64_t number : VmlShapeNumbers(shape)) keptNumbers.push_back(number);
-  std::set<int64_t> taken = controls, keptShapes;
+  // The drawing part the save writes numbers the sheet's drawn shapes (pictures too) by their
+  // shape ids: an entry naming a kept shape by one of those would name that shape there.
+  const std::set<int64_t> drawn = DrawnShapeIds(sheet);
+  std::set<int64_t> taken = drawn, keptShapes;
+  taken.insert(controls.begin(), controls.end());
   taken.insert(keptNumbers.begin(), keptNumbers.end());
   int64_t next = taken.empty() ? 1 : *taken.rbegin() + 1;
   std::set<int64_t> seen;
   for (const int64_t number : keptNumbers) {
     keptShapes.insert(number);
-    if (controls.count(number) || !seen.insert(number).second) keptShapeNumbers_[number] = next++;
+    if (controls.count(number) || drawn.count(number) || !seen.insert(number).second) keptShapeNumbers_[number] = next++;
   }
   std::vector<std::u16string> entries[2];
   for (const TKeptSheetObject& object : kept.Objects) {
@@ -257,22 +261,26 @@ void TXlsxRecordWriter::WriteKeptSheetParts(const TSheet& sheet, std::u16string_
 // spid; the VML shapes and the entries naming them are numbered anew at a save (a form control by
 // the shape id it took, a kept shape whose number one of them has by a free one), so the kept
 // drawing part's shapes follow, and the shapes of controls the sheet no longer has go.
-const TKeptPart& TXlsxRecordWriter::TieCompatShapes(const TSheet& sheet, const TKeptPart& drawing) {
-  const TBytes& data = drawing.Data;
-  if (data.size() >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) return drawing;
+std::function<int64_t(int64_t)> TXlsxRecordWriter::CompatShapeNumber(const TSheet& sheet) const {
   const TKeptSheetParts& kept = sheet.KeptParts;
-  const std::set<int64_t> controls = VmlControlShapeIds(sheet);
   std::set<int64_t> keptNumbers;
   for (const std::u16string& shape : kept.VmlShapes)
     for (const int64_t number : VmlShapeNumbers(shape)) keptNumbers.insert(number);
-  const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
-  const std::optional<std::u16string> tied = WithCompatShapeNumbers(FromUtf8(bytes), [&](int64_t read) -> int64_t {
+  return [&kept, &renumbered = keptShapeNumbers_, controls = VmlControlShapeIds(sheet),
+          keptNumbers = std::move(keptNumbers)](int64_t read) -> int64_t {
     if (const auto control = kept.ControlNumbersAsRead.find(read); control != kept.ControlNumbersAsRead.end())
       return controls.count(control->second) ? control->second : 0;
     if (!keptNumbers.count(read)) return 0;
-    const auto renumbered = keptShapeNumbers_.find(read);
-    return renumbered != keptShapeNumbers_.end() ? renumbered->second : read;
-  });
+    const auto number = renumbered.find(read);
+    return number != renumbered.end() ? number->second : read;
+  };
+}
+
+const TKeptPart& TXlsxRecordWriter::TieCompatShapes(const TSheet& sheet, const TKeptPart& drawing) {
+  const TBytes& data = drawing.Data;
+  if (data.size() >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) return drawing;
+  const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+  const std::optional<std::u16string> tied = WithCompatShapeNumbers(FromUtf8(bytes), CompatShapeNumber(sheet));
   if (!tied) return drawing;
   // A copy for this save: the part keeps the numbers it was read with for the next one.
   auto copy = std::make_unique<TKeptPart>();

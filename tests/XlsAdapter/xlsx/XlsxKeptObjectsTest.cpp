@@ -41,6 +41,12 @@ const std::string kActiveXBinary = std::string("\xD0\xCF\x11\xE0 ActiveX control
 const std::string kEmbedded = std::string("\xD0\xCF\x11\xE0 embedded package", 22);
 const std::string kPicture1 = std::string("\x01\x00\x00\x00 EMF of the button", 22);
 const std::string kPicture2 = std::string("\x01\x00\x00\x00 EMF of the object", 22);
+// A picture of one green pixel.
+const std::string kPng = std::string(
+    "\x89\x50\x4E\x47\x0D\x0A\x1A\x0A\x00\x00\x00\x0D\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00"
+    "\x00\x00\x90\x77\x53\xDE\x00\x00\x00\x0C\x49\x44\x41\x54\x78\x9C\x63\xF8\xCF\xC0\x00\x00\x03\x01\x01\x00"
+    "\xC9\xFE\x92\xEF\x00\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82",
+    69);
 
 std::string Relationships(const std::vector<std::array<std::string, 3>>& list) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><Relationships xmlns=\"" + kPackageRels + "\">";
@@ -84,6 +90,7 @@ struct TObjectsLayout {
   // A drawing part as Excel 2010 and later write beside the VML drawing: for each of its three
   // objects a hidden shape naming the VML shape (a14:compatExt), in a Choice whose Fallback is empty.
   bool CompatDrawing = false;
+  bool CompatPicture = false;  // a picture in that drawing part too, before the hidden shapes
   bool CompoundStorage = false;  // the embedded object's storage a compound file, not bytes alone
 };
 
@@ -97,8 +104,17 @@ std::string CompoundStorage() {
 
 // The drawing part of the layout's CompatDrawing; each shape is named as Excel names it, after its
 // control or object.
-std::string CompatDrawingPart() {
+std::string CompatDrawingPart(bool withPicture) {
   std::string xml = "<xdr:wsDr xmlns:xdr=\"" + kXdr + "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">";
+  if (withPicture)
+    xml += "<xdr:twoCellAnchor editAs=\"oneCell\"><xdr:from><xdr:col>5</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1"
+           "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>7</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>"
+           "5</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"2\" name=\"Picture 1\"/>"
+           "<xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr><xdr:blipFill><a:blip xmlns:r=\"" +
+           kOfficeRels.substr(0, kOfficeRels.size() - 1) + "\" r:embed=\"rId1\"/><a:stretch><a:fillRect/></a:stretch>"
+           "</xdr:blipFill><xdr:spPr><a:xfrm><a:off x=\"3048000\" y=\"190500\"/><a:ext cx=\"1219200\" cy=\"762000\"/>"
+           "</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:pic><xdr:clientData/>"
+           "</xdr:twoCellAnchor>";
   const std::map<int, std::string> names = {{1025, "CommandButton1"}, {1026, "Check Box 2"}, {1027, "Object 3"}};
   for (const auto& [number, name] : names)
     xml += "<mc:AlternateContent xmlns:mc=\"" + kMc + "\"><mc:Choice xmlns:a14=\"http://schemas.microsoft.com/office/"
@@ -137,6 +153,7 @@ TBytes WorkbookWithObjects(const TObjectsLayout& layout = {}) {
       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
       "<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>"
       "<Default Extension=\"emf\" ContentType=\"image/x-emf\"/>"
+      "<Default Extension=\"png\" ContentType=\"image/png\"/>"
       "<Default Extension=\"bin\" ContentType=\"application/vnd.openxmlformats-officedocument.oleObject\"/>"
       "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
       "spreadsheetml.sheet.main+xml\"/>"
@@ -185,7 +202,11 @@ TBytes WorkbookWithObjects(const TObjectsLayout& layout = {}) {
        {"rId7", "ctrlProp", "../ctrlProps/ctrlProp1.xml"}};
   if (layout.CompatDrawing) {
     sheetRelationships.push_back({"rId8", "drawing", "../drawings/drawing1.xml"});
-    parts["xl/drawings/drawing1.xml"] = CompatDrawingPart();
+    parts["xl/drawings/drawing1.xml"] = CompatDrawingPart(layout.CompatPicture);
+    if (layout.CompatPicture) {
+      parts["xl/drawings/_rels/drawing1.xml.rels"] = Relationships({{"rId1", "image", "../media/image3.png"}});
+      parts["xl/media/image3.png"] = kPng;
+    }
   }
   parts["xl/worksheets/_rels/sheet1.xml.rels"] = Relationships(sheetRelationships);
   parts["xl/activeX/activeX1.xml"] =
@@ -592,15 +613,23 @@ TEST(XlsxKeptObjects, TheDrawingPartsShapesStayTiedToTheirControls) {
        {"CommandButton1 drawing CommandButton1", "Check Box 2 drawing Check Box 2", "Package drawing Object 3"}},
       {"the check box deleted", true, {"CommandButton1 drawing CommandButton1", "Package drawing Object 3"}},
   };
+  // The drawing part may hold pictures of the sheet beside the hidden shapes: they stay with them.
+  for (const bool picture : {false, true})
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.Name);
+    SCOPED_TRACE(std::string(c.Name) + (picture ? ", beside a picture" : ""));
     TWorkbook workbook;
-    TMemoryStream file(WorkbookWithObjects({.Wrapped = true, .Fallback = false, .CompatDrawing = true}));
+    TMemoryStream file(
+        WorkbookWithObjects({.Wrapped = true, .Fallback = false, .CompatDrawing = true, .CompatPicture = picture}));
     LoadXlsxWorkbook(file, workbook, nullptr);
-    ASSERT_EQ(workbook.Sheets[0]->Drawing.ObjectCount(), 1);
-    // The engine numbers the check box by its own drawing's ids, not by the number it was read with.
-    ASSERT_NE(workbook.Sheets[0]->Drawing.GetObjectShapeId(0), 1026);
-    if (c.DeleteCheckBox) workbook.Sheets[0]->Drawing.DeleteObject(0, u"");
+    // The picture, when there is one, and the check box.
+    TDrawing& objects = workbook.Sheets[0]->Drawing;
+    ASSERT_EQ(objects.ObjectCount(), picture ? 2 : 1);
+    const int32_t checkBox = picture && objects.GetObjectName(0) == u"Picture 1" ? 1 : 0;
+    ASSERT_NE(objects.GetObjectName(checkBox), u"Picture 1");
+    // The engine numbers the check box by its own drawing's ids, not by the number it was read with
+    // (beside the picture, which takes the first, they happen to agree).
+    if (!picture) ASSERT_NE(objects.GetObjectShapeId(checkBox), 1026);
+    if (c.DeleteCheckBox) objects.DeleteObject(checkBox, u"");
     auto saved = WriteBytesFile("kept_objects_tied.xlsx", SaveXlsxBytes(workbook));
     for (int round = 0; round < 2; ++round) {
       SCOPED_TRACE(round == 0 ? "saved" : "saved again");
@@ -611,11 +640,16 @@ TEST(XlsxKeptObjects, TheDrawingPartsShapesStayTiedToTheirControls) {
         if (line.find(" drawing ") != std::string::npos) ties.insert(line);
       EXPECT_EQ(ties, c.Ties);
       auto parts = PackageParts(saved);
-      EXPECT_EQ(Count(parts[RelatedPart(parts, "drawing")], "<a14:compatExt "), c.Ties.size());
+      const std::string& drawing = parts[RelatedPart(parts, "drawing")];
+      EXPECT_EQ(Count(drawing, "<a14:compatExt "), c.Ties.size());
+      if (picture) {
+        EXPECT_EQ(Count(drawing, "<xdr:pic>"), 1u) << drawing;
+        EXPECT_NE(std::find_if(parts.begin(), parts.end(), [](const auto& p) { return p.second == kPng; }), parts.end());
+      }
       TWorkbook again;
       TMemoryStream bytes(ReadBytesFile(saved));
       LoadXlsxWorkbook(bytes, again, nullptr);
-      EXPECT_EQ(again.Sheets[0]->Drawing.ObjectCount(), c.DeleteCheckBox ? 0 : 1);
+      EXPECT_EQ(again.Sheets[0]->Drawing.ObjectCount(), (c.DeleteCheckBox ? 0 : 1) + (picture ? 1 : 0));
       saved = WriteBytesFile("kept_objects_tied_again.xlsx", SaveXlsxBytes(again));
     }
   }
