@@ -16,13 +16,18 @@ struct TPatternItem {
   char16_t Char;
 };
 
+bool IsEscapable(char16_t c) { return c == u'*' || c == u'?' || c == u'~'; }
+
 std::vector<TPatternItem> ReadPattern(std::u16string_view pattern) {
   std::vector<TPatternItem> items;
   items.reserve(pattern.size());
   for (size_t i = 0; i < pattern.size(); ++i) {
     const char16_t c = pattern[i];
     if (c == u'~') {
-      if (++i < pattern.size()) items.push_back({TPatternKind::Literal, pattern[i]});
+      // "~" escapes a wildcard or itself; before any other character it is a "~" of its own.
+      if (i + 1 == pattern.size()) continue;
+      if (IsEscapable(pattern[i + 1])) ++i;
+      items.push_back({TPatternKind::Literal, pattern[i]});
     } else if (c == u'*') {
       items.push_back({TPatternKind::AnyRun, c});
     } else if (c == u'?') {

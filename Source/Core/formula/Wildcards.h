@@ -1,6 +1,7 @@
 #pragma once
-// Spreadsheet wildcards: "*" any run of characters, "?" any one character, "~" takes the next
-// character literally (a final "~" is dropped). Matching is on UTF-16 code units and exact; callers
+// Spreadsheet wildcards: "*" any run of characters, "?" any one character, "~" takes a following
+// "*", "?" or "~" literally; before any other character "~" is itself literal, so "~TRUE" matches
+// only the text ~TRUE (a final "~" is dropped). Matching is on UTF-16 code units and exact; callers
 // that ignore case upper-case both texts first.
 
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/openxml/XmlTestUtil.h"
+#include "XlsAdapter/xlsx/XlsxSheetDataLoader.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;
@@ -162,15 +163,21 @@ std::unique_ptr<TFakeWorkbook> BookFor(const THarvest& harvest) {
   return book;
 }
 
+// The tokens of a stored formula as the package reader makes them. A formula with a table reference
+// (Table1[Sales], [Column3]) is kept as its text, as the reader keeps it (kept is then set): it
+// prints as stored, and calculates through the workbook's tables, which this workbook has none of
+// (RealWorkbookResults recalculates those formulas in the workbooks that hold them).
 std::unique_ptr<TParsedTokenList> ParseStored(TFakeWorkbook& book, std::u16string_view text, int32_t sheet,
-                                              int32_t row, int32_t col) {
+                                              int32_t row, int32_t col, bool& kept) {
   TFormulaConvertTextToInternal parser(&book, sheet, u"=" + std::u16string(text));
   parser.SetExternalNameMode();
   parser.SetAllowBangStart(true);
   parser.SetBaseCell(row, col);
   book.FormulaSheet = sheet > 0 ? sheet : 1;
-  parser.Parse();
-  return parser.GetParsedTokens();
+  auto tokens = ParsePackageFormula(parser, std::u16string(text), kept);
+  // Only a table reference may make the reader keep a formula's text: any other formula it must read.
+  EXPECT_TRUE(!kept || text.find(u'[') != std::u16string_view::npos) << ToUtf8(text);
+  return tokens;
 }
 
 class RealFormulas : public ::testing::Test {
@@ -185,12 +192,14 @@ TEST_F(RealFormulas, PrintBackExactlyAsStored) {
     SCOPED_TRACE(file);
     auto book = BookFor(harvest);
     for (const TStoredFormula& f : harvest.Formulas) {
-      auto tokens = ParseStored(*book, f.Text, f.Sheet, f.Row - 1, f.Col - 1);
+      bool kept = false;
+      auto tokens = ParseStored(*book, f.Text, f.Sheet, f.Row - 1, f.Col - 1, kept);
       EXPECT_EQ(GetFormulaTextEx(*tokens, f.Row - 1, f.Col - 1, 0, true, 255, book.get(), book.get()), f.Text);
       ++formulas;
     }
     for (const TStoredName& n : harvest.Names) {
-      auto tokens = ParseStored(*book, n.Text, n.Scope, 0, 0);
+      bool kept = false;
+      auto tokens = ParseStored(*book, n.Text, n.Scope, 0, 0, kept);
       EXPECT_EQ(GetFormulaTextEx(*tokens, 0, 0, 0, true, 255, book.get(), book.get()), n.Text);
       ++names;
     }
@@ -205,15 +214,20 @@ bool CallsAnUnsupportedFunction(const TParsedTokenList& tokens) {
   return false;
 }
 
+// The tokens call one of the functions named.
+bool CallsOneOf(const TParsedTokenList& tokens, std::initializer_list<std::u16string_view> names) {
+  for (int32_t i = 0; i < tokens.Count(); ++i)
+    if (const auto* function = dynamic_cast<const TBaseFunctionToken*>(&tokens.GetToken(i)))
+      for (std::u16string_view name : names)
+        if (function->GetFunctionData().Name == name) return true;
+  return false;
+}
+
 // The tokens call a function whose result changes by itself (the random and clock functions): the
 // result stored is one draw or one moment, not a result to recalculate to. OFFSET, INDIRECT and the
 // other volatile functions are recalculated always but give the same result each time.
 bool CallsAChangingFunction(const TParsedTokenList& tokens) {
-  for (int32_t i = 0; i < tokens.Count(); ++i)
-    if (const auto* function = dynamic_cast<const TBaseFunctionToken*>(&tokens.GetToken(i)))
-      for (std::u16string_view name : {u"RAND", u"RANDBETWEEN", u"RANDARRAY", u"NOW", u"TODAY"})
-        if (function->GetFunctionData().Name == name) return true;
-  return false;
+  return CallsOneOf(tokens, {u"RAND", u"RANDBETWEEN", u"RANDARRAY", u"NOW", u"TODAY"});
 }
 
 TCellValue StoredValue(const TStoredFormula& cell, const THarvest& harvest) {
@@ -234,9 +248,20 @@ TEST_F(RealFormulas, EvaluateToTheStoredResult) {
     auto book = BookFor(harvest);
     for (const TStoredFormula& cell : harvest.Values)
       if (!cell.Value.empty()) book->SetValue(cell.Sheet, cell.Row, cell.Col, StoredValue(cell, harvest));
+    // A formula that reads another formula's cell reads the result stored there; a subtotal's cell
+    // stays empty, as SUBTOTAL and AGGREGATE pass over the subtotals in their ranges, which values
+    // alone cannot show.
     for (const TStoredFormula& f : harvest.Formulas) {
-      auto tokens = ParseStored(*book, f.Text, f.Sheet, f.Row - 1, f.Col - 1);
-      if (CallsAnUnsupportedFunction(*tokens) || CallsAChangingFunction(*tokens) || f.IsArray || f.Value.empty())
+      bool kept = false;
+      auto tokens = ParseStored(*book, f.Text, f.Sheet, f.Row - 1, f.Col - 1, kept);
+      if (!f.Value.empty() && !CallsOneOf(*tokens, {u"SUBTOTAL", u"AGGREGATE"}))
+        book->SetValue(f.Sheet, f.Row, f.Col, StoredValue(f, harvest));
+    }
+    for (const TStoredFormula& f : harvest.Formulas) {
+      bool kept = false;
+      auto tokens = ParseStored(*book, f.Text, f.Sheet, f.Row - 1, f.Col - 1, kept);
+      if (kept || CallsAnUnsupportedFunction(*tokens) || CallsAChangingFunction(*tokens) || f.IsArray ||
+          f.Value.empty())
         continue;
       SCOPED_TRACE(ToUtf8(f.Text));
       TWorkbookInfo info(book.get(), f.Sheet, f.Row - 1, f.Col - 1, 0, 0, 0, 0, false);

@@ -18,7 +18,9 @@ TEST(WildcardsTest, WholeTextMatches) {
                {u"*", u"", true},        {u"?b", u"ab", true},    {u"?b", u"b", false},   {u"~?b", u"?b", true},
                {u"~?b", u"ab", false},   {u"a~*", u"a*", true},   {u"a~*", u"ab", false}, {u"ab~", u"ab", true},
                {u"AB", u"ab", false},    {u"~~", u"~", true},     {u"", u"", true},       {u"", u"a", false},
-               {u"a*b*c", u"aXbYc", true}, {u"a*b*c", u"aXcYb", false}};
+               {u"a*b*c", u"aXbYc", true}, {u"a*b*c", u"aXcYb", false},
+               // "~" before anything but "*", "?" and "~" is a "~" of its own
+               {u"~a", u"~a", true},     {u"~a", u"a", false},    {u"a~b*", u"a~bc", true}, {u"~~a", u"~a", true}};
   for (const auto& c : cases) {
     EXPECT_EQ(WildcardMatches(c.pattern, c.text), c.matches)
         << std::string(c.pattern, c.pattern + std::u16string_view(c.pattern).size());
@@ -64,7 +66,8 @@ std::vector<TSpan> SegmentSpans(const std::u16string& seg, const std::vector<boo
 std::vector<TSpan> AllSpans(std::u16string pattern, const std::u16string& text, int32_t start) {
   std::vector<bool> mask(pattern.size() + 1, false);
   for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == u'~') {
+    if (pattern[i] == u'~' && (i + 1 == pattern.size() || std::u16string_view(u"*?~").find(pattern[i + 1]) !=
+                                                              std::u16string_view::npos)) {
       pattern.erase(i, 1);
       mask[i] = true;
       continue;

@@ -58,6 +58,7 @@ TEST_F(ConditionalFunctions, CriteriaMatchCellsByTheirKind) {
       Num(2015),                          // A20
       Text(u">5"),                        // A21
       TCellValue::CreateDateTime(43831),  // A22: 1 January 2020
+      Text(u"~TRUE"),                     // A23
   };
   for (int32_t row = 1; row <= int32_t(std::size(cells)); ++row)
     if (!cells[row - 1].IsEmpty()) Book.SetValue(1, row, 1, cells[row - 1]);
@@ -103,6 +104,12 @@ TEST_F(ConditionalFunctions, CriteriaMatchCellsByTheirKind) {
       {u"=COUNTIF(A16,\"~*\")", "1"},
       {u"=COUNTIF(A12,\"~*\")", "0"},
       {u"=COUNTIF(A18,\"a~\")", "1"},
+      // "~" escapes only "*", "?" and "~": "~TRUE" is that text, neither TRUE nor "TRUE" (gnumeric's
+      // sumif.xls, Sheet1!A40: Excel stored 0 for =COUNTIF($K$6:$K$8,"~TRUE") over TRUE and "TRUE")
+      {u"=COUNTIF(A7,\"~TRUE\")", "0"},
+      {u"=COUNTIF(A9,\"~TRUE\")", "0"},
+      {u"=COUNTIF(A23,\"~TRUE\")", "1"},
+      {u"=COUNTIF(A23,\"~T*\")", "1"},
       {u"=COUNTIF(A12,\"APPLE\")", "1"},
       {u"=COUNTIF(A17,\"5*\")", "0"},     // a pattern matches texts only, not the number 50
       {u"=COUNTIF(A18,\"<b\")", "1"},

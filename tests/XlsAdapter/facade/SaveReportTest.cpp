@@ -169,7 +169,7 @@ std::pair<std::string, int32_t> SheetAndCount(const TVexiloErrorInfo& info) {
 // not the damaged one, not the encrypted ones).
 std::vector<std::string> RealWorkbooks() {
   std::vector<std::string> files;
-  for (const char* folder : {"xlrd", "xlsxwriter", "msoffcrypto"})
+  for (const char* folder : {"xlrd", "xlsxwriter", "msoffcrypto", "gnumeric", "libxlsxwriter", "libreoffice"})
     for (const auto& entry : std::filesystem::directory_iterator(RealFixture(folder))) {
       const std::string name = entry.path().filename().string();
       const std::string extension = entry.path().extension().string();

@@ -31,7 +31,7 @@ using Vexilo::testing::ReadFileBytes;
 // The files other programs wrote: the real workbooks of tests/data/real.
 inline std::vector<std::string> RealWorkbookPaths() {
   std::vector<std::string> paths;
-  for (const char* folder : {"xlrd", "msoffcrypto"})
+  for (const char* folder : {"xlrd", "msoffcrypto", "gnumeric"})
     for (const auto& item : std::filesystem::directory_iterator(std::string(VEXILO_FIXTURES_DIR) + "/real/" + folder))
       paths.push_back(item.path().string());
   std::sort(paths.begin(), paths.end());

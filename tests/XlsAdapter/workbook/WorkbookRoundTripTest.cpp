@@ -26,7 +26,7 @@ Bytes WorkbookStream(TStream& file) {
 
 TEST(WorkbookRoundTrip, RealFilesKeepTheirWorkbookStreamByteForByte) {
   int files = 0;
-  for (const char* folder : {"/real/xlrd", "/real/msoffcrypto"}) {
+  for (const char* folder : {"/real/xlrd", "/real/msoffcrypto", "/real/gnumeric"}) {
     for (const auto& entry : std::filesystem::directory_iterator(std::string(VEXILO_FIXTURES_DIR) + folder)) {
       if (entry.path().extension() != ".xls") continue;
       std::ifstream in(entry.path(), std::ios::binary);
