@@ -37,9 +37,12 @@ TEncryptionDescriptor ReadStandard(std::span<const uint8_t> info) {
   const uint64_t headerSize = GetUInt32At(info, kVersionSize);
   const size_t header = kVersionSize + 4;
   // The algorithm id at 8 and the key size at 16 lie inside the header, the header inside the stream.
-  if (headerSize < 20) RaiseInvalid(u"its header of " + Int64ToString(int64_t(headerSize)) + u" bytes is shorter than the 20 of its fields");
+  if (headerSize < 20)
+    RaiseInvalid(u"its header of " + Int64ToString(int64_t(headerSize)) +
+                 u" bytes is shorter than the 20 of its fields");
   if (headerSize > info.size() - header)
-    RaiseInvalid(u"its header of " + Int64ToString(int64_t(headerSize)) + u" bytes runs past its " + Int64ToString(int64_t(info.size())) + u" bytes");
+    RaiseInvalid(u"its header of " + Int64ToString(int64_t(headerSize)) + u" bytes runs past its " +
+                 Int64ToString(int64_t(info.size())) + u" bytes");
   const uint32_t algorithm = GetUInt32At(info, header + 8);
   if (algorithm < kAlgorithmAes128 || algorithm > kAlgorithmAes128 + 2) RaiseXlsError(XlsErr::FileFormatNotSupported);
   const int32_t keySizeCode = int32_t(algorithm - kAlgorithmAes128);
@@ -47,9 +50,11 @@ TEncryptionDescriptor ReadStandard(std::span<const uint8_t> info) {
 
   const std::span<const uint8_t> verifier = info.subspan(header + size_t(headerSize));
   if (verifier.size() < kStandardVerifierSize)
-    RaiseInvalid(u"its verifier is cut short (" + Int64ToString(int64_t(verifier.size())) + u" of " + Int64ToString(int64_t(kStandardVerifierSize)) + u" bytes)");
+    RaiseInvalid(u"its verifier is cut short (" + Int64ToString(int64_t(verifier.size())) + u" of " +
+                 Int64ToString(int64_t(kStandardVerifierSize)) + u" bytes)");
   if (GetUInt32At(verifier, 0) != kStandardSaltSize)
-    RaiseInvalid(u"its salt size is " + Int64ToString(int64_t(GetUInt32At(verifier, 0))) + u", not " + Int64ToString(int64_t(kStandardSaltSize)));
+    RaiseInvalid(u"its salt size is " + Int64ToString(int64_t(GetUInt32At(verifier, 0))) + u", not " +
+                 Int64ToString(int64_t(kStandardSaltSize)));
   if (GetUInt32At(verifier, 36) != kStandardVerifierHashSize)
     RaiseInvalid(u"its verifier hash size is " + Int64ToString(int64_t(GetUInt32At(verifier, 36))) + u", not " +
                  Int64ToString(int64_t(kStandardVerifierHashSize)));
@@ -107,7 +112,8 @@ void ExpectElement(TXmlReader& xml, std::string_view name) {
     if (!xml.NextTag()) RaisePlainError(kInvalidXmlFile, u"it ends before <" + FromUtf8(name) + u">");
   } while (xml.IsEndTag());
   if (xml.LocalNameUtf8() != name)
-    RaisePlainError(kInvalidXmlFile, u"<" + TextForMessage(xml.QualifiedName()) + u"> stands where <" + FromUtf8(name) + u"> belongs");
+    RaisePlainError(kInvalidXmlFile,
+                    u"<" + TextForMessage(xml.QualifiedName()) + u"> stands where <" + FromUtf8(name) + u"> belongs");
 }
 
 TEncryptionDescriptor ReadAgile(std::span<const uint8_t> info) {
@@ -128,7 +134,8 @@ TEncryptionDescriptor ReadAgile(std::span<const uint8_t> info) {
     descriptor.EncryptedHmacValue = Base64Attribute(xml, u"encryptedHmacValue");
     ExpectElement(xml, "keyEncryptors");
   } else if (xml.LocalNameUtf8() != "keyEncryptors") {
-    RaisePlainError(kInvalidXmlFile, u"<" + TextForMessage(xml.QualifiedName()) + u"> stands where <keyEncryptors> belongs");
+    RaisePlainError(kInvalidXmlFile,
+                    u"<" + TextForMessage(xml.QualifiedName()) + u"> stands where <keyEncryptors> belongs");
   }
   ExpectElement(xml, "keyEncryptor");
   // Only the password key encryptor is read: a package for certificates alone cannot be opened.
@@ -158,7 +165,8 @@ bool TryPassword(TEncryptionDescriptor& descriptor, std::u16string_view password
 }  // namespace
 
 TEncryptionDescriptor ReadEncryptionInfo(std::span<const uint8_t> info) {
-  if (info.size() < kVersionSize) RaiseInvalid(u"it ends before its version (" + Int64ToString(int64_t(info.size())) + u" bytes)");
+  if (info.size() < kVersionSize)
+    RaiseInvalid(u"it ends before its version (" + Int64ToString(int64_t(info.size())) + u" bytes)");
   const uint16_t major = GetUInt16At(info, 0);
   const uint16_t minor = GetUInt16At(info, 2);
   const uint32_t flags = GetUInt32At(info, 4);

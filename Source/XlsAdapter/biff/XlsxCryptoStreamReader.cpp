@@ -42,7 +42,8 @@ TBytes ReadEncryptionInfoStream(TOle2File& ole) {
   ole.SelectStream(u"EncryptionInfo");
   const int64_t size = ole.StreamSize();
   if (size > kMaxEncryptionInfoSize)
-    RaiseFileValueError(u"its " + Int64ToString(int64_t(size)) + u" bytes are more than a descriptor may hold (" + Int64ToString(int64_t(kMaxEncryptionInfoSize)) + u")");
+    RaiseFileValueError(u"its " + Int64ToString(int64_t(size)) + u" bytes are more than a descriptor may hold (" +
+                        Int64ToString(int64_t(kMaxEncryptionInfoSize)) + u")");
   TBytes info(static_cast<size_t>(size));
   ole.Read(info.data(), size);
   return info;
@@ -62,7 +63,8 @@ void VerifyIntegrity(const TEncryptionDescriptor& descriptor, TAESEngine& engine
   const TBytes hmacKey = decrypt(AgileBlockKeys::IntegrityKey, descriptor.EncryptedHmacKey);
   const TBytes expected = decrypt(AgileBlockKeys::IntegrityValue, descriptor.EncryptedHmacValue);
   if (hmacKey.size() != hashSize || expected.size() != hashSize)
-    RaiseFileValueError(u"the integrity key or code of its descriptor is no hash of " + Int64ToString(int64_t(hashSize)) + u" bytes");
+    RaiseFileValueError(u"the integrity key or code of its descriptor is no hash of " +
+                        Int64ToString(int64_t(hashSize)) + u" bytes");
   TOle2StreamView package(ole);
   const TBytes actual = EncryptionFactory().CreateHmac(key.HashBits(), hmacKey)->ComputeHash(package);
   if (actual != expected) RaiseFileValueError(u"its bytes do not match the integrity code of its descriptor");
@@ -75,15 +77,16 @@ TXlsxCryptoStreamReader::TXlsxCryptoStreamReader(std::unique_ptr<TOle2File> ole,
     : ole_(std::move(ole)), key_(std::move(key)), engine_(std::move(engine)) {
   ole_->SelectStream(u"EncryptedPackage");
   const int64_t streamSize = ole_->StreamSize();
-  if (streamSize < kSizeBytes) RaiseFileValueError(u"it ends before the size of the package (" + Int64ToString(int64_t(streamSize)) + u" bytes)");
+  if (streamSize < kSizeBytes)
+    RaiseFileValueError(u"it ends before the size of the package (" + Int64ToString(int64_t(streamSize)) + u" bytes)");
   TBytes sizeBytes(kSizeBytes);
   ole_->SetPosition(0);
   ole_->Read(sizeBytes.data(), kSizeBytes);
   size_ = GetInt64At(sizeBytes, 0);
   // A size beyond the encrypted bytes would read stale segment bytes as the package's.
   if (size_ < 0 || size_ > streamSize - kSizeBytes)
-    RaiseFileValueError(u"the package size " + Int64ToString(int64_t(size_)) + u" is outside the " + Int64ToString(int64_t(streamSize - kSizeBytes)) +
-                        u" bytes it holds");
+    RaiseFileValueError(u"the package size " + Int64ToString(int64_t(size_)) + u" is outside the " +
+                        Int64ToString(int64_t(streamSize - kSizeBytes)) + u" bytes it holds");
   if (!key_->Agile()) fixedTransform_ = engine_->CreateDecryptor(key_->Key, key_->IV);
 }
 

@@ -29,7 +29,8 @@ void TContentTypes::Load(TStream& stream) {
       overrides_.Add(part, type);
       foldedOverrides_.emplace(PartNameKey(part), type);
     } else {
-      RaisePlainError(kInvalidFile, u"<" + TextForMessage(reader.QualifiedName()) + u"> stands among its content types");
+      RaisePlainError(kInvalidFile,
+                      u"<" + TextForMessage(reader.QualifiedName()) + u"> stands among its content types");
     }
   }
 }

@@ -22,12 +22,14 @@ void ReadRelationshipsPart(TStream& stream, TRelationshipSet& relationships) {
   TXmlReader reader(stream);
   if (!reader.NextTag()) RaisePlainError(kInvalidFile, u"it holds no element");
   if (reader.LocalNameUtf8() != "Relationships")
-    RaisePlainError(kInvalidFile, u"its root is <" + TextForMessage(reader.QualifiedName()) + u">, not <Relationships>");
+    RaisePlainError(kInvalidFile,
+                    u"its root is <" + TextForMessage(reader.QualifiedName()) + u">, not <Relationships>");
   if (reader.IsEmptyElement()) return;
   while (reader.NextTag() && reader.LocalNameUtf8() != "Relationships") {
     if (reader.IsEndTag()) continue;  // the end tag of a Relationship written with one
     if (reader.LocalNameUtf8() != "Relationship")
-      RaisePlainError(kInvalidFile, u"<" + TextForMessage(reader.QualifiedName()) + u"> stands among its relationships");
+      RaisePlainError(kInvalidFile,
+                      u"<" + TextForMessage(reader.QualifiedName()) + u"> stands among its relationships");
     TRelationship relationship;
     relationship.Id = reader.GetAttribute(u"Id");
     relationship.Target = reader.GetAttribute(u"Target");
@@ -92,8 +94,8 @@ TPackageReader::TPackageReader(TStream& stream) : zip_(std::make_unique<TZippyRe
   // What is opened is still counted (a part opened twice counts twice).
   if (zip_->DeclaredBytes() > MaxPackageInflatedBytes())
     RaiseFileValueError(u"the zip directory declares " + Int64ToString(zip_->DeclaredBytes()) +
-                        u" bytes in all, more than a package may hold (" +
-                        Int64ToString(MaxPackageInflatedBytes()) + u")");
+                        u" bytes in all, more than a package may hold (" + Int64ToString(MaxPackageInflatedBytes()) +
+                        u")");
 }
 
 TPackageReader::~TPackageReader() = default;

@@ -91,7 +91,8 @@ size_t ParseEntity(const char* p, size_t count, char32_t& cp) {
     uint64_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
     if (error != std::errc() || end != digits.data() + digits.size()) RaiseBadNumber(digits);
-    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) RaiseInvalid(u"a character reference names no character");
+    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+      RaiseInvalid(u"a character reference names no character");
     cp = static_cast<char32_t>(value);
   } else if (name == "amp") {
     cp = '&';
@@ -454,7 +455,8 @@ void TXmlReader::ParseAttributes(size_t& o) {
     const std::string_view local(buf_.data() + tagStart_ + slot.name.localOff, slot.name.localLen);
     const bool hasPrefix = slot.name.hasColon;
     const bool declaration = hasPrefix ? prefix == "xmlns" : local == "xmlns";
-    if (declaration && namespaces_.Count() >= kMaxNamespacesInScope) RaiseInvalid(u"it declares more namespaces at once than a reader holds");
+    if (declaration && namespaces_.Count() >= kMaxNamespacesInScope)
+      RaiseInvalid(u"it declares more namespaces at once than a reader holds");
     if (hasPrefix && prefix == "xmlns") {
       if (slot.plain) {
         namespaces_.Add(local, raw);
@@ -539,13 +541,15 @@ const std::string& TXmlReader::ResolvePrefix(std::string_view prefix) {
   static const std::string kNone;
   if (prefix.empty()) return kNone;
   const std::string* uri = namespaces_.Lookup(prefix);
-  if (uri == nullptr) RaisePlainError(kNamespaceNotFound, u"the prefix " + TextForMessage(FromUtf8(prefix)) + u" is not declared");
+  if (uri == nullptr)
+    RaisePlainError(kNamespaceNotFound, u"the prefix " + TextForMessage(FromUtf8(prefix)) + u" is not declared");
   return *uri;
 }
 
 std::string_view TXmlReader::NamespaceUriUtf8() {
   const std::string* uri = namespaces_.Lookup(PrefixUtf8());
-  if (uri == nullptr) RaisePlainError(kNamespaceNotFound, u"the prefix " + TextForMessage(FromUtf8(PrefixUtf8())) + u" is not declared");
+  if (uri == nullptr)
+    RaisePlainError(kNamespaceNotFound, u"the prefix " + TextForMessage(FromUtf8(PrefixUtf8())) + u" is not declared");
   return *uri;
 }
 

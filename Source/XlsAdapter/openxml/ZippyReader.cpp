@@ -234,9 +234,9 @@ std::unique_ptr<TStream> TZippyReader::OpenEntryData(TStream& archive, const TZi
     return std::make_unique<TStoredStream>(archive, dataStart, entry.CompressedSize, entry.Crc32);
   }
   if (int64_t(entry.UncompressedSize) > int64_t(entry.CompressedSize) * kMaxDeflateRatio + 1024)
-    RaiseCoreFileError(VxlErr::InvalidZipFile, u"the " + Int64ToString(entry.CompressedSize) +
-                                                   u" bytes of " + name + u" cannot inflate to the " +
-                                                   Int64ToString(entry.UncompressedSize) + u" declared");
+    RaiseCoreFileError(VxlErr::InvalidZipFile, u"the " + Int64ToString(entry.CompressedSize) + u" bytes of " + name +
+                                                   u" cannot inflate to the " + Int64ToString(entry.UncompressedSize) +
+                                                   u" declared");
   return std::make_unique<TXDecompressStream>(archive, dataStart, entry.CompressedSize, entry.UncompressedSize,
                                               entry.Crc32);
 }

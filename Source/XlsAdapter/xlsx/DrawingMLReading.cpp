@@ -65,7 +65,8 @@ int32_t DrawingIntAttr(TXmlReader& reader, std::u16string_view name, int32_t fal
 double DrawingPercentAttr(TXmlReader& reader, std::u16string_view name, double fallback) {
   const std::u16string text = reader.GetAttribute(name);
   if (text.empty()) return fallback;
-  if (text.back() == u'%') return UnitsOf(reader, name, text, std::u16string_view(text).substr(0, text.size() - 1), 1000) / 100000;
+  if (text.back() == u'%')
+    return UnitsOf(reader, name, text, std::u16string_view(text).substr(0, text.size() - 1), 1000) / 100000;
   return UnitsOf(reader, name, text, text, 1) / 100000;
 }
 

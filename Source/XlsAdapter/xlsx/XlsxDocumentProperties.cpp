@@ -130,8 +130,10 @@ bool ReadPart(TPackageReader& package, std::u16string_view type, std::string_vie
     TXmlReader xml(part->Stream());
     if (!xml.NextTag()) return;
     while (!xml.IsEndTag()) {
-      if (xml.LocalNameUtf8() == root) read(xml);
-      else xml.SkipElement();
+      if (xml.LocalNameUtf8() == root)
+        read(xml);
+      else
+        xml.SkipElement();
       if (xml.Eof()) break;
     }
   });

@@ -141,7 +141,8 @@ std::unique_ptr<TShapeFormula> TXlsxShapeReader::ParseFormula(const TShapeGeom& 
   const std::vector<std::u16string> tokens = SplitFormula(text);
   const std::u16string op = tokens.empty() ? std::u16string() : tokens[0];
   if (op == u"val") {
-    if (tokens.size() < 2) RaiseFileValueError(u"the shape formula \"" + TextForMessage(text) + u"\" gives val no value");
+    if (tokens.size() < 2)
+      RaiseFileValueError(u"the shape formula \"" + TextForMessage(text) + u"\" gives val no value");
     if (IShapeGuide guide = geometry.FindGuide(tokens[1], true)) {
       // A copy of the named guide's formula, not a reference to the guide.
       if (!guide->GetFormula())
@@ -177,7 +178,8 @@ IShapeGuide TXlsxShapeReader::OptionalGuide(const TShapeGeom& geometry, std::u16
 // has, which is written back; one that is missing is a damaged file.
 IShapeGuide TXlsxShapeReader::RequiredGuide(const TShapeGeom& geometry, std::u16string_view attribute) {
   const std::u16string text = reader_.GetAttribute(attribute);
-  if (text.empty()) RaiseFileValueError(u"a shape's <" + reader_.LocalName() + u"> has no " + std::u16string(attribute));
+  if (text.empty())
+    RaiseFileValueError(u"a shape's <" + reader_.LocalName() + u"> has no " + std::u16string(attribute));
   if (IShapeGuide guide = ResolveGuide(geometry, text)) return guide;
   return std::make_shared<TShapeGuide>(text, std::make_unique<TShapeUndefFormula>(text));
 }
