@@ -220,6 +220,11 @@ void RaiseCoreError(VxlErr code, TFormatArgs args) {
 
 void RaiseCoreError(VxlErr code, std::initializer_list<TFormatArg> args) { RaiseCoreError(code, ArgsOf(args)); }
 
+void RaiseCoreFileError(VxlErr code, const std::u16string& what) {
+  throw EVexiloCoreException::CreateWithCode(FormatErrorMessage(code) + u" (" + what + u")",
+                                             static_cast<int32_t>(code));
+}
+
 std::u16string GetMessageText(VxlMessage message) {
   const auto index = static_cast<size_t>(message);
   if (index >= std::size(Captions)) return {};

@@ -239,6 +239,8 @@ std::u16string FormatErrorMessage(VxlErr code, TFormatArgs args);
 
 [[noreturn]] void RaiseCoreError(VxlErr code, std::initializer_list<TFormatArg> args = {});
 [[noreturn]] void RaiseCoreError(VxlErr code, TFormatArgs args);
+// A file the code refuses, with what was wrong in brackets after its text.
+[[noreturn]] void RaiseCoreFileError(VxlErr code, const std::u16string& what);
 
 std::u16string GetMessageText(VxlMessage message);
 // The parameter's name, or an empty text for a value outside the enumeration.

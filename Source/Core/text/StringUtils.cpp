@@ -232,7 +232,9 @@ std::u16string TextForMessage(std::u16string_view text) {
   return result;
 }
 
-std::u16string IntToString(int32_t value) {
+std::u16string IntToString(int32_t value) { return Int64ToString(value); }
+
+std::u16string Int64ToString(int64_t value) {
   const std::string digits = std::to_string(value);
   return std::u16string(digits.begin(), digits.end());
 }

@@ -40,6 +40,7 @@ void StrInsert(std::u16string& text, int32_t index, std::u16string_view piece);
 std::u16string StrReplace(std::u16string_view text, std::u16string_view oldText, std::u16string_view newText);
 std::u16string PadLeft(std::u16string_view text, int32_t totalWidth, char16_t pad);
 std::u16string IntToString(int32_t value);
+std::u16string Int64ToString(int64_t value);
 // Appends value in decimal, at least minDigits digits (zeros before them, after a minus sign).
 void AppendInt(std::u16string& out, int32_t value, int32_t minDigits = 1);
 // A value quoted in a message: texts longer than 80 characters keep their start and end with "..."

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "Core/base/Utf.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/MemoryStream.h"
 #include "Core/text/NumberHelpers.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/crypto/EncryptionData.h"
 #include "XlsAdapter/crypto/XorEncryption.h"
 #include "XlsAdapter/openxml/OpenXmlErrors.h"
@@ -23,26 +25,39 @@ constexpr uint32_t kStandardVerifierHashSize = 20;
 constexpr size_t kStandardVerifierSize = 72;  // salt size, salt, verifier, hash size, hash
 constexpr std::u16string_view kPasswordEncryptorUri = u"http://schemas.microsoft.com/office/2006/keyEncryptor/password";
 
-[[noreturn]] void RaiseInvalid() { RaiseXlsError(XlsErr::ErrorReadingRecords); }
+// A descriptor cut short or whose sizes contradict each other, with what is wrong (the reader of the
+// encrypted package adds the stream).
+[[noreturn]] void RaiseInvalid(const std::u16string& what) { RaiseFileValueError(what); }
 [[noreturn]] void RaiseUnsupported() { RaiseXlsError(XlsErr::EncryptionNotSupported); }
 
 // ---- standard form -------------------------------------------------------------------------------
 
 TEncryptionDescriptor ReadStandard(std::span<const uint8_t> info) {
-  if (info.size() < kVersionSize + 4) RaiseInvalid();
+  if (info.size() < kVersionSize + 4) RaiseInvalid(u"it ends before the size of its header");
   const uint64_t headerSize = GetUInt32At(info, kVersionSize);
   const size_t header = kVersionSize + 4;
   // The algorithm id at 8 and the key size at 16 lie inside the header, the header inside the stream.
-  if (headerSize < 20 || headerSize > info.size() - header) RaiseInvalid();
+  if (headerSize < 20)
+    RaiseInvalid(u"its header of " + Int64ToString(int64_t(headerSize)) +
+                 u" bytes is shorter than the 20 of its fields");
+  if (headerSize > info.size() - header)
+    RaiseInvalid(u"its header of " + Int64ToString(int64_t(headerSize)) + u" bytes runs past its " +
+                 Int64ToString(int64_t(info.size())) + u" bytes");
   const uint32_t algorithm = GetUInt32At(info, header + 8);
   if (algorithm < kAlgorithmAes128 || algorithm > kAlgorithmAes128 + 2) RaiseXlsError(XlsErr::FileFormatNotSupported);
   const int32_t keySizeCode = int32_t(algorithm - kAlgorithmAes128);
   if (GetUInt32At(info, header + 16) != uint32_t(128 + 64 * keySizeCode)) RaiseUnsupported();
 
   const std::span<const uint8_t> verifier = info.subspan(header + size_t(headerSize));
-  if (verifier.size() < kStandardVerifierSize) RaiseInvalid();
-  if (GetUInt32At(verifier, 0) != kStandardSaltSize) RaiseInvalid();
-  if (GetUInt32At(verifier, 36) != kStandardVerifierHashSize) RaiseInvalid();
+  if (verifier.size() < kStandardVerifierSize)
+    RaiseInvalid(u"its verifier is cut short (" + Int64ToString(int64_t(verifier.size())) + u" of " +
+                 Int64ToString(int64_t(kStandardVerifierSize)) + u" bytes)");
+  if (GetUInt32At(verifier, 0) != kStandardSaltSize)
+    RaiseInvalid(u"its salt size is " + Int64ToString(int64_t(GetUInt32At(verifier, 0))) + u", not " +
+                 Int64ToString(int64_t(kStandardSaltSize)));
+  if (GetUInt32At(verifier, 36) != kStandardVerifierHashSize)
+    RaiseInvalid(u"its verifier hash size is " + Int64ToString(int64_t(GetUInt32At(verifier, 36))) + u", not " +
+                 Int64ToString(int64_t(kStandardVerifierHashSize)));
 
   TEncryptionDescriptor descriptor;
   descriptor.DataParameters = StandardEncryptionParameters(keySizeCode);
@@ -94,9 +109,11 @@ void ReadKeyAttributes(TXmlReader& xml, TEncryptionKey& key, TEncryptionParamete
 // The next start tag, which must have this local name ("Invalid XML file." otherwise).
 void ExpectElement(TXmlReader& xml, std::string_view name) {
   do {
-    if (!xml.NextTag()) RaisePlainError(kInvalidXmlFile);
+    if (!xml.NextTag()) RaisePlainError(kInvalidXmlFile, u"it ends before <" + FromUtf8(name) + u">");
   } while (xml.IsEndTag());
-  if (xml.LocalNameUtf8() != name) RaisePlainError(kInvalidXmlFile);
+  if (xml.LocalNameUtf8() != name)
+    RaisePlainError(kInvalidXmlFile,
+                    u"<" + TextForMessage(xml.QualifiedName()) + u"> stands where <" + FromUtf8(name) + u"> belongs");
 }
 
 TEncryptionDescriptor ReadAgile(std::span<const uint8_t> info) {
@@ -110,14 +127,15 @@ TEncryptionDescriptor ReadAgile(std::span<const uint8_t> info) {
   descriptor.DataKey = std::move(dataKey);
 
   do {
-    if (!xml.NextTag()) RaisePlainError(kInvalidXmlFile);
+    if (!xml.NextTag()) RaisePlainError(kInvalidXmlFile, u"it ends before <keyEncryptors>");
   } while (xml.IsEndTag());
   if (xml.LocalNameUtf8() == "dataIntegrity") {
     descriptor.EncryptedHmacKey = Base64Attribute(xml, u"encryptedHmacKey");
     descriptor.EncryptedHmacValue = Base64Attribute(xml, u"encryptedHmacValue");
     ExpectElement(xml, "keyEncryptors");
   } else if (xml.LocalNameUtf8() != "keyEncryptors") {
-    RaisePlainError(kInvalidXmlFile);
+    RaisePlainError(kInvalidXmlFile,
+                    u"<" + TextForMessage(xml.QualifiedName()) + u"> stands where <keyEncryptors> belongs");
   }
   ExpectElement(xml, "keyEncryptor");
   // Only the password key encryptor is read: a package for certificates alone cannot be opened.
@@ -147,7 +165,8 @@ bool TryPassword(TEncryptionDescriptor& descriptor, std::u16string_view password
 }  // namespace
 
 TEncryptionDescriptor ReadEncryptionInfo(std::span<const uint8_t> info) {
-  if (info.size() < kVersionSize) RaiseInvalid();
+  if (info.size() < kVersionSize)
+    RaiseInvalid(u"it ends before its version (" + Int64ToString(int64_t(info.size())) + u" bytes)");
   const uint16_t major = GetUInt16At(info, 0);
   const uint16_t minor = GetUInt16At(info, 2);
   const uint32_t flags = GetUInt32At(info, 4);

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Core/base/Utf.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/biff/EncryptionInfo.h"
 #include "XlsAdapter/ole2/Ole2File.h"
+#include "XlsAdapter/openxml/OpenXmlErrors.h"
 
 namespace Vexilo {
 
@@ -38,7 +41,9 @@ class TOle2StreamView final : public TStream {
 TBytes ReadEncryptionInfoStream(TOle2File& ole) {
   ole.SelectStream(u"EncryptionInfo");
   const int64_t size = ole.StreamSize();
-  if (size > kMaxEncryptionInfoSize) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (size > kMaxEncryptionInfoSize)
+    RaiseFileValueError(u"its " + Int64ToString(int64_t(size)) + u" bytes are more than a descriptor may hold (" +
+                        Int64ToString(int64_t(kMaxEncryptionInfoSize)) + u")");
   TBytes info(static_cast<size_t>(size));
   ole.Read(info.data(), size);
   return info;
@@ -57,10 +62,12 @@ void VerifyIntegrity(const TEncryptionDescriptor& descriptor, TAESEngine& engine
   };
   const TBytes hmacKey = decrypt(AgileBlockKeys::IntegrityKey, descriptor.EncryptedHmacKey);
   const TBytes expected = decrypt(AgileBlockKeys::IntegrityValue, descriptor.EncryptedHmacValue);
-  if (hmacKey.size() != hashSize || expected.size() != hashSize) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (hmacKey.size() != hashSize || expected.size() != hashSize)
+    RaiseFileValueError(u"the integrity key or code of its descriptor is no hash of " +
+                        Int64ToString(int64_t(hashSize)) + u" bytes");
   TOle2StreamView package(ole);
   const TBytes actual = EncryptionFactory().CreateHmac(key.HashBits(), hmacKey)->ComputeHash(package);
-  if (actual != expected) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (actual != expected) RaiseFileValueError(u"its bytes do not match the integrity code of its descriptor");
 }
 
 }  // namespace
@@ -70,13 +77,16 @@ TXlsxCryptoStreamReader::TXlsxCryptoStreamReader(std::unique_ptr<TOle2File> ole,
     : ole_(std::move(ole)), key_(std::move(key)), engine_(std::move(engine)) {
   ole_->SelectStream(u"EncryptedPackage");
   const int64_t streamSize = ole_->StreamSize();
-  if (streamSize < kSizeBytes) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (streamSize < kSizeBytes)
+    RaiseFileValueError(u"it ends before the size of the package (" + Int64ToString(int64_t(streamSize)) + u" bytes)");
   TBytes sizeBytes(kSizeBytes);
   ole_->SetPosition(0);
   ole_->Read(sizeBytes.data(), kSizeBytes);
   size_ = GetInt64At(sizeBytes, 0);
   // A size beyond the encrypted bytes would read stale segment bytes as the package's.
-  if (size_ < 0 || size_ > streamSize - kSizeBytes) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (size_ < 0 || size_ > streamSize - kSizeBytes)
+    RaiseFileValueError(u"the package size " + Int64ToString(int64_t(size_)) + u" is outside the " +
+                        Int64ToString(int64_t(streamSize - kSizeBytes)) + u" bytes it holds");
   if (!key_->Agile()) fixedTransform_ = engine_->CreateDecryptor(key_->Key, key_->IV);
 }
 
@@ -125,7 +135,7 @@ int64_t TXlsxCryptoStreamReader::Seek(int64_t offset, TSeekOrigin origin) {
   int64_t target = offset;
   if (origin == TSeekOrigin::Current) target += position_;
   else if (origin == TSeekOrigin::End) target += size_;
-  if (target < 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (target < 0) RaiseFileValueError(u"a place before the start of the package is asked for");
   if (target > size_) RaiseXlsError(XlsErr::EndOfStream, {target - size_});
   position_ = target;
   return position_;
@@ -143,12 +153,16 @@ bool IsEncryptedOoxml(TStream& stream) {
 
 std::unique_ptr<TXlsxCryptoStreamReader> OpenEncryptedOoxml(TStream& stream, TEncryptionData& data) {
   auto ole = std::make_unique<TOle2File>(stream);
-  TEncryptionDescriptor descriptor = ReadEncryptionInfo(ReadEncryptionInfoStream(*ole));
+  // A refusal names the stream it reads; a password that does not open the package is told alone.
+  TEncryptionDescriptor descriptor =
+      ReadingPart(u"EncryptionInfo", [&] { return ReadEncryptionInfo(ReadEncryptionInfoStream(*ole)); });
   FindEncryptionPassword(descriptor, data);
-  auto engine = CreateAesEngine(descriptor.DataParameters);
-  ole->SelectStream(u"EncryptedPackage");
-  VerifyIntegrity(descriptor, *engine, *ole);
-  return std::make_unique<TXlsxCryptoStreamReader>(std::move(ole), std::move(descriptor.DataKey), std::move(engine));
+  return ReadingPart(u"EncryptedPackage", [&] {
+    auto engine = CreateAesEngine(descriptor.DataParameters);
+    ole->SelectStream(u"EncryptedPackage");
+    VerifyIntegrity(descriptor, *engine, *ole);
+    return std::make_unique<TXlsxCryptoStreamReader>(std::move(ole), std::move(descriptor.DataKey), std::move(engine));
+  });
 }
 
 }  // namespace Vexilo

@@ -12,6 +12,7 @@
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/crypto/CryptoStream.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
 
 namespace Vexilo {
 
@@ -178,7 +179,9 @@ class TOpenSslAesTransform final : public ICryptoTransform {
     if (count < 0) throw ERangeError(u"Decrypt: negative count");
     // A block cipher's data comes in whole blocks: a cut block is damaged input, and rounding it up
     // would read past the data the caller has.
-    if (mode_ != TCipherMode::CFB && count % kAesBlockSize != 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (mode_ != TCipherMode::CFB && count % kAesBlockSize != 0)
+      RaiseFileValueError(u"the encrypted data of " + Int64ToString(count) + u" bytes is cut inside a block of " +
+                          Int64ToString(kAesBlockSize));
     Run(Context(decrypt_, 0), buffer, count, done);
   }
 

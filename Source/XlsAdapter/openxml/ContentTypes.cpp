@@ -1,6 +1,7 @@
 #include "XlsAdapter/openxml/ContentTypes.h"
 
 #include "Core/errors/CoreErrors.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/openxml/KeptParts.h"
 #include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/PackageNames.h"
@@ -12,7 +13,9 @@ void TContentTypes::Load(TStream& stream) {
   if (loaded_) return;
   loaded_ = true;
   TXmlReader reader(stream);
-  if (!reader.NextTag() || reader.LocalNameUtf8() != "Types") RaisePlainError(kInvalidFile);
+  if (!reader.NextTag()) RaisePlainError(kInvalidFile, u"it holds no element");
+  if (reader.LocalNameUtf8() != "Types")
+    RaisePlainError(kInvalidFile, u"its root is <" + TextForMessage(reader.QualifiedName()) + u">, not <Types>");
   if (reader.IsEmptyElement()) return;
   while (reader.NextTag() && reader.LocalNameUtf8() != "Types") {
     if (reader.IsEndTag()) continue;  // the end tag of an element written with one
@@ -26,7 +29,8 @@ void TContentTypes::Load(TStream& stream) {
       overrides_.Add(part, type);
       foldedOverrides_.emplace(PartNameKey(part), type);
     } else {
-      RaisePlainError(kInvalidFile);
+      RaisePlainError(kInvalidFile,
+                      u"<" + TextForMessage(reader.QualifiedName()) + u"> stands among its content types");
     }
   }
 }
@@ -38,7 +42,7 @@ std::u16string TContentTypes::GetContentType(std::u16string_view partName) const
   const std::u16string extension = PartExtension(name);
   if (const std::u16string* type = defaults_.Find(extension)) return *type;
   if (const auto found = foldedDefaults_.find(PartNameKey(extension)); found != foldedDefaults_.end()) return found->second;
-  RaiseCoreError(VxlErr::InvalidContentType);
+  RaiseCoreFileError(VxlErr::InvalidContentType, u"the content types give none for the part " + name);
 }
 
 }  // namespace Vexilo

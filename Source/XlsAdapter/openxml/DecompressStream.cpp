@@ -19,6 +19,14 @@ namespace {
 
 constexpr size_t kInputChunk = 64 * 1024;
 
+// What is wrong with an entry's deflated data (the package's reader adds the part).
+constexpr const char16_t* kDamaged = u"the deflated data is damaged";
+constexpr const char16_t* kShorter = u"the deflated data ends before its declared size";
+constexpr const char16_t* kLonger = u"the deflated data goes on past its declared size";
+constexpr const char16_t* kDamagedOrShort = u"the deflated data is damaged or ends before its declared size";
+constexpr const char16_t* kCrcDiffers = u"the inflated data does not match its CRC-32";
+constexpr const char16_t* kNotInflated = u"the deflated data could not be inflated";
+
 }  // namespace
 
 struct TXDecompressStream::TInflater {
@@ -36,7 +44,7 @@ struct TXDecompressStream::TAhead {
   std::deque<std::vector<uint8_t>> ready;  // inflated blocks, in order
   std::vector<std::vector<uint8_t>> spare;  // blocks read, reused
   bool finished = false;  // every block is made and the end checked, or the data failed
-  bool failed = false;    // damaged: after the blocks in ready no more come
+  const char16_t* fault = nullptr;  // what is damaged: after the blocks in ready no more come
   bool stop = false;
   std::vector<uint8_t> current;  // the reader's block
   size_t offset = 0;             // what the reader took of it
@@ -72,11 +80,11 @@ struct TXDecompressStream::TAhead {
     }
     changed.notify_all();
   }
-  void Finish(bool damaged) {
+  void Finish(const char16_t* damaged) {
     {
       std::lock_guard<std::mutex> guard(lock);
       finished = true;
-      failed = damaged;
+      fault = damaged;
     }
     changed.notify_all();
   }
@@ -84,18 +92,19 @@ struct TXDecompressStream::TAhead {
   // The same checks as the reading on the caller's thread: exactly size bytes, then the end of the
   // deflate data, and the CRC.
   void Run(std::span<const uint8_t> input, int64_t size, uint32_t expectedCrc) {
-    bool ok = true;
+    const char16_t* damaged = nullptr;
     try {
-      ok = Inflate(input, size, expectedCrc);
+      damaged = Inflate(input, size, expectedCrc);
     } catch (...) {
-      ok = false;
+      damaged = kNotInflated;
     }
-    Finish(!ok);
+    Finish(damaged);
   }
 
-  bool Inflate(std::span<const uint8_t> input, int64_t size, uint32_t expectedCrc) {
+  // What is wrong with the data, or null.
+  const char16_t* Inflate(std::span<const uint8_t> input, int64_t size, uint32_t expectedCrc) {
     TInflater inflater;
-    if (inflateInit2(&inflater.z, -MAX_WBITS) != Z_OK) return false;
+    if (inflateInit2(&inflater.z, -MAX_WBITS) != Z_OK) return kNotInflated;
     inflater.open = true;
     z_stream& z = inflater.z;
     size_t fed = 0;
@@ -110,20 +119,20 @@ struct TXDecompressStream::TAhead {
     bool ended = false;
     for (int64_t produced = 0; produced < size;) {
       std::vector<uint8_t> block;
-      if (!TakeBlock(block)) return true;  // nobody reads on
+      if (!TakeBlock(block)) return nullptr;  // nobody reads on
       const size_t n = size_t(std::min<int64_t>(int64_t(kBlockSize), size - produced));
       block.resize(n);
       size_t got = 0;
       while (got < n) {
-        if (ended) return false;  // ended before its declared size
+        if (ended) return kShorter;
         feed();
         z.next_out = block.data() + got;
         z.avail_out = uInt(n - got);
         const int rc = inflate(&z, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return false;
+        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return kDamaged;
         got = n - z.avail_out;
         ended = rc == Z_STREAM_END;
-        if (rc == Z_BUF_ERROR && (z.avail_in != 0 || fed >= input.size())) return false;
+        if (rc == Z_BUF_ERROR && (z.avail_in != 0 || fed >= input.size())) return kDamagedOrShort;
       }
       crc = ZipCrc32(crc, block.data(), n);
       produced += int64_t(n);
@@ -135,10 +144,11 @@ struct TXDecompressStream::TAhead {
       z.next_out = &probe;
       z.avail_out = 1;
       const int rc = inflate(&z, Z_NO_FLUSH);
-      if (z.avail_out == 0 || (rc != Z_OK && rc != Z_STREAM_END)) return false;
+      if (z.avail_out == 0) return kLonger;
+      if (rc != Z_OK && rc != Z_STREAM_END) return kDamaged;
       ended = rc == Z_STREAM_END;
     }
-    return crc == expectedCrc;
+    return crc == expectedCrc ? nullptr : kCrcDiffers;
   }
 };
 
@@ -176,7 +186,7 @@ int64_t TXDecompressStream::ReadAhead(uint8_t* out, int64_t count) {
       a.changed.notify_all();
       a.changed.wait(guard, [&a] { return !a.ready.empty() || a.finished; });
       // Finished without the block: the data ended early or is damaged.
-      if (a.ready.empty()) RaiseCoreError(VxlErr::InvalidZipFile);
+      if (a.ready.empty()) RaiseCoreFileError(VxlErr::InvalidZipFile, a.fault != nullptr ? a.fault : kNotInflated);
       a.current = std::move(a.ready.front());
       a.ready.pop_front();
       a.changed.notify_all();
@@ -191,7 +201,7 @@ int64_t TXDecompressStream::ReadAhead(uint8_t* out, int64_t count) {
     // The end of the data and the CRC are checked once every byte is out.
     std::unique_lock<std::mutex> guard(a.lock);
     a.changed.wait(guard, [&a] { return a.finished; });
-    if (a.failed) RaiseCoreError(VxlErr::InvalidZipFile);
+    if (a.fault != nullptr) RaiseCoreFileError(VxlErr::InvalidZipFile, a.fault);
   }
   return done;
 }
@@ -232,10 +242,11 @@ void TXDecompressStream::CheckEnd() {
     // The end marker may already be in hand: inflate is asked once more before more input is read.
     if (z.avail_in == 0 && consumed_ < compressedSize_) ReadInput();
     const int rc = inflate(&z, Z_NO_FLUSH);
-    if (z.avail_out == 0 || (rc != Z_OK && rc != Z_STREAM_END)) RaiseCoreError(VxlErr::InvalidZipFile);
+    if (z.avail_out == 0) RaiseCoreFileError(VxlErr::InvalidZipFile, kLonger);
+    if (rc != Z_OK && rc != Z_STREAM_END) RaiseCoreFileError(VxlErr::InvalidZipFile, kDamaged);
     ended_ = rc == Z_STREAM_END;
   }
-  if (crc_ != expectedCrc_) RaiseCoreError(VxlErr::InvalidZipFile);
+  if (crc_ != expectedCrc_) RaiseCoreFileError(VxlErr::InvalidZipFile, kCrcDiffers);
 }
 
 int64_t TXDecompressStream::Read(void* buffer, int64_t count) {
@@ -246,20 +257,21 @@ int64_t TXDecompressStream::Read(void* buffer, int64_t count) {
   auto* out = static_cast<uint8_t*>(buffer);
   int64_t done = 0;
   while (done < count) {
-    if (ended_) RaiseCoreError(VxlErr::InvalidZipFile);  // ended before its declared size
+    if (ended_) RaiseCoreFileError(VxlErr::InvalidZipFile, kShorter);
     // Inflate may still hold output when all input is in: it is asked before more is read.
     if (z.avail_in == 0 && consumed_ < compressedSize_) ReadInput();
     const uInt room = static_cast<uInt>(std::min<int64_t>(count - done, 1 << 30));
     z.next_out = out + done;
     z.avail_out = room;
     const int rc = inflate(&z, Z_NO_FLUSH);
-    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) RaiseCoreError(VxlErr::InvalidZipFile);
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) RaiseCoreFileError(VxlErr::InvalidZipFile, kDamaged);
     const uInt produced = room - z.avail_out;
     crc_ = ZipCrc32(crc_, out + done, produced);
     done += produced;
     ended_ = rc == Z_STREAM_END;
     // No progress although input was there, or none is left: damaged or cut-off data.
-    if (rc == Z_BUF_ERROR && (z.avail_in != 0 || consumed_ >= compressedSize_)) RaiseCoreError(VxlErr::InvalidZipFile);
+    if (rc == Z_BUF_ERROR && (z.avail_in != 0 || consumed_ >= compressedSize_))
+      RaiseCoreFileError(VxlErr::InvalidZipFile, kDamagedOrShort);
   }
   position_ += done;
   if (position_ == size_) CheckEnd();

@@ -1,7 +1,11 @@
 #include "XlsAdapter/openxml/PackageReader.h"
 
+#include <string>
+
 #include "Core/base/EngineLimits.h"
+#include "Core/base/Utf.h"
 #include "Core/errors/CoreErrors.h"
+#include "Core/text/StringUtils.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/Stream.h"
 #include "Core/streams/BufferedReadStream.h"
@@ -16,11 +20,16 @@ namespace Vexilo {
 
 void ReadRelationshipsPart(TStream& stream, TRelationshipSet& relationships) {
   TXmlReader reader(stream);
-  if (!reader.NextTag() || reader.LocalNameUtf8() != "Relationships") RaisePlainError(kInvalidFile);
+  if (!reader.NextTag()) RaisePlainError(kInvalidFile, u"it holds no element");
+  if (reader.LocalNameUtf8() != "Relationships")
+    RaisePlainError(kInvalidFile,
+                    u"its root is <" + TextForMessage(reader.QualifiedName()) + u">, not <Relationships>");
   if (reader.IsEmptyElement()) return;
   while (reader.NextTag() && reader.LocalNameUtf8() != "Relationships") {
     if (reader.IsEndTag()) continue;  // the end tag of a Relationship written with one
-    if (reader.LocalNameUtf8() != "Relationship") RaisePlainError(kInvalidFile);
+    if (reader.LocalNameUtf8() != "Relationship")
+      RaisePlainError(kInvalidFile,
+                      u"<" + TextForMessage(reader.QualifiedName()) + u"> stands among its relationships");
     TRelationship relationship;
     relationship.Id = reader.GetAttribute(u"Id");
     relationship.Target = reader.GetAttribute(u"Target");
@@ -60,7 +69,9 @@ std::vector<TRelationship> TPackagePartReader::GetRelationshipsByType(std::u16st
 std::vector<uint8_t> ReadWholePartData(TPackagePartReader& part, size_t before, size_t after) {
   TStream& stream = part.Stream();
   const int64_t size = stream.GetSize();
-  if (size < 0 || size > MaxPackagePartBytes()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (size < 0 || size > MaxPackagePartBytes())
+    RaiseFileValueError(part.PartName() + u": its " + Int64ToString(size) + u" bytes are more than a part may hold (" +
+                        Int64ToString(MaxPackagePartBytes()) + u")");
   std::vector<uint8_t> bytes(before + size_t(size) + after, 0);
   ReadStreamBuffer(stream, bytes.data() + before, size);
   return bytes;
@@ -81,7 +92,10 @@ TPackageReader::TPackageReader(TStream& stream) : zip_(std::make_unique<TZippyRe
   // A package whose directory declares more than the limit is refused before anything is inflated:
   // a few megabytes can declare gigabytes, and reading the parts up to the limit would take minutes.
   // What is opened is still counted (a part opened twice counts twice).
-  if (zip_->DeclaredBytes() > MaxPackageInflatedBytes()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (zip_->DeclaredBytes() > MaxPackageInflatedBytes())
+    RaiseFileValueError(u"the zip directory declares " + Int64ToString(zip_->DeclaredBytes()) +
+                        u" bytes in all, more than a package may hold (" + Int64ToString(MaxPackageInflatedBytes()) +
+                        u")");
 }
 
 TPackageReader::~TPackageReader() = default;
@@ -98,8 +112,12 @@ bool TPackageReader::PartExists(std::u16string_view partName) const {
 void TPackageReader::LoadContentTypes() {
   if (contentTypes_.IsLoaded()) return;
   const std::u16string entry = EntryName(kContentTypesPartName);
-  auto stream = zip_->OpenEntry(entry.empty() ? std::u16string(kContentTypesPartName) : entry);
-  contentTypes_.Load(*stream);
+  // Without its content types a package cannot say what its parts are.
+  if (entry.empty()) RaiseFileValueError(u"the package has no part " + std::u16string(kContentTypesPartName));
+  ReadingPart(u"/" + entry, [&] {
+    auto stream = zip_->OpenEntry(entry);
+    contentTypes_.Load(*stream);
+  });
 }
 
 std::unique_ptr<TPackagePartReader> TPackageReader::OpenPart(std::u16string_view partName) {
@@ -125,9 +143,11 @@ TRelationshipSet& TPackageReader::GetRelationships(std::u16string_view partName)
   auto set = std::make_unique<TRelationshipSet>();
   const std::u16string relsName = EntryName(RelsPartName(partName));
   if (!relsName.empty()) {
-    auto stream = zip_->OpenEntry(relsName);
-    ++relationshipPartsRead_;
-    ReadRelationshipsPart(*stream, *set);
+    ReadingPart(u"/" + relsName, [&] {
+      auto stream = zip_->OpenEntry(relsName);
+      ++relationshipPartsRead_;
+      ReadRelationshipsPart(*stream, *set);
+    });
   }
   TRelationshipSet& result = *set;
   relationships_.Add(key, std::move(set));

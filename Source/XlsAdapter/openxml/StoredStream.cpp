@@ -16,7 +16,8 @@ int64_t TStoredStream::Read(void* buffer, int64_t count) {
   if (offset_ == checkedUpTo_) {
     crc_ = ZipCrc32(crc_, buffer, size_t(count));
     checkedUpTo_ += count;
-    if (checkedUpTo_ == size_ && crc_ != expectedCrc_) RaiseCoreError(VxlErr::InvalidZipFile);
+    if (checkedUpTo_ == size_ && crc_ != expectedCrc_)
+      RaiseCoreFileError(VxlErr::InvalidZipFile, u"the stored data does not match its CRC-32");
   }
   offset_ += count;
   return count;

@@ -41,8 +41,13 @@ constexpr TByteClass kClass;
 inline bool IsNameEnd(char c) { return kClass.nameEnd[static_cast<uint8_t>(c)]; }
 inline bool IsSpace(char c) { return kClass.space[static_cast<uint8_t>(c)]; }
 
-[[noreturn]] void RaiseInvalid() { RaisePlainError(kInvalidXmlFile); }
-[[noreturn]] void RaiseEnd() { RaisePlainError(kEndOfXmlFile); }
+// XML the reader refuses, and XML that ends where it cannot, with what is wrong.
+[[noreturn]] void RaiseInvalid(const char16_t* what) { RaisePlainError(kInvalidXmlFile, what); }
+[[noreturn]] void RaiseEnd(const char16_t* what) { RaisePlainError(kEndOfXmlFile, what); }
+constexpr const char16_t* kTooShort = u"it is too short to be XML";
+constexpr const char16_t* kEndsInTag = u"it ends inside a tag";
+constexpr const char16_t* kEndsInMarkup = u"it ends inside a comment, a CDATA section or a processing instruction";
+constexpr const char16_t* kEndsInElement = u"it ends inside an element";
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -74,7 +79,7 @@ bool ParseOfficeEscape(const char* p, size_t count, char16_t& unit) {
 size_t ParseEntity(const char* p, size_t count, char32_t& cp) {
   size_t k = 1;
   while (k < count && k <= kMaxEntityName && p[k] != ';') ++k;
-  if (k >= count || p[k] != ';') RaiseInvalid();
+  if (k >= count || p[k] != ';') RaiseInvalid(u"an entity reference has no ';'");
   const std::string_view name(p + 1, k - 1);
   if (name.size() >= 2 && name[0] == '#') {
     std::string_view digits = name.substr(1);
@@ -86,7 +91,8 @@ size_t ParseEntity(const char* p, size_t count, char32_t& cp) {
     uint64_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
     if (error != std::errc() || end != digits.data() + digits.size()) RaiseBadNumber(digits);
-    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) RaiseInvalid();
+    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+      RaiseInvalid(u"a character reference names no character");
     cp = static_cast<char32_t>(value);
   } else if (name == "amp") {
     cp = '&';
@@ -99,7 +105,7 @@ size_t ParseEntity(const char* p, size_t count, char32_t& cp) {
   } else if (name == "apos") {
     cp = '\'';
   } else {
-    RaiseInvalid();
+    RaiseInvalid(u"an entity reference names no entity of XML");
   }
   return k + 1;
 }
@@ -186,7 +192,7 @@ TXmlReader::~TXmlReader() = default;
 
 void TXmlReader::DetectEncoding() {
   uint8_t head[3];
-  if (stream_.GetSize() - stream_.GetPosition() < 3 || stream_.Read(head, 2) != 2) RaiseInvalid();
+  if (stream_.GetSize() - stream_.GetPosition() < 3 || stream_.Read(head, 2) != 2) RaiseInvalid(kTooShort);
   auto keep = [&](TEncoding encoding) {
     encoding_ = encoding;
     if (encoding == TEncoding::Utf8) {
@@ -203,7 +209,7 @@ void TXmlReader::DetectEncoding() {
   } else if (head[0] == '<') {
     keep(head[1] != 0 ? TEncoding::Utf8 : TEncoding::Utf16LE);
   } else if (head[0] == 0xEF) {
-    if (stream_.Read(head + 2, 1) != 1) RaiseInvalid();
+    if (stream_.Read(head + 2, 1) != 1) RaiseInvalid(kTooShort);
     encoding_ = TEncoding::Utf8;
   } else if (head[0] == 0xFE) {
     encoding_ = TEncoding::Utf16BE;
@@ -320,7 +326,7 @@ bool TXmlReader::NextTag() {
       pos_ = end_;
       if (!Fill(pos_)) return false;
     }
-    if (!Ensure(2)) RaiseEnd();
+    if (!Ensure(2)) RaiseEnd(kEndsInTag);
     const char next = buf_[pos_ + 1];
     if (next == '!') {
       SkipBang(nullptr);
@@ -360,7 +366,7 @@ void TXmlReader::ParseTag() {
   if (isEndTag_) {
     // An end tag holds its name and perhaps blanks, nothing else.
     while (HaveTagByte(o) && IsSpace(buf_[tagStart_ + o])) ++o;
-    if (!HaveTagByte(o) || buf_[tagStart_ + o] != '>') RaiseInvalid();
+    if (!HaveTagByte(o) || buf_[tagStart_ + o] != '>') RaiseInvalid(u"an end tag holds more than its name");
     ++o;
   } else {
     ParseAttributes(o);
@@ -377,7 +383,7 @@ TXmlReader::TNameSpan TXmlReader::ScanTagName(size_t& o) {
   span.nameOff = static_cast<uint32_t>(o);
   size_t colon = SIZE_MAX;
   for (;;) {
-    if (!HaveTagByte(o)) RaiseInvalid();
+    if (!HaveTagByte(o)) RaiseInvalid(kEndsInTag);
     const char c = buf_[tagStart_ + o];
     if (IsNameEnd(c)) break;
     if (c == ':') colon = o;
@@ -400,7 +406,7 @@ TXmlReader::TNameSpan TXmlReader::ScanTagName(size_t& o) {
 void TXmlReader::ParseAttributes(size_t& o) {
   auto skipSpace = [&] {
     for (;;) {
-      if (!HaveTagByte(o)) RaiseInvalid();
+      if (!HaveTagByte(o)) RaiseInvalid(kEndsInTag);
       if (!IsSpace(buf_[tagStart_ + o])) return;
       ++o;
     }
@@ -413,7 +419,7 @@ void TXmlReader::ParseAttributes(size_t& o) {
       return;
     }
     if (c == '/') {
-      if (!HaveTagByte(o + 1) || buf_[tagStart_ + o + 1] != '>') RaiseInvalid();
+      if (!HaveTagByte(o + 1) || buf_[tagStart_ + o + 1] != '>') RaiseInvalid(u"a '/' in a tag is not followed by '>'");
       isEmpty_ = true;
       namespaces_.EndLevel();
       o += 2;
@@ -422,13 +428,13 @@ void TXmlReader::ParseAttributes(size_t& o) {
     // An attribute: name, "=", quoted value.
     TAttSlot slot{};
     slot.name = ScanTagName(o);
-    if (slot.name.nameLen == 0) RaiseInvalid();
+    if (slot.name.nameLen == 0) RaiseInvalid(u"an attribute has no name");
     skipSpace();
-    if (buf_[tagStart_ + o] != '=') RaiseInvalid();
+    if (buf_[tagStart_ + o] != '=') RaiseInvalid(u"an attribute's name is not followed by '='");
     ++o;
     skipSpace();
     const char quote = buf_[tagStart_ + o];
-    if (quote != '"' && quote != '\'') RaiseInvalid();
+    if (quote != '"' && quote != '\'') RaiseInvalid(u"an attribute's value is not in quotes");
     ++o;
     slot.valueOff = static_cast<uint32_t>(o);
     for (;;) {
@@ -439,7 +445,7 @@ void TXmlReader::ParseAttributes(size_t& o) {
         break;
       }
       o = end_ - tagStart_;
-      if (!HaveTagByte(o)) RaiseInvalid();
+      if (!HaveTagByte(o)) RaiseInvalid(u"it ends inside an attribute's value");
     }
     slot.valueLen = static_cast<uint32_t>(o - slot.valueOff);
     ++o;  // the closing quote
@@ -449,7 +455,8 @@ void TXmlReader::ParseAttributes(size_t& o) {
     const std::string_view local(buf_.data() + tagStart_ + slot.name.localOff, slot.name.localLen);
     const bool hasPrefix = slot.name.hasColon;
     const bool declaration = hasPrefix ? prefix == "xmlns" : local == "xmlns";
-    if (declaration && namespaces_.Count() >= kMaxNamespacesInScope) RaiseInvalid();
+    if (declaration && namespaces_.Count() >= kMaxNamespacesInScope)
+      RaiseInvalid(u"it declares more namespaces at once than a reader holds");
     if (hasPrefix && prefix == "xmlns") {
       if (slot.plain) {
         namespaces_.Add(local, raw);
@@ -487,22 +494,22 @@ void TXmlReader::IndexExtraAttributes() {
 // Passes over (or, for CDATA with cdata set, collects) the markup after "<!" at pos_.
 void TXmlReader::SkipBang(std::string* cdata) {
   pos_ += 2;
-  if (!Ensure(1)) RaiseEnd();
+  if (!Ensure(1)) RaiseEnd(kEndsInMarkup);
   if (buf_[pos_] == '-') {
-    if (!Ensure(2)) RaiseEnd();
-    if (buf_[pos_ + 1] != '-') RaiseInvalid();
+    if (!Ensure(2)) RaiseEnd(kEndsInMarkup);
+    if (buf_[pos_ + 1] != '-') RaiseInvalid(u"'<!-' opens no comment");
     pos_ += 2;
     ScanUntil("--", nullptr);
-    if (!Ensure(1)) RaiseEnd();
-    if (buf_[pos_] != '>') RaiseInvalid();
+    if (!Ensure(1)) RaiseEnd(kEndsInMarkup);
+    if (buf_[pos_] != '>') RaiseInvalid(u"a comment holds '--'");
     ++pos_;
   } else if (buf_[pos_] == '[') {
-    if (!Ensure(7) || std::memcmp(buf_.data() + pos_, "[CDATA[", 7) != 0) RaiseInvalid();
+    if (!Ensure(7) || std::memcmp(buf_.data() + pos_, "[CDATA[", 7) != 0) RaiseInvalid(u"'<![' opens no CDATA section");
     pos_ += 7;
     ScanUntil("]]>", cdata);
   } else {
     // A document type declaration or other "<!" markup.
-    RaiseInvalid();
+    RaiseInvalid(u"it holds a document type declaration");
   }
 }
 
@@ -520,7 +527,7 @@ void TXmlReader::ScanUntil(std::string_view pattern, std::string* out) {
     const size_t emit = hay.size() - hold;
     if (out != nullptr) out->append(hay.data(), emit);
     pos_ += emit;
-    if (!Fill(pos_)) RaiseEnd();
+    if (!Fill(pos_)) RaiseEnd(kEndsInMarkup);
   }
 }
 
@@ -534,13 +541,15 @@ const std::string& TXmlReader::ResolvePrefix(std::string_view prefix) {
   static const std::string kNone;
   if (prefix.empty()) return kNone;
   const std::string* uri = namespaces_.Lookup(prefix);
-  if (uri == nullptr) RaisePlainError(kNamespaceNotFound);
+  if (uri == nullptr)
+    RaisePlainError(kNamespaceNotFound, u"the prefix " + TextForMessage(FromUtf8(prefix)) + u" is not declared");
   return *uri;
 }
 
 std::string_view TXmlReader::NamespaceUriUtf8() {
   const std::string* uri = namespaces_.Lookup(PrefixUtf8());
-  if (uri == nullptr) RaisePlainError(kNamespaceNotFound);
+  if (uri == nullptr)
+    RaisePlainError(kNamespaceNotFound, u"the prefix " + TextForMessage(FromUtf8(PrefixUtf8())) + u" is not declared");
   return *uri;
 }
 
@@ -643,7 +652,7 @@ bool TXmlReader::ReadText(std::u16string& text, size_t limit) {
       if (!Fill(pos_)) {
         AppendFromUtf8(text, std::string_view(buf_.data() + pos_, end_ - pos_));
         pos_ = end_;
-        RaiseEnd();
+        RaiseEnd(kEndsInElement);
       }
       continue;
     }
@@ -651,7 +660,7 @@ bool TXmlReader::ReadText(std::u16string& text, size_t limit) {
     pos_ = i;
     switch (b[i]) {
       case '<': {
-        if (!Ensure(2)) RaiseEnd();
+        if (!Ensure(2)) RaiseEnd(kEndsInTag);
         const char next = buf_[pos_ + 1];
         if (next == '/') {
           keepLimit();
@@ -800,7 +809,7 @@ std::u16string TXmlReader::ReadElementText(size_t limit) {
     NextTag();
     return text;
   }
-  if (!ReadText(text, limit)) RaiseInvalid();
+  if (!ReadText(text, limit)) RaiseInvalid(u"an element read as text holds other elements");
   NextTag();
   return text;
 }
@@ -853,7 +862,7 @@ bool TXmlReader::SkipTagRest(std::string* out) {
     }
     if (out != nullptr) out->append(buf_.data() + pos_, i - pos_);
     pos_ = i;
-    if (!Fill(pos_)) RaiseEnd();
+    if (!Fill(pos_)) RaiseEnd(kEndsInTag);
   }
 }
 
@@ -869,7 +878,7 @@ bool TXmlReader::CopyUntilTag(std::string* out, bool stopAtEof) {
     if (lt != nullptr) return true;
     if (!Fill(pos_)) {
       if (stopAtEof) return false;
-      RaiseEnd();
+      RaiseEnd(kEndsInElement);
     }
   }
 }
@@ -905,10 +914,10 @@ void TXmlReader::ReadInner(std::string* out) {
   int64_t depth = 1;
   for (;;) {
     CopyUntilTag(out, false);
-    if (!Ensure(2)) RaiseEnd();
+    if (!Ensure(2)) RaiseEnd(kEndsInElement);
     const char next = buf_[pos_ + 1];
     if (next == '!' || next == '?') {
-      if (!CopyMarkupDeclaration(out)) RaiseInvalid();
+      if (!CopyMarkupDeclaration(out)) RaiseInvalid(u"'<!' opens no comment or CDATA section");
       continue;
     }
     const bool closing = next == '/';
@@ -919,7 +928,7 @@ void TXmlReader::ReadInner(std::string* out) {
       size_t o = nameEnd;
       for (;;) {
         while (pos_ + o >= end_) {
-          if (!Fill(pos_)) RaiseEnd();
+          if (!Fill(pos_)) RaiseEnd(kEndsInTag);
         }
         if (!IsSpace(buf_[pos_ + o])) break;
         ++o;
@@ -1012,7 +1021,7 @@ void TXmlReader::DeclareInheritedPrefixes(std::string& text, size_t at) {
 }
 
 void TXmlReader::ReadExpectedEnd(std::u16string_view qualifiedName) {
-  if (QualifiedName() != qualifiedName) RaiseInvalid();
+  if (QualifiedName() != qualifiedName) RaiseInvalid(u"an end tag closes another element than the one read");
   NextTag();
 }
 

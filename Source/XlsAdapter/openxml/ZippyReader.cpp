@@ -20,8 +20,10 @@
 #include "Core/streams/Stream.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/openxml/CompressStream.h"
 #include "XlsAdapter/openxml/DecompressStream.h"
+#include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/PackageNames.h"
 #include "XlsAdapter/openxml/StoredStream.h"
 
@@ -33,6 +35,7 @@ namespace {
 constexpr int64_t kMaxCommentLength = 0xFFFF;
 // Deflate cannot expand data more than about 1032 to 1; a larger declared size is a lie.
 constexpr int64_t kMaxDeflateRatio = 1032;
+constexpr const char16_t* kShorterThanDeclared = u"its data is shorter than its declared size";
 
 // The 128 upper characters of code page 437, taken once from ICU; ASCII stands in when ICU lacks it.
 const std::array<char16_t, 128>& Ibm437Upper() {
@@ -103,11 +106,11 @@ TZippyReader::TZippyReader() = default;
 TZippyReader::~TZippyReader() = default;
 
 void TZippyReader::Open(TStream& stream) {
-  if (!TryOpen(stream)) RaiseCoreError(VxlErr::InvalidZipFile);
+  if (!TryOpen(stream)) RaiseCoreFileError(VxlErr::InvalidZipFile, fault_);
 }
 
 void TZippyReader::Open(std::unique_ptr<TStream> stream) {
-  if (!TryOpen(std::move(stream))) RaiseCoreError(VxlErr::InvalidZipFile);
+  if (!TryOpen(std::move(stream))) RaiseCoreFileError(VxlErr::InvalidZipFile, fault_);
 }
 
 bool TZippyReader::TryOpen(TStream& stream) {
@@ -125,7 +128,8 @@ bool TZippyReader::TryOpen(std::unique_ptr<TStream> stream) {
 
 bool TZippyReader::TryReadCentralDirectory() {
   try {
-    return ReadCentralDirectory();
+    fault_ = ReadCentralDirectory();
+    return fault_.empty();
   } catch (...) {
     Close();
     throw;
@@ -142,28 +146,32 @@ void TZippyReader::Close() {
 
 // Reads the whole central directory, which lies between its offset and the end record, and checks
 // every entry against those bounds before keeping it.
-bool TZippyReader::ReadCentralDirectory() {
+std::u16string TZippyReader::ReadCentralDirectory() {
   const int64_t size = stream_->GetSize();
   if (size > INT32_MAX) throw ERangeError(u"Range check error: the zip file is larger than 2 GiB");
   TEndRecord end;
-  if (!FindEndRecord(*stream_, size, end)) return false;
-  if (end.directoryOffset >= end.position) return false;
+  if (!FindEndRecord(*stream_, size, end)) return u"no end record of a zip directory ends the file";
+  if (end.totalEntries == 0) return u"the archive holds no entries";
+  if (end.directoryOffset >= end.position) return u"the zip directory starts past its end record";
   const int64_t directorySize = end.position - end.directoryOffset;
-  if (int64_t(end.totalEntries) * int64_t(kZipCentralHeaderSize) > directorySize) return false;
+  if (int64_t(end.totalEntries) * int64_t(kZipCentralHeaderSize) > directorySize)
+    return u"the zip directory is too short for the " + Int64ToString(end.totalEntries) + u" entries it counts";
   TBytes directory(static_cast<size_t>(directorySize));
   stream_->SetPosition(end.directoryOffset);
   ReadStreamBuffer(*stream_, directory.data(), directorySize);
   entries_.Clear();
   size_t at = 0;
   for (uint32_t k = 0; k < end.totalEntries; ++k) {
-    if (directory.size() - at < kZipCentralHeaderSize) return false;
-    if (GetUInt32At(directory, at) != kZipCentralHeaderSignature) return false;
+    const std::u16string entryNumber = Int64ToString(k + 1);
+    if (directory.size() - at < kZipCentralHeaderSize || GetUInt32At(directory, at) != kZipCentralHeaderSignature)
+      return u"the zip directory's entry " + entryNumber + u" is no entry";
     const uint16_t flags = GetUInt16At(directory, at + 8);
     const size_t nameLength = GetUInt16At(directory, at + 28);
     const size_t extraLength = GetUInt16At(directory, at + 30);
     const size_t commentLength = GetUInt16At(directory, at + 32);
     const size_t nameStart = at + kZipCentralHeaderSize;
-    if (directory.size() - nameStart < nameLength + extraLength + commentLength) return false;
+    if (directory.size() - nameStart < nameLength + extraLength + commentLength)
+      return u"the name of the zip directory's entry " + entryNumber + u" runs past the directory";
     TZipFileInfo entry;
     entry.Name = DecodeZipEntryName(
         std::string_view(reinterpret_cast<const char*>(directory.data() + nameStart), nameLength),
@@ -178,7 +186,7 @@ bool TZippyReader::ReadCentralDirectory() {
     entries_.Add(std::move(entry));
     at = nameStart + nameLength + extraLength + commentLength;
   }
-  return true;
+  return {};
 }
 
 std::unique_ptr<TStream> TZippyReader::OpenEntry(std::u16string_view name) {
@@ -189,7 +197,9 @@ std::unique_ptr<TStream> TZippyReader::OpenEntry(std::u16string_view name) {
 
 std::unique_ptr<TStream> TZippyReader::OpenEntryStream(const TZipFileInfo& entry) {
   // Refused before a byte is inflated: a few KiB of deflate data can stand for gigabytes.
-  if (int64_t(entry.UncompressedSize) > inflatedLimit_ - inflated_) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (int64_t(entry.UncompressedSize) > inflatedLimit_ - inflated_)
+    RaiseFileValueError(u"the zip entry " + entry.Name + u" would inflate the package past the " +
+                        Int64ToString(inflatedLimit_) + u" bytes it may hold");
   std::unique_ptr<TStream> data = OpenEntryData(*stream_, entry);
   inflated_ += entry.UncompressedSize;
   return data;
@@ -201,23 +211,32 @@ std::unique_ptr<TStream> TZippyReader::OpenEntryStream(const TZipFileInfo& entry
 std::unique_ptr<TStream> TZippyReader::OpenEntryData(TStream& archive, const TZipFileInfo& entry) {
   const int64_t size = archive.GetSize();
   uint8_t header[kZipLocalHeaderSize];
-  if (entry.LocalHeaderOffset > size - int64_t(kZipLocalHeaderSize)) RaiseCoreError(VxlErr::InvalidZipLocalHeader);
+  const std::u16string& name = entry.Name;
+  if (entry.LocalHeaderOffset > size - int64_t(kZipLocalHeaderSize))
+    RaiseCoreFileError(VxlErr::InvalidZipLocalHeader, u"the local header of " + name + u" lies past the file");
   archive.SetPosition(entry.LocalHeaderOffset);
   ReadStreamBuffer(archive, header, kZipLocalHeaderSize);
-  if (GetUInt32At(header, 0) != kZipLocalHeaderSignature) RaiseCoreError(VxlErr::InvalidZipLocalHeader);
+  if (GetUInt32At(header, 0) != kZipLocalHeaderSignature)
+    RaiseCoreFileError(VxlErr::InvalidZipLocalHeader, u"no local header stands where the directory places " + name);
   const int64_t dataStart = entry.LocalHeaderOffset + int64_t(kZipLocalHeaderSize) + GetUInt16At(header, 26) +
                             GetUInt16At(header, 28);
-  if (dataStart > size) RaiseCoreError(VxlErr::InvalidZipLocalHeader);
+  if (dataStart > size)
+    RaiseCoreFileError(VxlErr::InvalidZipLocalHeader, u"the local header of " + name + u" runs past the file");
   archive.SetPosition(dataStart);
-  if (entry.Method != kZipStored && entry.Method != kZipDeflated) RaiseCoreError(VxlErr::CompressionNotSupported);
-  if (int64_t(entry.CompressedSize) > size - dataStart) RaiseCoreError(VxlErr::InvalidZipFile);
+  if (entry.Method != kZipStored && entry.Method != kZipDeflated)
+    RaiseCoreFileError(VxlErr::CompressionNotSupported,
+                       name + u" is compressed by method " + Int64ToString(entry.Method));
+  if (int64_t(entry.CompressedSize) > size - dataStart)
+    RaiseCoreFileError(VxlErr::InvalidZipFile, u"the data of " + name + u" runs past the file");
   if (entry.Method == kZipStored) {
-    if (entry.CompressedSize != entry.UncompressedSize) RaiseCoreError(VxlErr::InvalidZipFile);
+    if (entry.CompressedSize != entry.UncompressedSize)
+      RaiseCoreFileError(VxlErr::InvalidZipFile, u"the stored entry " + name + u" declares two sizes");
     return std::make_unique<TStoredStream>(archive, dataStart, entry.CompressedSize, entry.Crc32);
   }
-  if (int64_t(entry.UncompressedSize) > int64_t(entry.CompressedSize) * kMaxDeflateRatio + 1024) {
-    RaiseCoreError(VxlErr::InvalidZipFile);
-  }
+  if (int64_t(entry.UncompressedSize) > int64_t(entry.CompressedSize) * kMaxDeflateRatio + 1024)
+    RaiseCoreFileError(VxlErr::InvalidZipFile, u"the " + Int64ToString(entry.CompressedSize) + u" bytes of " + name +
+                                                   u" cannot inflate to the " + Int64ToString(entry.UncompressedSize) +
+                                                   u" declared");
   return std::make_unique<TXDecompressStream>(archive, dataStart, entry.CompressedSize, entry.UncompressedSize,
                                               entry.Crc32);
 }
@@ -226,10 +245,12 @@ namespace {
 
 // Reads one entry of the archive to its end: its stream checks the size and the CRC-32 there.
 void CheckEntry(TStream& archive, const TZipFileInfo& entry, std::vector<uint8_t>& buffer) {
-  const std::unique_ptr<TStream> data = TZippyReader::OpenEntryData(archive, entry);
-  int64_t total = 0;
-  for (int64_t n; (n = data->Read(buffer.data(), int64_t(buffer.size()))) > 0;) total += n;
-  if (total != int64_t(entry.UncompressedSize)) RaiseCoreError(VxlErr::InvalidZipFile);
+  ReadingPart(u"/" + entry.Name, [&] {
+    const std::unique_ptr<TStream> data = TZippyReader::OpenEntryData(archive, entry);
+    int64_t total = 0;
+    for (int64_t n; (n = data->Read(buffer.data(), int64_t(buffer.size()))) > 0;) total += n;
+    if (total != int64_t(entry.UncompressedSize)) RaiseCoreFileError(VxlErr::InvalidZipFile, kShorterThanDeclared);
+  });
 }
 
 // The entries of an archive held in memory, checked on as many threads as the zip writer deflates
@@ -276,7 +297,8 @@ void CheckEntriesInParallel(std::span<const uint8_t> held, const TZipFileList& e
 void CheckZipPackageStructure(TStream& stream) {
   TZippyReader zip;
   zip.Open(stream);
-  if (zip.Entries().FindPart(kContentTypesPartName) == nullptr) RaiseCoreError(VxlErr::InvalidZipFile);
+  if (zip.Entries().FindPart(kContentTypesPartName) == nullptr)
+    RaiseCoreFileError(VxlErr::InvalidZipFile, u"the package has no part " + std::u16string(kContentTypesPartName));
   // A saved file is read whole into memory (OpenWorkbookFileStream): its entries are inflated side
   // by side, as the writer deflated them, so that the check adds little to the save.
   const std::span<const uint8_t> held = stream.HeldBytes();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "XlsAdapter/openxml/ZipFileList.h"
@@ -20,7 +21,7 @@ class TZippyReader {
   TZippyReader(const TZippyReader&) = delete;
   TZippyReader& operator=(const TZippyReader&) = delete;
 
-  // "Invalid zip file." when the stream holds no valid central directory.
+  // "Invalid zip file." when the stream holds no valid central directory, with what is wrong.
   void Open(TStream& stream);
   void Open(std::unique_ptr<TStream> stream);
   // False when no valid central directory was found.
@@ -47,7 +48,8 @@ class TZippyReader {
 
  private:
   bool TryReadCentralDirectory();
-  bool ReadCentralDirectory();
+  // Empty when the directory was read, otherwise what is wrong with it.
+  std::u16string ReadCentralDirectory();
 
   TZipFileList entries_;
   TStream* stream_ = nullptr;
@@ -55,6 +57,7 @@ class TZippyReader {
   int64_t inflatedLimit_ = INT64_MAX;
   int64_t inflated_ = 0;
   int64_t declared_ = 0;
+  std::u16string fault_;
 };
 
 // Reads back a saved package as its reader meets it: the central directory, a content types part,

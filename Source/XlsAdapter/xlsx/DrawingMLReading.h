@@ -20,7 +20,7 @@ bool InDrawingChild(TXmlReader& reader);
 
 // A value a DrawingML attribute cannot have (no number, or past what its type holds): the damaged
 // part is refused with the engine's file error (XlsErr 4), as every damaged drawing is.
-[[noreturn]] void RaiseBadDrawingValue();
+[[noreturn]] void RaiseBadDrawingValue(TXmlReader& reader, std::u16string_view attribute, std::u16string_view text);
 
 // Each gives the fallback when the attribute is absent; a text that is no such value is refused
 // (RaiseBadDrawingValue).

@@ -13,6 +13,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/Stream.h"
 #include "Core/text/NumberHelpers.h"
+#include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/xlsx/DrawingMLNames.h"
@@ -466,7 +467,7 @@ bool TOpenXmlReader::AtEndOf(std::string_view qualifiedName) {
   if (!xml_->IsEndTag()) {
     // A start tag with nothing after it: the part was cut off inside the element being read.
     if (xml_->Eof() && !xml_->IsEmptyElement())
-      RaiseStructure(u"it ends inside the element " + ElementText(xml_->QualifiedNameUtf8()));
+      RaiseStructure(u"it ends inside the element " + ElementText(qualifiedName));
     return false;
   }
   ConsumeEndTag(qualifiedName);
@@ -689,14 +690,6 @@ bool TXlsxElementWalk::Next() {
 
 namespace {
 
-// A number that is none or does not fit its field, text in an encoding not known, a part cut short,
-// an id that names nothing or is given twice.
-bool IsUnreadableValue(const EPlatformError& e) {
-  return dynamic_cast<const EConvertError*>(&e) != nullptr || dynamic_cast<const EIntOverflow*>(&e) != nullptr ||
-         dynamic_cast<const EReadError*>(&e) != nullptr || dynamic_cast<const EEncodingError*>(&e) != nullptr ||
-         dynamic_cast<const EKeyError*>(&e) != nullptr;
-}
-
 // The part being read, or the main part between parts; empty without a reader.
 std::u16string PartBeingRead(TOpenXmlReader* reader) {
   if (reader == nullptr) return {};
@@ -706,24 +699,6 @@ std::u16string PartBeingRead(TOpenXmlReader* reader) {
 
 }  // namespace
 
-void RaisePartValueError(TOpenXmlReader* reader, const EPlatformError& e) {
-  if (!IsUnreadableValue(e)) throw;
-  const std::u16string part = PartBeingRead(reader);
-  throw EVexiloXlsAdapterException(GetXlsErrorMessage(XlsErr::ErrorReadingRecords) + u" (" +
-                                       (part.empty() ? part : part + u": ") + e.Message() + u")",
-                                   static_cast<int32_t>(XlsErr::ErrorReadingRecords));
-}
-
-void RaisePartError(TOpenXmlReader* reader, const EVexiloXlsAdapterException& e) {
-  const std::u16string invalid = GetXlsErrorMessage(XlsErr::ErrorReadingRecords);
-  const std::u16string part = PartBeingRead(reader);
-  const std::u16string& message = e.Message();
-  // Part names start with a slash: a message whose brackets start with one names its part.
-  if (e.ErrorCode() != int32_t(XlsErr::ErrorReadingRecords) || part.empty() || !message.starts_with(invalid) ||
-      message.starts_with(invalid + u" (/"))
-    throw;
-  const std::u16string what = FileValueWhat(message);
-  RaiseFileValueError(what.empty() ? part : part + u": " + what);
-}
+void RaiseInPartBeingRead(TOpenXmlReader* reader) { RaiseInNamedPart(PartBeingRead(reader)); }
 
 }  // namespace Vexilo

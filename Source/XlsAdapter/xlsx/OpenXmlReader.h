@@ -24,8 +24,6 @@
 
 namespace Vexilo {
 
-class EPlatformError;
-class EVexiloXlsAdapterException;
 class TStream;
 class TXmlReader;
 class TPackageReader;
@@ -265,17 +263,9 @@ class TOpenXmlReader : public TOpenXmlManager {
   bool notAPackage_ = false;
 };
 
-// Called from a handler of EPlatformError while a part is read: a value the part holds that cannot
-// be read (a number that is none or does not fit its field, text in an encoding not known, a part
-// cut short, a key given twice or naming nothing) makes the package a damaged file, XlsErr 4 with the
-// part being read and the reader's own message. The engine's internal errors (a failed assertion, an
-// index out of range) are not the file's: they go on as they are.
-[[noreturn]] void RaisePartValueError(TOpenXmlReader* reader, const EPlatformError& e);
-
-// Called from a handler of the engine's file-invalid error (XlsErr 4) raised while a part is read:
-// the error again, naming the part being read before what was wrong. One that names its part
-// already, and every other engine error, go on as they are.
-[[noreturn]] void RaisePartError(TOpenXmlReader* reader, const EVexiloXlsAdapterException& e);
+// Called from a handler while a package is read: the error again, naming the part being read (the
+// main part between parts), as RaiseInNamedPart does.
+[[noreturn]] void RaiseInPartBeingRead(TOpenXmlReader* reader);
 
 // The element walk every container reader follows: remember the element, visit each child until
 // its end tag. Next() is false when there are no (more) children; the reader then stands past the

@@ -7,6 +7,8 @@
 
 #include "Core/base/Utf.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
+#include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/workbook/PackageProperties.h"
@@ -29,19 +31,13 @@ void ForEachChild(TXmlReader& xml, Visit visit) {
     xml.NextTag();
     return;
   }
-  if (!xml.NextTag()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  const std::u16string element = xml.QualifiedName();
+  if (!xml.NextTag()) RaiseFileValueError(u"it ends inside the element <" + element + u">");
   while (!xml.IsEndTag()) {
     visit();
-    if (xml.Eof() && !xml.IsEndTag()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (xml.Eof() && !xml.IsEndTag()) RaiseFileValueError(u"it ends inside the element <" + element + u">");
   }
   xml.NextTag();
-}
-
-// The root element of the part the package relates to by that type, or no part.
-std::unique_ptr<TPackagePartReader> OpenPropertiesPart(TPackageReader& package, std::u16string_view type) {
-  const std::u16string name = package.GetRootRelationshipTarget(type);
-  if (name.empty() || !package.PartExists(name)) return nullptr;
-  return package.OpenPart(name);
 }
 
 void ReadCore(TXmlReader& xml, TPackageProperties& properties) {
@@ -89,7 +85,8 @@ void ReadCustomProperty(TXmlReader& xml, TPackageProperties& properties) {
   std::u16string name = xml.GetAttribute(u"name");
   std::u16string formatId = xml.GetAttribute(u"fmtid");
   const int64_t id = xml.HasAttribute("pid") ? XlsxInteger(xml.GetAttributeUtf8("pid")) : 0;
-  if (id < INT32_MIN || id > INT32_MAX) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (id < INT32_MIN || id > INT32_MAX)
+    RaiseFileValueError(u"the custom property id " + Int64ToString(id) + u" does not fit 32 bits");
   std::u16string linkTarget = xml.GetAttribute(u"linkTarget");
   ForEachChild(xml, [&] {
     static constexpr std::string_view kKinds[] = {"lpwstr", "r8", "i4", "bool", "filetime"};
@@ -126,15 +123,20 @@ void ReadCustom(TXmlReader& xml, TPackageProperties& properties) {
 // False when the package has no such part.
 template <typename Read>
 bool ReadPart(TPackageReader& package, std::u16string_view type, std::string_view root, Read read) {
-  std::unique_ptr<TPackagePartReader> part = OpenPropertiesPart(package, type);
-  if (!part) return false;
-  TXmlReader xml(part->Stream());
-  if (!xml.NextTag()) return true;
-  while (!xml.IsEndTag()) {
-    if (xml.LocalNameUtf8() == root) read(xml);
-    else xml.SkipElement();
-    if (xml.Eof()) break;
-  }
+  const std::u16string name = package.GetRootRelationshipTarget(type);
+  if (name.empty() || !package.PartExists(name)) return false;
+  ReadingPart(name, [&] {
+    std::unique_ptr<TPackagePartReader> part = package.OpenPart(name);
+    TXmlReader xml(part->Stream());
+    if (!xml.NextTag()) return;
+    while (!xml.IsEndTag()) {
+      if (xml.LocalNameUtf8() == root)
+        read(xml);
+      else
+        xml.SkipElement();
+      if (xml.Eof()) break;
+    }
+  });
   return true;
 }
 

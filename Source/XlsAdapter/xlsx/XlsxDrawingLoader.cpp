@@ -436,11 +436,13 @@ bool LoadThemePart(TPackageReader& package, TTheme& theme, TThemeKeptXml& kept) 
   if (themes.empty() || themes[0].IsExternal) return false;
   const std::u16string partName = ResolveTarget(workbook, themes[0].Target);
   if (!package.PartExists(partName)) return false;
-  std::unique_ptr<TPackagePartReader> part = package.OpenPart(partName);
-  TXmlReader reader(part->Stream());
-  TXlsxDrawingLoader loader(reader);
-  // The root element is the theme; a part with another root holds none and leaves the theme as it is.
-  if (reader.NextTag() && !reader.IsEndTag() && reader.LocalNameUtf8() == "theme") loader.LoadTheme(theme, kept);
+  ReadingPart(partName, [&] {
+    std::unique_ptr<TPackagePartReader> part = package.OpenPart(partName);
+    TXmlReader reader(part->Stream());
+    TXlsxDrawingLoader loader(reader);
+    // The root element is the theme; a part with another root holds none and leaves the theme as it is.
+    if (reader.NextTag() && !reader.IsEndTag() && reader.LocalNameUtf8() == "theme") loader.LoadTheme(theme, kept);
+  });
   return true;
 }
 

@@ -15,6 +15,8 @@
 #include "Core/graphics/RowColSize.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "Core/text/NumberHelpers.h"
+#include "Core/text/StringUtils.h"
+#include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/drawing/EscherRecord.h"
 #include "XlsAdapter/openxml/XmlReader.h"
@@ -351,7 +353,8 @@ void TXlsxDrawingPartReader::ReadConnection(TObjectProperties& properties) {
 // Every child of a group that is no part of the group itself becomes a child object (an empty one
 // for an element that is no shape), placed by its own transform.
 void TXlsxDrawingPartReader::ReadGroup(TObjectProperties& properties, int32_t depth) {
-  if (depth >= kMaxGroupDepth) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (depth >= kMaxGroupDepth)
+    RaiseFileValueError(u"its groups of shapes nest deeper than " + Int64ToString(kMaxGroupDepth) + u" levels");
   properties.GetShapeProperties()->SetObjectType(0);
   if (!properties.Children) properties.Children = std::make_shared<std::vector<IObjectProperties>>();
   if (!EnterDrawingElement(reader_)) return;
@@ -436,7 +439,8 @@ void TXlsxDrawingPartReader::ReadNonVisual(TObjectProperties& properties) {
 }
 
 void TXlsxDrawingPartReader::ReadCNvPr(TObjectProperties& properties) {
-  if (DrawingIntAttr(reader_, u"id", -1) < 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (DrawingIntAttr(reader_, u"id", -1) < 0)
+    RaiseFileValueError(u"the shape \"" + TextForMessage(reader_.GetAttribute(u"name")) + u"\" has no id of 0 or more");
   properties.SetShapeName(reader_.GetAttribute(u"name"));
   properties.SetAltText(reader_.GetAttribute(u"descr"));
   properties.Hidden = DrawingBoolAttr(reader_, u"hidden", false);
@@ -469,9 +473,11 @@ IObjectProperties ReadShapeXmlPackage(std::span<const uint8_t> package) {
   TPackageReader reader(stream);
   const std::u16string target = reader.GetRootRelationshipTarget(kShapeXmlRelationship);
   if (target.empty() || !reader.PartExists(target)) return object.Properties;
-  std::unique_ptr<TPackagePartReader> part = reader.OpenPart(target);
-  TXmlReader xml(part->Stream());
-  TXlsxDrawingLoader(xml).LoadDrawing(object);
+  ReadingPart(target, [&] {
+    std::unique_ptr<TPackagePartReader> part = reader.OpenPart(target);
+    TXmlReader xml(part->Stream());
+    TXlsxDrawingLoader(xml).LoadDrawing(object);
+  });
   return object.Properties;
 }
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Core/base/Utf.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
 #include "Core/text/Uri.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -119,7 +121,9 @@ std::unique_ptr<TSupBookRecord> TXlsxRecordLoader::ReadExternalBook() {
       ReadEachChild(reader_, "definedName", [&] {
         // "sheetId" is 0-based; the name's sheet number 1-based, 0 for the whole book.
         const int64_t sheet = reader_.GetInt64Attribute("sheetId", -1);
-        if (sheet < -1 || sheet >= 0xFFFF) RaiseXlsError(XlsErr::ErrorReadingRecords);
+        if (sheet < -1 || sheet >= 0xFFFF)
+          RaiseFileValueError(u"the sheetId " + Int64ToString(sheet) + u" of the defined name \"" +
+                              TextForMessage(reader_.GetAttribute(u"name")) + u"\" is outside -1 to 65534");
         std::unique_ptr<TExternNameRecord> externName =
             CreateSheetExternName(int32_t(sheet) + 1, reader_.GetAttribute(u"name"));
         externName->XlsxRefersTo = reader_.GetAttribute(u"refersTo");

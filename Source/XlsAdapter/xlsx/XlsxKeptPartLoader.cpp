@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/streams/Stream.h"
+#include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/OpenXmlManager.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/xlsx/OfficeRelationships.h"
@@ -80,9 +81,11 @@ TKeptPart* TXlsxKeptPartLoader::Keep(std::u16string_view partName) {
 }
 
 TBytes ReadWholePart(TPackageReader& package, std::u16string_view partName, std::u16string* contentType) {
-  std::unique_ptr<TPackagePartReader> reader = package.OpenPart(partName);
-  if (contentType) *contentType = reader->ContentType();
-  return ReadWholePartData(*reader);
+  return ReadingPart(partName, [&] {
+    std::unique_ptr<TPackagePartReader> reader = package.OpenPart(partName);
+    if (contentType) *contentType = reader->ContentType();
+    return ReadWholePartData(*reader);
+  });
 }
 
 void TXlsxKeptPartLoader::ReadPart(TKeptPart& part) { part.Data = ReadWholePart(package_, part.Name, &part.ContentType); }

@@ -24,6 +24,7 @@
 #include "XlsAdapter/drawing/MsObj.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/openxml/KeptParts.h"
+#include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/OpenXmlManager.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/sheets/RowColSize.h"
@@ -167,9 +168,11 @@ void TXlsxRecordLoader::LoadLegacyDrawings(TSheet& sheet, std::u16string_view sh
   for (const std::u16string& id : legacyDrawingIds_) {
     const std::u16string target = RelatedPartName(package, sheetPart, id);
     if (target.empty()) continue;
-    const TBytes bytes = ReadWholePart(package, target);
-    TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));
-    TVmlDrawing read = ReadVmlDrawing(stream, &sizes, &globals_, baseFormat);
+    TVmlDrawing read = ReadingPart(target, [&] {
+      const TBytes bytes = ReadWholePart(package, target);
+      TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));
+      return ReadVmlDrawing(stream, &sizes, &globals_, baseFormat);
+    });
     for (const TVmlShape& control : read.Controls) {
       const int64_t shapeId = AddControl(sheet, workbook_.SheetCount(), control);
       if (shapeId > 0) shapeIds.push_back(shapeId);
@@ -204,9 +207,12 @@ void TXlsxRecordLoader::LoadLegacyDrawings(TSheet& sheet, std::u16string_view sh
     if (relationship.IsExternal) continue;
     const std::u16string target = CombinePartUri(sheetPart, relationship.Target);
     if (!package.PartExists(target)) continue;
-    const TBytes bytes = ReadWholePart(package, target);
-    TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));
-    for (const TXlsxComment& comment : ReadCommentsPart(stream, &fonts)) AddComment(sheet, comment, drawing, sizes);
+    const std::vector<TXlsxComment> comments = ReadingPart(target, [&] {
+      const TBytes bytes = ReadWholePart(package, target);
+      TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));
+      return ReadCommentsPart(stream, &fonts);
+    });
+    for (const TXlsxComment& comment : comments) AddComment(sheet, comment, drawing, sizes);
   }
 }
 
@@ -293,9 +299,12 @@ void TXlsxRecordLoader::LoadHeaderImages(TSheet& sheet, std::u16string_view shee
   for (const std::u16string& id : legacyDrawingHFIds_) {
     const std::u16string vmlPart = RelatedPartName(package, sheetPart, id);
     if (vmlPart.empty()) continue;
-    const TBytes bytes = ReadWholePart(package, vmlPart);
-    TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));
-    for (const TVmlHeaderImage& image : ReadVmlHeaderImages(stream, &globals_)) {
+    const std::vector<TVmlHeaderImage> images = ReadingPart(vmlPart, [&] {
+      const TBytes bytes = ReadWholePart(package, vmlPart);
+      TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));
+      return ReadVmlHeaderImages(stream, &globals_);
+    });
+    for (const TVmlHeaderImage& image : images) {
       const std::u16string picture = RelatedPartName(package, vmlPart, image.RelationshipId);
       if (picture.empty()) continue;
       std::u16string contentType;

@@ -35,7 +35,7 @@ int64_t Int64Attr(TXmlReader& reader, std::u16string_view name, int64_t fallback
   const std::u16string text = reader.GetAttribute(name);
   if (text.empty()) return fallback;
   int64_t value = 0;
-  if (!TryStrToInt64Plain(text, value)) RaiseBadDrawingValue();
+  if (!TryStrToInt64Plain(text, value)) RaiseBadDrawingValue(reader, name, text);
   return value;
 }
 
@@ -71,7 +71,8 @@ void StorePresetAdjustValues(TShapeProperties& shape, const TShapeGeom& geometry
     if (option == 0 || !constant) continue;
     // In 1/100000 of the reference length; the option counts 21600 for the whole length.
     const double rounded = RoundBanker(constant->GetValue() * 0.216);
-    if (!(std::fabs(rounded) <= 2147483647.0)) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (!(std::fabs(rounded) <= 2147483647.0))
+      RaiseFileValueError(u"the shape's adjustment " + guide->GetName() + u" is past what it may hold");
     int64_t value = int64_t(rounded);
     if (value > 21600 && !(option == 328 && IsBlockArrowShapeType(shapeType))) value = 21600;
     if (shapeType == 96) value += 16515;

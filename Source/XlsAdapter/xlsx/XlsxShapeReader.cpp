@@ -2,13 +2,16 @@
 
 #include <cmath>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
+#include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "Core/text/NumberHelpers.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/xlsx/DrawingMLReading.h"
 
@@ -51,7 +54,7 @@ bool TryGuideNumber(const std::u16string& text, double& number) {
   size_t start = !text.empty() && (text[0] == u'-' || text[0] == u'+') ? 1 : 0;
   bool digits = start < text.size();
   for (size_t i = start; i < text.size(); ++i) digits = digits && text[i] >= u'0' && text[i] <= u'9';
-  if (digits) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (digits) RaiseFileValueError(u"the shape guide's number " + TextForMessage(text) + u" does not fit 64 bits");
   return false;
 }
 
@@ -63,7 +66,7 @@ int64_t GeometryInt64Attr(TXmlReader& r, std::u16string_view name, int64_t fallb
   const std::u16string text = r.GetAttribute(name);
   double number = 0;
   if (text.empty()) return fallback;
-  if (!TryGuideNumber(text, number)) RaiseBadDrawingValue();
+  if (!TryGuideNumber(text, number)) RaiseBadDrawingValue(r, name, text);
   return int64_t(number);
 }
 
@@ -138,10 +141,12 @@ std::unique_ptr<TShapeFormula> TXlsxShapeReader::ParseFormula(const TShapeGeom& 
   const std::vector<std::u16string> tokens = SplitFormula(text);
   const std::u16string op = tokens.empty() ? std::u16string() : tokens[0];
   if (op == u"val") {
-    if (tokens.size() < 2) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (tokens.size() < 2)
+      RaiseFileValueError(u"the shape formula \"" + TextForMessage(text) + u"\" gives val no value");
     if (IShapeGuide guide = geometry.FindGuide(tokens[1], true)) {
       // A copy of the named guide's formula, not a reference to the guide.
-      if (!guide->GetFormula()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+      if (!guide->GetFormula())
+        RaiseFileValueError(u"the shape formula \"" + TextForMessage(text) + u"\" names a guide that has no formula");
       return guide->GetFormula()->CloneFor(geometry);
     }
     double number = 0;
@@ -152,7 +157,9 @@ std::unique_ptr<TShapeFormula> TXlsxShapeReader::ParseFormula(const TShapeGeom& 
   if (!ShapeOperatorFromName(op, shapeOperator)) return std::make_unique<TShapeUndefFormula>(text);
   const size_t count = size_t(ShapeOperatorArgumentCount(shapeOperator));
   // Never reads past the formula's tokens: a formula that lacks arguments is a damaged file.
-  if (tokens.size() - 1 < count) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (tokens.size() - 1 < count)
+    RaiseFileValueError(u"the shape formula \"" + TextForMessage(text) + u"\" gives " + op + u" fewer than " +
+                        Int64ToString(count) + u" arguments");
   std::vector<IShapeGuide> arguments;
   for (size_t i = 1; i <= count; ++i) {
     IShapeGuide argument = ResolveGuide(geometry, tokens[i]);
@@ -171,7 +178,8 @@ IShapeGuide TXlsxShapeReader::OptionalGuide(const TShapeGeom& geometry, std::u16
 // has, which is written back; one that is missing is a damaged file.
 IShapeGuide TXlsxShapeReader::RequiredGuide(const TShapeGeom& geometry, std::u16string_view attribute) {
   const std::u16string text = reader_.GetAttribute(attribute);
-  if (text.empty()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (text.empty())
+    RaiseFileValueError(u"a shape's <" + reader_.LocalName() + u"> has no " + std::u16string(attribute));
   if (IShapeGuide guide = ResolveGuide(geometry, text)) return guide;
   return std::make_shared<TShapeGuide>(text, std::make_unique<TShapeUndefFormula>(text));
 }
@@ -193,7 +201,9 @@ std::vector<TShapePoint> TXlsxShapeReader::ReadPoints(const TShapeGeom& geometry
 
 TShapePoint TXlsxShapeReader::ReadOnePoint(const TShapeGeom& geometry, std::u16string_view pointName) {
   std::vector<TShapePoint> points = ReadPoints(geometry, pointName);
-  if (points.size() != 1) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (points.size() != 1)
+    RaiseFileValueError(u"a shape path's element holds " + Int64ToString(points.size()) + u" <" +
+                        std::u16string(pointName) + u">, not one");
   return points[0];
 }
 
@@ -348,7 +358,8 @@ int32_t ParseAdjustName(std::u16string_view name) {
 
 int64_t AdjustToShapeOption(int64_t optionValue) {
   const double value = std::nearbyint(double(optionValue) / 0.216);
-  if (!(std::fabs(value) < 9.2e18)) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (!(std::fabs(value) < 9.2e18))
+    RaiseFileValueError(u"the shape adjustment " + Int64ToString(optionValue) + u" does not fit 64 bits");
   return int64_t(value);
 }
 

@@ -13,7 +13,13 @@ namespace Vexilo {
 
 namespace {
 
-[[noreturn]] void RaiseBadSheetData() { RaiseXlsError(XlsErr::ErrorReadingRecords); }
+// Sheet data whose elements do not nest as rows and cells do, with what is wrong (the package's
+// loader adds the part).
+[[noreturn]] void RaiseBadSheetData(const std::u16string& what) { RaiseFileValueError(what); }
+
+[[noreturn]] void RaiseStrayEndTag(TXmlReader& xml, const char16_t* element) {
+  RaiseBadSheetData(u"the end tag </" + xml.QualifiedName() + u"> stands where <" + element + u"> is open");
+}
 
 // The group of a shared formula's f element, or -1 when it names none the builder would take
 // (the builder raises the error of a group that is no number).
@@ -38,7 +44,7 @@ bool SameName(std::string_view a, std::string_view b) {
 }  // namespace
 
 void TXlsxSheetDataScanner::Next() {
-  if (!xml_.NextTag()) RaiseBadSheetData();
+  if (!xml_.NextTag()) RaiseBadSheetData(u"it ends inside the element <sheetData>");
 }
 
 bool TXlsxSheetDataScanner::AtEndOf(std::string_view localName) const {
@@ -101,7 +107,7 @@ bool TXlsxSheetDataScanner::Scan(TSheetDataChunk*& chunk, size_t limit) {
           inRow_ = false;
           xml_.NextTag();
         } else {
-          if (xml_.IsEndTag()) RaiseBadSheetData();
+          if (xml_.IsEndTag()) RaiseStrayEndTag(xml_, u"row");
           if (xml_.LocalNameUtf8() == "c") {
             ScanCell();
           } else {
@@ -119,7 +125,7 @@ bool TXlsxSheetDataScanner::Scan(TSheetDataChunk*& chunk, size_t limit) {
         EndEvent();
         done_ = true;
       } else {
-        if (xml_.IsEndTag()) RaiseBadSheetData();
+        if (xml_.IsEndTag()) RaiseStrayEndTag(xml_, u"sheetData");
         if (xml_.LocalNameUtf8() == "row") {
           ScanRowStart();
         } else if (xml_.LocalNameUtf8() == "autoFilter") {
@@ -180,7 +186,7 @@ void TXlsxSheetDataScanner::ScanCell() {
     Next();
   }
   while (!AtEndOf("c")) {
-    if (xml_.IsEndTag()) RaiseBadSheetData();
+    if (xml_.IsEndTag()) RaiseStrayEndTag(xml_, u"c");
     const std::string_view name = xml_.LocalNameUtf8();
     if (name == "f") {
       ScanFormula();
@@ -218,7 +224,7 @@ void TXlsxSheetDataScanner::ScanValue(bool parsed) {
   if (parsed && xml_.TryReadAsciiText(ascii_, limit)) {
     PutValue(true, false);
   } else {
-    if (!xml_.ReadText(text_, limit)) RaiseBadSheetData();
+    if (!xml_.ReadText(text_, limit)) RaiseBadSheetData(u"a cell's value holds elements");
     PutValue(false, xml_.TextWasCut());
   }
   xml_.NextTag();
@@ -241,7 +247,7 @@ void TXlsxSheetDataScanner::ScanInlineString() {
       !xml_.TryReadPlainChildUtf8("t", ascii_, size_t(MaxCellTextLength()), more)) {
     text_ = ReadXlsxItemText(xml_, "is", cut);
   } else {
-    if (!more) RaiseBadSheetData();
+    if (!more) RaiseBadSheetData(u"an inline string ends before its end tag");
     if (xml_.IsEndTag() && xml_.LocalNameUtf8() == "is") {
       xml_.NextTag();
       out_->Put(TSheetDataEvent::InlineUtf8);

@@ -15,6 +15,7 @@
 #include "XlsAdapter/drawing/Drawing.h"
 #include "XlsAdapter/drawing/EscherCaches.h"
 #include "XlsAdapter/drawing/EscherRecord.h"
+#include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/OpenXmlManager.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/openxml/XmlReader.h"
@@ -197,14 +198,14 @@ void TXlsxRecordLoader::LoadSheetDrawing(TSheet& sheet, int32_t sheetIndex) {
   std::vector<TXlsxDrawingObject> objects;
   TDrawingFrames frames(package, *kept_, target);
   int32_t links = 0;
-  {
+  ReadingPart(target, [&] {
     std::unique_ptr<TPackagePartReader> part = package.OpenPart(target);
     TXmlReader xml(part->Stream());
     TPackagePictures pictures(package, target);
     RowColSize sizes(sheet);
     TXlsxDrawingLoader(xml, &pictures).ReadSheetDrawing(&sizes, false, &frames, objects);
     links = pictures.Links;
-  }
+  });
   if (!FitsDrawingLayer(objects, frames)) {
     kept_->KeepSheetElement(sheet.KeptParts, sheetPart, TKeptSheetElement::Drawing, id);
     reader_.SkipElement();
@@ -245,12 +246,12 @@ bool TXlsxRecordLoader::LoadChartUserShapes(TXlsxChartSpace& space, const std::u
   if (!package.PartExists(target)) return false;
   std::vector<TXlsxUserShape> shapes;
   TDrawingFrames frames(package, *kept_, target);
-  {
+  ReadingPart(target, [&] {
     std::unique_ptr<TPackagePartReader> part = package.OpenPart(target);
     TXmlReader xml(part->Stream());
     TPackagePictures pictures(package, target);
     TXlsxDrawingLoader(xml, &pictures).ReadChartUserShapes(shapes);
-  }
+  });
   // The shapes are records of the drawing that shows the chart (the chart's frame is in it),
   // outside its tree of objects.
   TDrawing& drawing = workbook_.Sheets[sheetIndex]->Drawing;

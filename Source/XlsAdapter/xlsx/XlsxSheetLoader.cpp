@@ -15,6 +15,7 @@
 #include "Core/cells/CellAddress.h"
 #include "Core/cells/VxlFormat.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/text/NumberText.h"
 #include "Core/graphics/RowColScaling.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/records/BOFRecord.h"
@@ -53,7 +54,11 @@ namespace Vexilo {
 
 namespace {
 
-[[noreturn]] void RaiseInvalidFile() { RaiseXlsError(XlsErr::ErrorReadingRecords); }
+// A size or split of the sheet that is no number or lies past what the sheet's fields hold.
+[[noreturn]] void RaiseSheetSizePast(std::u16string_view what, double value, double most) {
+  RaiseFileValueError(u"the " + std::u16string(what) + u" " + FloatToStrInvariant(value) + u" is outside 0 to " +
+                      FloatToStrInvariant(most));
+}
 
 // Children of a sheet read past and not written back: features the engine does not keep yet, and
 // those whose XML names parts of the package (drawings, tables, controls), which kept as XML would
@@ -291,10 +296,11 @@ void TXlsxRecordLoader::ReadSheetFormatPr(TSheet& sheet) {
   const double baseWidth = reader_.GetDoubleAttribute("baseColWidth", 8);
   const double width = reader_.HasAttribute("defaultColWidth") ? reader_.GetDoubleAttribute("defaultColWidth", 0)
                                                                : ComputeDefaultColWidth(baseWidth, DefaultDigitWidth());
-  if (!(width >= 0 && width <= MaxColumnWidth() / 256.0)) RaiseInvalidFile();
+  if (!(width >= 0 && width <= MaxColumnWidth() / 256.0))
+    RaiseSheetSizePast(u"default column width", width, MaxColumnWidth() / 256.0);
   sheet.Columns().SetDefaultColWidth(int32_t(width * 256));
   const double height = reader_.GetDoubleAttribute("defaultRowHeight", -1);
-  if (!(height <= MaxRowHeight() / 20.0)) RaiseInvalidFile();
+  if (!(height <= MaxRowHeight() / 20.0)) RaiseSheetSizePast(u"default row height", height, MaxRowHeight() / 20.0);
   sheet.SetDefaultRowHeight(height >= 0 ? int32_t(height * 20) : CalcFontRowHeight(globals_.GetCellFormat(0).Font));
   sheet.SetDefaultRowHeightFlags((reader_.GetBoolAttribute("customHeight", false) ? 1 : 0) |
                                  (reader_.GetBoolAttribute("zeroHeight", false) ? 2 : 0) |
@@ -310,7 +316,8 @@ void TXlsxRecordLoader::ReadCols(TSheet& sheet) {
     if (reader_.ElementNameUtf8() == "col" && first > 0 && last > 0) {
       const bool hasWidth = reader_.HasAttribute("width");
       const double width = std::nearbyint(reader_.GetDoubleAttribute("width", 8.43) * 256);
-      if (!(width >= 0 && width <= MaxColumnWidth())) RaiseInvalidFile();
+      if (!(width >= 0 && width <= MaxColumnWidth()))
+        RaiseSheetSizePast(u"column width", width / 256, MaxColumnWidth() / 256.0);
       const int32_t options = (reader_.GetBoolAttribute("hidden", false) ? ColInfoOptions::Hidden : 0) |
                               (reader_.GetBoolAttribute("customWidth", false) && hasWidth ? ColInfoOptions::CustomWidth : 0) |
                               (reader_.GetBoolAttribute("bestFit", false) ? ColInfoOptions::BestFit : 0) |
@@ -351,7 +358,9 @@ void TXlsxRecordLoader::ReadSheetView(TSheet& sheet) {
 void TXlsxRecordLoader::ReadPane(TSheet& sheet) {
   auto pane = std::make_unique<TPaneRecord>();
   const double x = reader_.GetDoubleAttribute("xSplit", 0), y = reader_.GetDoubleAttribute("ySplit", 0);
-  if (!(x <= 65535 * 20.0 && y <= 65535 * 20.0)) RaiseInvalidFile();  // too far, or no number
+  // Too far, or no number; a negative split is none (below).
+  if (!(x <= 65535 * 20.0)) RaiseSheetSizePast(u"pane's xSplit", x, 65535 * 20.0);
+  if (!(y <= 65535 * 20.0)) RaiseSheetSizePast(u"pane's ySplit", y, 65535 * 20.0);
   // Some programs write ySplit="-1" for a pane without a split there: a negative split is no split.
   pane->X = int32_t(std::max(x, 0.0));
   pane->Y = int32_t(std::max(y, 0.0));

@@ -14,6 +14,7 @@
 #include "XlsAdapter/formats/FormatRecord.h"
 #include "XlsAdapter/formats/StyleRecord.h"
 #include "XlsAdapter/formats/XFRecord.h"
+#include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 #include "XlsAdapter/xlsx/FutureStorage.h"
@@ -410,10 +411,12 @@ void LoadStylesPart(TPackageReader& package, std::u16string_view workbookPart, T
   if (styles.empty() || styles.front().IsExternal) return;
   const std::u16string name = CombinePartUri(workbookPart, styles.front().Target);
   if (!package.PartExists(name)) return;  // a missing styles part is no error: defaults follow
-  std::unique_ptr<TPackagePartReader> part = package.OpenPart(name);
-  std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateForXml(part->Stream(), kSpreadsheetMLNamespaceUri);
-  reader->NextTag();
-  ReadStylesPart(*reader, globals);
+  ReadingPart(name, [&] {
+    std::unique_ptr<TPackagePartReader> part = package.OpenPart(name);
+    std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateForXml(part->Stream(), kSpreadsheetMLNamespaceUri);
+    reader->NextTag();
+    ReadStylesPart(*reader, globals);
+  });
 }
 
 void ReadStylesPart(TOpenXmlReader& reader, TWorkbookGlobals& globals) {
@@ -422,8 +425,8 @@ void ReadStylesPart(TOpenXmlReader& reader, TWorkbookGlobals& globals) {
       if (reader.ElementNameUtf8() == "styleSheet") ReadStyleSheet(reader, globals);
       else reader.ReadElementXml();
     }
-  } catch (const EPlatformError& e) {
-    RaisePartValueError(&reader, e);
+  } catch (...) {
+    RaiseInPartBeingRead(&reader);
   }
 }
 

@@ -40,10 +40,8 @@ void LoadPackage(TStream& file, TWorkbook& workbook, IFormulaParsingWorkbook* fo
     if (!reader->Package()->PartExists(reader->MainPartName()))
       RaiseFileValueError(u"the workbook part " + reader->MainPartName() + u" is not in the package");
     TXlsxRecordLoader(*reader, workbook, formulaContext).Load();
-  } catch (const EPlatformError& e) {
-    RaisePartValueError(reader.get(), e);
-  } catch (const EVexiloXlsAdapterException& e) {
-    RaisePartError(reader.get(), e);
+  } catch (...) {
+    RaiseInPartBeingRead(reader.get());
   }
 }
 

@@ -230,7 +230,7 @@ TEST(EncryptedPackageReader, UnsupportedAgileDescriptorsAreRefusedBeforeHashing)
     ReadEncryptionInfo(WithXml(info, "<keyEncryptors>", "<keyEncryptorz>"));
     ADD_FAILURE() << "read";
   } catch (const EVexiloException& e) {
-    EXPECT_EQ(e.Message(), u"Invalid XML file.");
+    EXPECT_EQ(e.Message(), u"Invalid XML file. (<keyEncryptorz> stands where <keyEncryptors> belongs)");
   }
 }
 

@@ -4,6 +4,6 @@
 #include "Core/graphics/GraphicsTestSupport.h"
 
 namespace {
-[[maybe_unused]] testing::Environment* const kGraphics =
-    testing::AddGlobalTestEnvironment(new Vexilo::Testing::TProjectFontsEnvironment);
+[[maybe_unused]] ::testing::Environment* const kGraphics =
+    ::testing::AddGlobalTestEnvironment(new Vexilo::Testing::TProjectFontsEnvironment);
 }  // namespace

@@ -421,7 +421,8 @@ TEST(SavedFileCheck, EveryDamagedEntryIsFoundAndTheFirstFaultReported) {
     }
     return std::string("read back");
   };
-  const std::string badData = "(Invalid zip file.)", badHeader = "(Invalid local header in the zip file.)";
+  // Each names the entry and what is wrong with it.
+  const std::string badData = "(Invalid zip file. (/", badHeader = "(Invalid local header in the zip file. (/";
   for (size_t entry = 0; entry < headers.size(); ++entry) {
     SCOPED_TRACE(entry);
     Bytes one = good;

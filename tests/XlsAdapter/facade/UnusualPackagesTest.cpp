@@ -773,9 +773,11 @@ TEST(UnusualPackages, ValuesNoFieldCanHoldAreRefusedAtTheOpenWithTheEnginesError
        "/xl/sharedStrings.xml: the element <si> is not closed where the part ends"},
       {"xl/sharedStrings.xml", "<si>", "<si><r><t>a</t>",
        "/xl/sharedStrings.xml: the element <r> is not closed where <si> stands"},
-      {"xl/_rels/workbook.xml.rels", "Id=\"rId2\"", "Id=\"rId1\"", "/xl/workbook.xml: Duplicated key in uDictionary"},
+      // A key given twice names the part that gives it.
+      {"xl/_rels/workbook.xml.rels", "Id=\"rId2\"", "Id=\"rId1\"",
+       "/xl/_rels/workbook.xml.rels: Duplicated key in uDictionary"},
       {"[Content_Types].xml", "<Override PartName=\"/xl/styles.xml\"", "<Override PartName=\"/xl/workbook.xml\"",
-       "/xl/workbook.xml: Duplicated key in uDictionary"},
+       "/[Content_Types].xml: Duplicated key in uDictionary"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::string(c.Part) + ": " + c.To);
@@ -795,7 +797,7 @@ TEST(UnusualPackages, ValuesNoFieldCanHoldAreRefusedAtTheOpenWithTheEnginesError
     const std::string reason = *c.Reason ? " (" + std::string(c.Reason) + ")" : "";
     EXPECT_EQ(message, "Error reading Excel records. File invalid" + reason);
   }
-  // An archive without entries, opened as a package: no part can say what it holds.
+  // An archive without entries, opened as a package, says so.
   std::string message;
   try {
     TMemoryStream empty(testing::ZipOf({}));
@@ -804,7 +806,7 @@ TEST(UnusualPackages, ValuesNoFieldCanHoldAreRefusedAtTheOpenWithTheEnginesError
   } catch (const EVexiloException& e) {
     message = ToUtf8(e.Message());
   }
-  EXPECT_EQ(message, "Invalid zip file.");
+  EXPECT_EQ(message, "Invalid zip file. (the archive holds no entries)");
 }
 
 }  // namespace

@@ -125,7 +125,8 @@ TEST(PackageReader, OpensPartsWithTheirTypesAndRelationships) {
     EXPECT_EQ(package.GetContentType(u"/xl/media/image1.PNG"), u"image/png");
     // Listed but without a content type: it fails only when opened.
     EXPECT_TRUE(package.PartExists(u"/xl/theme/theme1.bin"));
-    EXPECT_EQ(MessageOf([&] { package.OpenPart(u"/xl/theme/theme1.bin"); }), u"File doesn't have a valid content-type");
+    EXPECT_EQ(MessageOf([&] { package.OpenPart(u"/xl/theme/theme1.bin"); }),
+              u"File doesn't have a valid content-type (the content types give none for the part /xl/theme/theme1.bin)");
     EXPECT_EQ(MessageOf([&] { package.OpenPart(u"/xl/missing.xml"); }), u"Key not found in uDictionary");
 
     // A part without relationships has an empty set, read from the zip only once.
@@ -205,19 +206,24 @@ TEST(PackageReader, RejectsMalformedPackageParts) {
     std::string rels;
     std::u16string message;
   };
+  // Each names the part it was reading and what was wrong; a key given twice becomes the file error.
   const Case cases[] = {
-      {"a content-types root that is not Types", "<Typez/>", Rels(""), u"Invalid file."},
+      {"a content-types root that is not Types", "<Typez/>", Rels(""),
+       u"Invalid file. (/[Content_Types].xml: its root is <Typez>, not <Types>)"},
       {"an unknown element in the content types", "<Types><Default Extension=\"xml\" ContentType=\"x\"/><Foo/></Types>",
-       Rels(""), u"Invalid file."},
+       Rels(""), u"Invalid file. (/[Content_Types].xml: <Foo> stands among its content types)"},
       {"a second Default for an extension",
        "<Types><Default Extension=\"xml\" ContentType=\"x\"/><Default Extension=\"xml\" ContentType=\"y\"/></Types>",
-       Rels(""), u"Duplicated key in uDictionary"},
-      {"a relationships root that is not Relationships", kTypes, "<Relations/>", u"Invalid file."},
-      {"an unknown element among relationships", kTypes, Rels("<Other/>"), u"Invalid file."},
+       Rels(""), u"Error reading Excel records. File invalid (/[Content_Types].xml: Duplicated key in uDictionary)"},
+      {"a relationships root that is not Relationships", kTypes, "<Relations/>",
+       u"Invalid file. (/xl/_rels/workbook.xml.rels: its root is <Relations>, not <Relationships>)"},
+      {"an unknown element among relationships", kTypes, Rels("<Other/>"),
+       u"Invalid file. (/xl/_rels/workbook.xml.rels: <Other> stands among its relationships)"},
       {"a repeated relationship id", kTypes,
        Rels("<Relationship Id=\"a\" Target=\"x\"/><Relationship Id=\"a\" Target=\"y\"/>"),
-       u"Duplicated key in uDictionary"},
-      {"malformed XML", kTypes, "<Relationships><Relationship Id=\"a\" Target=\"x\"", u"Invalid XML file."},
+       u"Error reading Excel records. File invalid (/xl/_rels/workbook.xml.rels: Duplicated key in uDictionary)"},
+      {"malformed XML", kTypes, "<Relationships><Relationship Id=\"a\" Target=\"x\"",
+       u"Invalid XML file. (/xl/_rels/workbook.xml.rels: it ends inside a tag)"},
   };
   for (const Case& c : cases) {
     const std::string bytes =
@@ -240,12 +246,12 @@ TEST(PackageReader, RejectsMalformedPackageParts) {
               TPackageReader p(*s);
               p.OpenPart(u"/xl/workbook.xml");
             }),
-            u"Key not found in uDictionary");
+            u"Error reading Excel records. File invalid (the package has no part [Content_Types].xml)");
   EXPECT_EQ(MessageOf([] {
               auto s = StreamOf("not a package, only some plain text of a few dozen bytes");
               TPackageReader p(*s);
             }),
-            u"Invalid zip file.");
+            u"Invalid zip file. (no end record of a zip directory ends the file)");
 }
 
 TEST(PackageWriter, WritesRelationshipsAndContentTypesLast) {
@@ -335,7 +341,8 @@ TEST(PackageReader, ReadsEveryPartOfRealWorkbooks) {
     SCOPED_TRACE(file.path().string());
     if (bytes.rfind("PK", 0) != 0) {
       // An encrypted workbook is a compound file, not a zip.
-      EXPECT_EQ(MessageOf([&] { TPackageReader package(*stream); }), u"Invalid zip file.");
+      EXPECT_EQ(MessageOf([&] { TPackageReader package(*stream); }),
+                u"Invalid zip file. (no end record of a zip directory ends the file)");
       continue;
     }
     TPackageReader package(*stream);
@@ -430,10 +437,13 @@ TEST(PackageReader, APackageDeclaringMoreThanTheLimitIsRefusedBeforeInflating) {
         ADD_FAILURE() << "a package declaring 2,160 MiB was opened";
       } catch (const EVexiloXlsAdapterException& e) {
         EXPECT_EQ(e.ErrorCode(), int32_t(XlsErr::ErrorReadingRecords));
+        EXPECT_EQ(e.Message(), u"Error reading Excel records. File invalid (the zip directory declares 2264924225 bytes "
+                               u"in all, more than a package may hold (2147483648))");
       }
       continue;
     }
     TPackageReader package(*stream);
-    EXPECT_EQ(MessageOf([&] { ReadAll(package.OpenPart(u"/xl/media/image1.png")->Stream()); }), u"Invalid zip file.");
+    EXPECT_EQ(MessageOf([&] { ReadAll(package.OpenPart(u"/xl/media/image1.png")->Stream()); }),
+              u"Invalid zip file. (the stored entry xl/media/image1.png declares two sizes)");
   }
 }

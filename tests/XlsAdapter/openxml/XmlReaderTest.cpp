@@ -127,7 +127,7 @@ TEST(XmlReader, DetectsEncodingFromTheFirstBytes) {
               auto stream = StreamOf("<a");
               TXmlReader reader(*stream);
             }),
-            u"Invalid XML file.");
+            u"Invalid XML file. (it is too short to be XML)");
 }
 
 TEST(XmlReader, ReadsTheSameWhereverTheBufferFillsFall) {
@@ -169,11 +169,11 @@ TEST(XmlReader, DecodesEntitiesReferencesAndEscapes) {
       {"_x00G1_", u"_x00G1_", u""},
       {"_x0041", u"_x0041", u""},
       {"_x0041x", u"_x0041x", u""},
-      {"&nbsp;", u"", u"Invalid XML file."},
-      {"&amp", u"", u"Invalid XML file."},
-      {"&#0;", u"", u"Invalid XML file."},
-      {"&#xD800;", u"", u"Invalid XML file."},
-      {"&#x110000;", u"", u"Invalid XML file."},
+      {"&nbsp;", u"", u"Invalid XML file. (an entity reference names no entity of XML)"},
+      {"&amp", u"", u"Invalid XML file. (an entity reference has no ';')"},
+      {"&#0;", u"", u"Invalid XML file. (a character reference names no character)"},
+      {"&#xD800;", u"", u"Invalid XML file. (a character reference names no character)"},
+      {"&#x110000;", u"", u"Invalid XML file. (a character reference names no character)"},
       {"&#12a;", u"", u"'12a' is not a valid integer value"},
   };
   for (const Case& c : cases) {
@@ -256,20 +256,24 @@ TEST(XmlReader, AMalformedNumberIsQuotedShortInTheMessage) {
 }
 
 TEST(XmlReader, RejectsMalformedMarkup) {
-  const char* const cases[] = {
-      "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>",
-      "<a><!DOCTYPE a></a>",
-      "<a><!- c --></a>",
-      "<a><!-- c -- x --></a>",
-      "<a><![CDAT[x]]></a>",
-      "<a x=\"1\" / >",
-      "<a x 1>",
-      "<a x=1>",
-      "<a x=\"1",
-      "<a x=\"1\"",
-      "<abc",
-      "<a></a x=\"1\">",
-      "<a></a/>",
+  struct TCase {
+    const char* Xml;
+    const char16_t* Reason;  // in brackets after "Invalid XML file."
+  };
+  const TCase cases[] = {
+      {"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", u"it holds a document type declaration"},
+      {"<a><!DOCTYPE a></a>", u"it holds a document type declaration"},
+      {"<a><!- c --></a>", u"'<!-' opens no comment"},
+      {"<a><!-- c -- x --></a>", u"a comment holds '--'"},
+      {"<a><![CDAT[x]]></a>", u"'<![' opens no CDATA section"},
+      {"<a x=\"1\" / >", u"a '/' in a tag is not followed by '>'"},
+      {"<a x 1>", u"an attribute's name is not followed by '='"},
+      {"<a x=1>", u"an attribute's value is not in quotes"},
+      {"<a x=\"1", u"it ends inside an attribute's value"},
+      {"<a x=\"1\"", u"it ends inside a tag"},
+      {"<abc", u"it ends inside a tag"},
+      {"<a></a x=\"1\">", u"an end tag holds more than its name"},
+      {"<a></a/>", u"an end tag holds more than its name"},
   };
   std::string deep;
   for (int i = 0; i < 5000; ++i) deep += "<a xmlns:p" + std::to_string(i % 7) + "=\"urn:x\">";
@@ -278,17 +282,17 @@ TEST(XmlReader, RejectsMalformedMarkup) {
               TXmlReader reader(*stream);
               while (reader.NextTag()) reader.GetNamespaceUri();
             }),
-            u"Invalid XML file.")
+            u"Invalid XML file. (it declares more namespaces at once than a reader holds)")
       << "thousands of declarations in scope";
-  for (const char* xml : cases) {
+  for (const TCase& c : cases) {
     EXPECT_EQ(MessageOf([&] {
-                auto stream = StreamOf(xml);
+                auto stream = StreamOf(c.Xml);
                 TXmlReader reader(*stream);
                 while (reader.NextTag()) {
                 }
               }),
-              u"Invalid XML file.")
-        << xml;
+              u"Invalid XML file. (" + std::u16string(c.Reason) + u")")
+        << c.Xml;
   }
 }
 
@@ -327,7 +331,7 @@ TEST(XmlReader, EmptyElementEndsItsNamespaceScope) {
   EXPECT_EQ(reader.QualifiedName(), u"r");
   EXPECT_FALSE(reader.NextTag());
   EXPECT_TRUE(reader.Eof());
-  EXPECT_EQ(MessageOf([&] { reader.NamespaceOfPrefix(u"q"); }), u"Namespace not found.");
+  EXPECT_EQ(MessageOf([&] { reader.NamespaceOfPrefix(u"q"); }), u"Namespace not found. (the prefix q is not declared)");
   EXPECT_EQ(reader.NamespaceOfPrefix(u""), u"");
 }
 
@@ -367,7 +371,7 @@ TEST(XmlReader, FindsEveryAttributeOfALongTagByNamespaceAndName) {
               TXmlReader r(*s);
               r.NextTag();
             }),
-            u"Namespace not found.");
+            u"Namespace not found. (the prefix q is not declared)");
   // Among the first eleven, a duplicate is kept and the first one is found.
   auto s = StreamOf("<e x=\"1\" x=\"2\"/>");
   TXmlReader r(*s);
@@ -395,7 +399,7 @@ TEST(XmlReader, ReadTextStopsAtAChildAndJoinsAroundComments) {
               r.NextTag();
               r.ReadElementText();
             }),
-            u"Invalid XML file.");
+            u"Invalid XML file. (an element read as text holds other elements)");
   auto empty = StreamOf("<r><a/><b>7</b><c> -12 </c><d>x</d></r>");
   TXmlReader r(*empty);
   r.NextTag();
@@ -405,7 +409,7 @@ TEST(XmlReader, ReadTextStopsAtAChildAndJoinsAroundComments) {
   EXPECT_EQ(r.ReadElementInt(), 7);
   EXPECT_EQ(r.ReadElementInt(), -12);
   EXPECT_THROW(r.ReadElementInt(), EConvertError);
-  EXPECT_EQ(MessageOf([] { TextOf("<t>never ends"); }), u"Reached the end of the xml file.");
+  EXPECT_EQ(MessageOf([] { TextOf("<t>never ends"); }), u"Reached the end of the xml file. (it ends inside an element)");
 }
 
 TEST(XmlReader, InnerXmlCountsOnlyRealElementsOfTheSameName) {
@@ -451,7 +455,7 @@ TEST(XmlReader, OuterXmlRebuildsTheStartTag) {
   EXPECT_TRUE(reader.IsEndTag());
   reader.ReadExpectedEnd(u"r");
   EXPECT_TRUE(reader.Eof());
-  EXPECT_EQ(MessageOf([&] { reader.ReadExpectedEnd(u"q"); }), u"Invalid XML file.");
+  EXPECT_EQ(MessageOf([&] { reader.ReadExpectedEnd(u"q"); }), u"Invalid XML file. (an end tag closes another element than the one read)");
 }
 
 // An element kept apart from its ancestors declares on its own start tag the prefixes they declared

@@ -493,10 +493,11 @@ TEST(ZipReader, FindsTheDirectoryPastACommentAndDecodesNames) {
   EXPECT_EQ(zip.Entries().GetItem(1).Name, u"caf\u00E9.xml");           // code page 437
   EXPECT_EQ(EntryText(zip, u"same.xml"), "second");
 
-  EXPECT_EQ(ZipMessageOf(BuildZip({{"a", "b"}}, comment, 1)), u"Invalid zip file.");
-  EXPECT_EQ(ZipMessageOf(BuildZip({{"a", "b"}}, comment, -1)), u"Invalid zip file.");
-  EXPECT_EQ(ZipMessageOf(std::string("PK\x05\x06", 4) + std::string(17, '\0')), u"Invalid zip file.");
-  EXPECT_EQ(ZipMessageOf("not a zip at all, just some text that is long enough"), u"Invalid zip file.");
+  const std::u16string noEnd = u"Invalid zip file. (no end record of a zip directory ends the file)";
+  EXPECT_EQ(ZipMessageOf(BuildZip({{"a", "b"}}, comment, 1)), noEnd);
+  EXPECT_EQ(ZipMessageOf(BuildZip({{"a", "b"}}, comment, -1)), noEnd);
+  EXPECT_EQ(ZipMessageOf(std::string("PK\x05\x06", 4) + std::string(17, '\0')), noEnd);  // one byte short
+  EXPECT_EQ(ZipMessageOf("not a zip at all, just some text that is long enough"), noEnd);
 }
 
 // A large entry is inflated ahead of its reader: read in pieces of any size, beside another entry,
@@ -559,11 +560,11 @@ TEST(ZipReader, ReadsStoredEntriesInPiecesAndEntriesAlternately) {
   EXPECT_EQ(sb->Read(piece, 3), 3);
   EXPECT_EQ(std::string(piece, 3), "cde");
   // An unknown method fails only when its entry is opened.
-  EXPECT_EQ(MessageOf([&] { zip.OpenEntry(u"m.bin"); }), u"Compression mode not supported.");
+  EXPECT_EQ(MessageOf([&] { zip.OpenEntry(u"m.bin"); }), u"Compression mode not supported. (m.bin is compressed by method 12)");
 }
 
 // Small entries are inflated as they are read, large ones of an archive in memory ahead of their
-// reader on a second thread: both refuse the same lies.
+// reader on a second thread: both refuse the same lies, and say which.
 TEST(ZipReader, RejectsEntriesThatLieAboutTheirData) {
   for (const size_t size : {size_t(10000), size_t(3 * 1024 * 1024 + 5)}) {
     SCOPED_TRACE(size);
@@ -572,22 +573,32 @@ TEST(ZipReader, RejectsEntriesThatLieAboutTheirData) {
     struct Case {
       const char* what;
       TRawEntry entry;
-      std::u16string message;
+      std::u16string reason;  // in brackets after "Invalid zip file."
     };
     const Case cases[] = {
-        {"inflates past its declared size", {"a.xml", data, 8, 0, 0x21, -1, n / 2}, u"Invalid zip file."},
-        {"inflates short of its declared size", {"a.xml", data, 8, 0, 0x21, -1, n + 1}, u"Invalid zip file."},
-        {"deflated data with a wrong CRC", {"a.xml", data, 8, 0, 0x21, 12345}, u"Invalid zip file."},
-        {"stored data with a wrong CRC", {"a.xml", data, 0, 0, 0x21, 12345}, u"Invalid zip file."},
-        {"stored sizes that differ", {"a.xml", data, 0, 0, 0x21, -1, n - 1}, u"Invalid zip file."},
-        {"a size deflate cannot reach", {"a.xml", data, 8, 0, 0x21, -1, 0x7FFFFFFF}, u"Invalid zip file."},
-        {"data beyond the archive", {"a.xml", data, 0, 0, 0x21, -1, 0x1000000, 0x1000000}, u"Invalid zip file."},
+        {"inflates past its declared size", {"a.xml", data, 8, 0, 0x21, -1, n / 2},
+         u"the deflated data goes on past its declared size"},
+        {"inflates short of its declared size", {"a.xml", data, 8, 0, 0x21, -1, n + 1},
+         u"the deflated data ends before its declared size"},
+        {"deflated data with a wrong CRC", {"a.xml", data, 8, 0, 0x21, 12345}, u"the inflated data does not match its CRC-32"},
+        {"stored data with a wrong CRC", {"a.xml", data, 0, 0, 0x21, 12345}, u"the stored data does not match its CRC-32"},
+        {"stored sizes that differ", {"a.xml", data, 0, 0, 0x21, -1, n - 1}, u"the stored entry a.xml declares two sizes"},
+        // The bytes of deflate data the entry holds come before this.
+        {"a size deflate cannot reach", {"a.xml", data, 8, 0, 0x21, -1, 0x7FFFFFFF},
+         u" bytes of a.xml cannot inflate to the 2147483647 declared"},
+        {"data beyond the archive", {"a.xml", data, 0, 0, 0x21, -1, 0x1000000, 0x1000000},
+         u"the data of a.xml runs past the file"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ZipMessageOf(BuildZip({c.entry}), u"a.xml"), c.message) << c.what;
-    // Deflate data damaged in its middle: refused when the reading gets there.
+    for (const Case& c : cases) {
+      const std::u16string message = ZipMessageOf(BuildZip({c.entry}), u"a.xml");
+      EXPECT_TRUE(message.starts_with(u"Invalid zip file. (") && message.ends_with(c.reason + u")"))
+          << c.what << ": " << ToUtf8(message);
+    }
+    // Deflate data damaged in its middle: refused when the reading gets there (what the damage
+    // makes of the data differs with the bytes).
     std::string damaged = BuildZip({{"a.xml", data}});
     for (size_t i = damaged.size() / 2; i < damaged.size() / 2 + 64; ++i) damaged[i] = char(0xFF);
-    EXPECT_EQ(ZipMessageOf(damaged, u"a.xml"), u"Invalid zip file.");
+    EXPECT_TRUE(ZipMessageOf(damaged, u"a.xml").starts_with(u"Invalid zip file. ("));
   }
 
   // A zip bomb's declared size is all the reader ever hands out.
@@ -596,10 +607,12 @@ TEST(ZipReader, RejectsEntriesThatLieAboutTheirData) {
   zip.Open(*stream);
   auto entry = zip.OpenEntry(u"bomb.xml");
   std::string buffer(4096, 'x');
-  EXPECT_EQ(MessageOf([&] { entry->Read(buffer.data(), 4096); }), u"Invalid zip file.");
+  EXPECT_EQ(MessageOf([&] { entry->Read(buffer.data(), 4096); }),
+            u"Invalid zip file. (the deflated data goes on past its declared size)");
 
   // A local header that is missing or cut off.
   std::string broken = BuildZip({{"a.xml", "abc"}});
   broken[0] = 'X';
-  EXPECT_EQ(ZipMessageOf(broken, u"a.xml"), u"Invalid local header in the zip file.");
+  EXPECT_EQ(ZipMessageOf(broken, u"a.xml"),
+            u"Invalid local header in the zip file. (no local header stands where the directory places a.xml)");
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "Core/base/EngineLimits.h"
 #include "Core/base/Utf.h"
@@ -14,6 +15,7 @@
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/text/NumberHelpers.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/openxml/XmlWriter.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/DrawingMLNames.h"
@@ -32,7 +34,8 @@ bool IsNamespaceDeclaration(const TXlsxAttribute& attribute) {
 }
 
 void CheckDepth(int32_t depth) {
-  if (depth > kMaxChartXmlDepth) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (depth > kMaxChartXmlDepth)
+    RaiseFileValueError(u"its elements nest deeper than " + Int64ToString(kMaxChartXmlDepth) + u" levels");
 }
 
 bool IsChartElement(TOpenXmlReader& reader, std::string_view localName) {
