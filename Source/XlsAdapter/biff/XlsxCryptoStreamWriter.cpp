@@ -64,6 +64,11 @@ void WriteIntoCopy(TStream& templateFile, TStream& target, std::u16string_view s
 
 void EncryptSegments(TMemoryStream& package, TEncryptionKey& dataKey, TAESEngine& engine) {
   const int64_t size = package.GetSize() - kSizeBytes;
+  // The compound file's writer lengthens a stream shorter than the mini stream's cutoff (4,096
+  // bytes) with zeros after the fact, which would leave the encrypted bytes short of a whole block
+  // and outside the integrity code. A package shorter than a segment is lengthened here instead,
+  // with zeros to a whole segment past the size its first bytes still give.
+  if (size < kSegmentSize) package.SetSize(kSizeBytes + kSegmentSize);
   package.SetPosition(0);
   const TBytes sizeBytes = Int64ToBytes(size);
   WriteStreamBuffer(package, sizeBytes.data(), kSizeBytes);

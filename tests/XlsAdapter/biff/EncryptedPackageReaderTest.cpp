@@ -15,6 +15,7 @@
 #include "XlsAdapter/biff/XlsxCryptoStreamReader.h"
 #include "XlsAdapter/crypto/EncryptionData.h"
 #include "XlsAdapter/ole2/Ole2File.h"
+#include "XlsAdapter/openxml/ZippyWriter.h"
 #include "XlsAdapter/records/RecordTestUtil.h"
 
 namespace Vexilo {
@@ -119,6 +120,33 @@ TEST(EncryptedPackageReader, EveryStandardAndAgileFormDecryptsAsThePeerDecryptsI
     }
     EXPECT_EQ(Decrypted(file, u"pässwörd"), plain);
     EXPECT_EQ(XlsErrorOf([&] { Decrypted(file, u"passwörd"); }), 52);
+  }
+}
+
+// A package shorter than one segment (4,096 bytes) is encrypted as one whole segment, so its
+// stream holds whole blocks and its integrity code covers the stream the compound file holds (the
+// file's writer would lengthen a shorter stream after the code was made). Around the segment's size.
+TEST(EncryptedPackageReader, PackagesShorterThanASegmentKeepWholeBlocksAndTheirIntegrityCode) {
+  // Zips of one entry whose bytes do not deflate, of about 150, 4,000, 4,100 and 5,000 bytes.
+  for (const size_t size : {size_t(40), size_t(3880), size_t(3990), size_t(4900)}) {
+    std::string data(size, ' ');
+    for (size_t i = 0; i < size; ++i) data[i] = char(uint8_t((i * 2654435761u) >> 13));
+    TMemoryStream zipBytes;
+    TZippyWriter zip;
+    zip.Open(zipBytes);
+    TStream& entry = zip.AddEntryUndated(u"data.bin", TZippyWriter::kMethodByName);
+    WriteStreamBuffer(entry, data.data(), int64_t(data.size()));
+    zip.Close();
+    const TBytes plain = zipBytes.Bytes();
+    SCOPED_TRACE(plain.size());
+    const TStandardForm built = EncryptAgile(plain, 0, u"SHA1", TCipherMode::CBC, u"pässwörd");
+    EXPECT_EQ((built.Package.size() - 8) % 16, 0u);
+    EXPECT_GE(built.Package.size(), 4096u);
+    const TBytes file = CompoundFile(built.Info, built.Package);
+    EXPECT_EQ(Decrypted(file, u"pässwörd"), plain);
+    TBytes peer;
+    EXPECT_EQ(DecryptWithMsoffcrypto(file, "pässwörd", false, peer), "agile integrity True\n");
+    EXPECT_EQ(peer, plain);
   }
 }
 
@@ -269,3 +297,4 @@ TEST(EncryptedPackageReader, DamagedOrUnsupportedStandardDescriptorsAreRefusedBe
 
 }  // namespace
 }  // namespace Vexilo
+
