@@ -407,38 +407,52 @@ TEST(DamagedXlsInputs, ARefusedRecordIsNamedWithItsSheetAndWhatWasWrong) {
   }
 }
 
-// A real file's FORMULA record at B2 (= -7) whose token count runs past the record
-// (DamagedFormulaXls.h): the file opens, the cell loses only its formula, reported. It keeps the
-// value the file stored, its formula reads as a text formula saying what was wrong, and both saves
-// write the value (xlrd and openpyxl read it back); the other formula (B3 = 4) stays whole.
-TEST(DamagedXlsInputs, AFormulaWhoseTokensRunPastItsRecordLosesOnlyItsFormula) {
+// A real file's FORMULA record at B2 (= -7) damaged so that its tokens cannot be read
+// (DamagedFormulaXls.h): its token count runs past the record, or the record ends right after its
+// result. The file opens, the cell loses only its formula, reported. It keeps the value the file
+// stored, its formula reads as a text formula saying what was wrong, and both saves write the value
+// (xlrd and openpyxl read it back); the other formula (B3 = 4) stays whole.
+TEST(DamagedXlsInputs, AFormulaWhoseTokensCannotBeReadLosesOnlyItsFormula) {
   TTempFolder folder;
-  const std::string damaged = folder.File("cce.xls"), binary = folder.File("saved.xls"), package = folder.File("saved.xlsx");
-  ASSERT_EQ(testing::WriteFormulaPastItsRecordXls(damaged), "ok\n");
-  TXlsFile workbook(true);
-  OpenExpecting(workbook, damaged, {kMended});
-  int32_t xf = 0;
-  const TCellValue b2 = workbook.GetCellValue(2, 2, xf);
-  ASSERT_TRUE(b2.IsFormula());
-  EXPECT_EQ(ToUtf8(b2.AsFormula().Text),
-            "=\"Damaged formula: The token count (255 bytes) runs past the FORMULA record (5 bytes of tokens stored)\"");
-  EXPECT_EQ(b2.AsFormula().Result.Number, -7);
-  EXPECT_EQ(testing::Shown(workbook, 2, 2), u"-7");
-  const TCellValue b3 = workbook.GetCellValue(3, 2, xf);
-  ASSERT_TRUE(b3.IsFormula());
-  EXPECT_EQ(ToUtf8(b3.AsFormula().Text).find("Damaged"), std::string::npos);
-  EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(binary)); }), std::vector<int32_t>{kSavedAsValues});
-  EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(package)); }), std::vector<int32_t>{kSavedAsValues});
-  // B2 a number cell (ctype 2) of the stored value, B3 still a formula's result.
-  EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                              "print(s.cell(1, 1).ctype, s.cell_value(1, 1), s.cell_value(2, 1))"),
-            "2 -7.0 4.0\n");
-  EXPECT_EQ(testing::RunOpenpyxl({package}, "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\nprint(s['B2'].value)"),
-            "-7\n");
-  for (const std::string& saved : {binary, package}) {
-    TXlsFile again;
-    EXPECT_EQ(ReportKinds([&] { again.Open(FromUtf8(saved)); }), std::vector<int32_t>{}) << saved;
-    EXPECT_EQ(testing::Shown(again, 2, 2), u"-7") << saved;
+  const struct {
+    const char* Name;
+    std::string (*Write)(const std::string&);
+    const char* Damage;  // what the formula text says
+  } cases[] = {
+      {"cce past the record", testing::WriteFormulaPastItsRecordXls,
+       "The token count (255 bytes) runs past the FORMULA record (5 bytes of tokens stored)"},
+      {"cut after the result", testing::WriteFormulaCutAfterItsResultXls,
+       "The FORMULA record ends after 14 bytes, before its token count"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string damaged = CaseFile(folder, c.Name, ".xls"), binary = CaseFile(folder, c.Name, "_saved.xls"),
+                      package = CaseFile(folder, c.Name, "_saved.xlsx");
+    ASSERT_EQ(c.Write(damaged), "ok\n");
+    TXlsFile workbook(true);
+    OpenExpecting(workbook, damaged, {kMended});
+    int32_t xf = 0;
+    const TCellValue b2 = workbook.GetCellValue(2, 2, xf);
+    ASSERT_TRUE(b2.IsFormula());
+    EXPECT_EQ(ToUtf8(b2.AsFormula().Text), "=\"Damaged formula: " + std::string(c.Damage) + "\"");
+    EXPECT_EQ(b2.AsFormula().Result.Number, -7);
+    EXPECT_EQ(testing::Shown(workbook, 2, 2), u"-7");
+    const TCellValue b3 = workbook.GetCellValue(3, 2, xf);
+    ASSERT_TRUE(b3.IsFormula());
+    EXPECT_EQ(ToUtf8(b3.AsFormula().Text).find("Damaged"), std::string::npos);
+    EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(binary)); }), std::vector<int32_t>{kSavedAsValues});
+    EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(package)); }), std::vector<int32_t>{kSavedAsValues});
+    // B2 a number cell (ctype 2) of the stored value, B3 still a formula's result.
+    EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                "print(s.cell(1, 1).ctype, s.cell_value(1, 1), s.cell_value(2, 1))"),
+              "2 -7.0 4.0\n");
+    EXPECT_EQ(testing::RunOpenpyxl({package}, "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\nprint(s['B2'].value)"),
+              "-7\n");
+    for (const std::string& saved : {binary, package}) {
+      TXlsFile again;
+      EXPECT_EQ(ReportKinds([&] { again.Open(FromUtf8(saved)); }), std::vector<int32_t>{}) << saved;
+      EXPECT_EQ(testing::Shown(again, 2, 2), u"-7") << saved;
+    }
   }
 }
 
