@@ -6,6 +6,7 @@
 #include "Core/streams/Stream.h"
 #include "XlsAdapter/ole2/Ole2Header.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
 
 namespace Vexilo {
 
@@ -23,18 +24,21 @@ void TOleCycleDetector::Link(uint32_t from, uint32_t to) {
 }
 
 void TOle2FAT::CheckSector(uint32_t sector) const {
-  if (sector >= entries_.size()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (sector >= entries_.size())
+    RaiseFileValueError(u"the compound file's sector " + IntToString(int32_t(std::min<uint32_t>(sector, INT32_MAX))) +
+                        u" is past its " + IntToString(int32_t(std::min<size_t>(entries_.size(), INT32_MAX))) + u" sectors");
 }
 
 uint32_t TOle2FAT::NextSector(uint32_t sector) const {
   CheckSector(sector);
-  if (!loops_.empty() && loops_.count(sector) != 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (!loops_.empty() && loops_.count(sector) != 0) RaiseFileValueError(u"a sector chain of the compound file runs in a loop");
   return entries_[sector];
 }
 
 uint32_t TOle2FAT::WalkChain(uint32_t start, int64_t steps) const {
   // A chain without loops has at most one link per entry: more steps than entries means a loop.
-  if (steps < 0 || static_cast<uint64_t>(steps) > entries_.size()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (steps < 0 || static_cast<uint64_t>(steps) > entries_.size())
+    RaiseFileValueError(u"a stream of the compound file runs past the sectors the file has");
   uint32_t sector = start;
   int64_t done = 0;
   if (cacheSteps_ >= 0 && cacheStart_ == start && cacheSteps_ <= steps) {

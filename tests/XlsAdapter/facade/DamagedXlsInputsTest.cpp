@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <string>
@@ -371,6 +372,28 @@ TEST(DamagedXlsInputs, ARefusedRecordIsNamedWithItsSheetAndWhatWasWrong) {
            }
        },
        " of the workbook globals)", "Vxl 88"},
+      // Checks that raised the bare "File invalid" (or "Error reading record") before.
+      {"a WINDOW2 of 12 bytes", 1, 0x023E,
+       [](TXlsRecordFixture& f) {
+         for (auto& [id, body] : f.Sections.at(1))
+           if (id == 0x023E) body.resize(12);
+       },
+       " of sheet 1 \"Sheet1\": the WINDOW2 record holds 12 bytes, neither 10 nor 18)", "Xls 4"},
+      {"a BOUNDSHEET cut short", 0, 0x0085,
+       [](TXlsRecordFixture& f) {
+         for (auto& [id, body] : f.Sections.at(0))
+           if (id == 0x0085) body.resize(5);
+       },
+       " of the workbook globals: the BOUNDSHEET record is too short for its sheet's name)", "Xls 4"},
+      {"a FILEPASS of RC4 without its version", 0, 0x002F,
+       [](TXlsRecordFixture& f) { f.InsertBefore(0, 0x00E1, {{0x002F, Words({1})}}); },
+       " of the workbook globals: the FILEPASS record holds 2 bytes, short of the 6 it needs)", "Xls 4"},
+      {"a ROW cut short", 1, 0x0208,
+       [](TXlsRecordFixture& f) { f.InsertBefore(1, 0x023E, {{0x0208, Bytes(8, 0)}}); },
+       " of sheet 1 \"Sheet1\": the ROW record holds 8 bytes, short of the 16 it needs)", "Xls 14"},
+      {"a record longer than a record may be", 1, 0x00EF,
+       [](TXlsRecordFixture& f) { f.InsertBefore(1, 0x023E, {{0x00EF, Bytes(9000, 0)}}); },
+       " of sheet 1 \"Sheet1\": its length of 9000 bytes is past the 8233 a record may hold)", "Xls 4"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -403,7 +426,10 @@ TEST(DamagedXlsInputs, ARefusedRecordIsNamedWithItsSheetAndWhatWasWrong) {
     const std::string place = "(record " + std::string(record) + " at byte " + std::to_string(at) + c.What;
     ASSERT_GE(message.size(), place.size()) << message;
     EXPECT_EQ(message.substr(message.size() - place.size()), place) << message;
-    if (std::string(c.Code) == "Xls 4") EXPECT_EQ(message.rfind("Error reading Excel records. File invalid (record ", 0), 0u) << message;
+    const std::string opening = std::string(c.Code) == "Xls 4"    ? "Error reading Excel records. File invalid (record "
+                                : std::string(c.Code) == "Xls 14" ? "Error reading record (record "
+                                                                  : "";
+    EXPECT_EQ(message.rfind(opening, 0), 0u) << message;
   }
 }
 
@@ -453,6 +479,45 @@ TEST(DamagedXlsInputs, AFormulaWhoseTokensCannotBeReadLosesOnlyItsFormula) {
       EXPECT_EQ(ReportKinds([&] { again.Open(FromUtf8(saved)); }), std::vector<int32_t>{}) << saved;
       EXPECT_EQ(testing::Shown(again, 2, 2), u"-7") << saved;
     }
+  }
+}
+
+// A workbook whose sheets cannot be read at all is refused saying why: a file whose globals list no
+// sheet and that holds none, and one whose sheet list names a sheet whose section is gone (each
+// BOUNDSHEET points where no BOF stands), which names the sheets.
+TEST(DamagedXlsInputs, AWorkbookWithoutASheetIsRefusedSayingWhy) {
+  TTempFolder folder;
+  struct TCase {
+    const char* Name;
+    std::function<void(TXlsRecordFixture&)> Damage;
+    const char* Reason;  // in the message's brackets, after the place where the open names one
+  } cases[] = {
+      {"no sheet listed or held",
+       [](TXlsRecordFixture& f) {
+         f.Sections.resize(1);
+         std::erase_if(f.Sections[0], [](const auto& record) { return record.first == 0x0085; });
+       },
+       "the workbook globals name no sheet, and the file holds none)"},
+      {"the listed sheets' sections gone", [](TXlsRecordFixture& f) { f.Sections.resize(1); },
+       "none of the 2 sheets of its sheet list (\"Sheet1\", \"Sheet2\") starts with a BOF where its BOUNDSHEET "
+       "points)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsRecordFixture fixture(folder.File(""), 2);
+    c.Damage(fixture);
+    const std::string damaged = CaseFile(folder, c.Name, ".xls");
+    fixture.Write(damaged);
+    TXlsFile workbook;
+    std::string message;
+    try {
+      workbook.Open(FromUtf8(damaged));
+    } catch (const EVexiloException& e) {
+      message = ToUtf8(e.Message());
+    }
+    EXPECT_EQ(message.rfind("Error reading Excel records. File invalid (", 0), 0u) << message;
+    ASSERT_GE(message.size(), std::strlen(c.Reason)) << message;
+    EXPECT_EQ(message.substr(message.size() - std::strlen(c.Reason)), c.Reason) << message;
   }
 }
 
