@@ -633,6 +633,10 @@ void TWorkbookGlobals::ParseThemeData() {
     // A number in the package that is none, or out of range: a damaged binary file is refused
     // with the engine's errors only.
     RaiseFileValueError(u"the THEME record's package holds a value that is no number or out of range");
+  } catch (const EVexiloException& e) {
+    // The package reader's refusal ("Invalid zip file.") says what; the THEME record is where.
+    const std::u16string what = FileValueWhat(e.Message());
+    RaiseFileValueError(u"the THEME record's package cannot be read: " + (what.empty() ? e.Message() : what));
   }
 }
 

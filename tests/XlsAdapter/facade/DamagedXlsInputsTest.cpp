@@ -394,6 +394,11 @@ TEST(DamagedXlsInputs, ARefusedRecordIsNamedWithItsSheetAndWhatWasWrong) {
       {"a record longer than a record may be", 1, 0x00EF,
        [](TXlsRecordFixture& f) { f.InsertBefore(1, 0x023E, {{0x00EF, Bytes(9000, 0)}}); },
        " of sheet 1 \"Sheet1\": its length of 9000 bytes is past the 8233 a record may hold)", "Xls 4"},
+      // The package reader's own refusal, which said what but not where: the package is read when
+      // the globals end, at their EOF.
+      {"a THEME whose package is no zip", 0, 0x000A,
+       [](TXlsRecordFixture& f) { f.InsertBefore(0, 0x000A, {{0x0896, Bytes(16, 0) + Bytes{'P', 'K', 3, 4} + Bytes(40, 0)}}); },
+       " of the workbook globals: the THEME record's package cannot be read: Invalid zip file.)", "Xls 4"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
