@@ -142,8 +142,8 @@ std::u16string FileValueWhat(const std::u16string& message) {
 }
 
 std::u16string ShortBodyText(std::u16string_view record, size_t size, size_t needed) {
-  return u"the " + std::u16string(record) + u" record holds " + FromUtf8(std::to_string(size)) + u" bytes, short of the " +
-         FromUtf8(std::to_string(needed)) + u" it needs";
+  return u"the " + std::u16string(record) + u" record holds " + FromUtf8(std::to_string(size)) +
+         u" bytes, short of the " + FromUtf8(std::to_string(needed)) + u" it needs";
 }
 
 void RaiseShortBody(std::u16string_view record, size_t size, size_t needed) {
@@ -152,7 +152,8 @@ void RaiseShortBody(std::u16string_view record, size_t size, size_t needed) {
 
 std::u16string RecordIdText(int32_t id) {
   std::u16string text = u"0x0000";
-  for (size_t digit = 5, rest = size_t(id); digit >= 2; --digit, rest >>= 4) text[digit] = u"0123456789ABCDEF"[rest & 0xF];
+  for (size_t digit = 5, rest = size_t(id); digit >= 2; --digit, rest >>= 4)
+    text[digit] = u"0123456789ABCDEF"[rest & 0xF];
   return text;
 }
 

@@ -137,7 +137,8 @@ void TPxlRecordLoader::AfterGlobalsLoaded(TWorkbookGlobals& globals) {
 // Row, 16-bit column and XF (with the offset) of a BIFF8 cell, from the Pocket Excel cell header.
 TBytes TPxlRecordLoader::CellHeader(const TBytes& body, TRCX* rcx) const {
   const int64_t xf = int64_t(GetUInt16At(body, 3)) + xfOffset_;
-  if (xf > 0xFFFF) RaiseFileValueError(u"the cell's format " + IntToString(int32_t(xf)) + u" is past the 65535 a file holds");
+  if (xf > 0xFFFF) RaiseFileValueError(u"the cell's format " + IntToString(int32_t(xf)) +
+                                       u" is past the 65535 a file holds");
   TBytes cell(6, 0);
   Put16(cell, 0, GetUInt16At(body, 0));
   Put16(cell, 2, body[2]);
@@ -269,7 +270,8 @@ std::unique_ptr<TBaseRecord> TPxlRecordLoader::Convert(int32_t id, const TBytes&
       Put16(row, 6, uint16_t(std::min(height, 0x7FFF)));
       row[12] = (body[4] & 1) ? 0xC0 | 0x60 : 0xC0;
       const int64_t xf = int64_t(GetUInt16At(body, 6)) + xfOffset_;
-      if (xf > 0x0FFF) RaiseFileValueError(u"the row's format " + IntToString(int32_t(xf)) + u" is past the 4095 a row holds");
+      if (xf > 0x0FFF) RaiseFileValueError(u"the row's format " + IntToString(int32_t(xf)) +
+                                           u" is past the 4095 a row holds");
       Put16(row, 14, uint16_t(xf));
       return CreateRecordFromData(id, std::move(row), XFMap);
     }
@@ -323,7 +325,8 @@ std::unique_ptr<TBaseRecord> TPxlRecordLoader::ConvertColInfo(const TBytes& body
     hidden = (body[8] & 1) != 0;
   }
   xf += xfOffset_;
-  if (xf > 0xFFFF) RaiseFileValueError(u"the column's format " + IntToString(int32_t(xf)) + u" is past the 65535 a file holds");
+  if (xf > 0xFFFF) RaiseFileValueError(u"the column's format " + IntToString(int32_t(xf)) +
+                                       u" is past the 65535 a file holds");
   Put16(colInfo, 6, uint16_t(xf));
   Put16(colInfo, 8, hidden ? 1 : 0);
   return CreateRecordFromData(0x007D, std::move(colInfo), XFMap);

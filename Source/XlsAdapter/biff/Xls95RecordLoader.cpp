@@ -28,7 +28,8 @@ namespace {
 
 void Need(const TBytes& body, size_t offset, size_t count) {
   if (offset > body.size() || body.size() - offset < count)
-    RaiseFileValueError(u"a field of " + IntToString(int32_t(count)) + u" bytes at byte " + IntToString(int32_t(offset)) +
+    RaiseFileValueError(u"a field of " + IntToString(int32_t(count)) + u" bytes at byte " +
+                        IntToString(int32_t(offset)) +
                         u" runs past the record's " + IntToString(int32_t(body.size())) + u" bytes");
 }
 

@@ -65,7 +65,8 @@ TEscherRecord::TEscherRecord(const TEscherRecordHeader& header, TEscherContainer
     : Parent(parent), DwgCache(dwgCache), DwgGroupCache(groupCache), Pre(header.Pre), Id(header.Id) {
   // A size the tree cannot hold (beyond 31 bits) is a damaged file, not a huge allocation.
   if (header.Size < 0 || header.Size > std::numeric_limits<int32_t>::max())
-    RaiseValueError(XlsErr::EscherLoadError, u"the drawing record " + RecordIdText(header.Id) + u" claims more bytes than a drawing holds");
+    RaiseValueError(XlsErr::EscherLoadError, u"the drawing record " + RecordIdText(header.Id) +
+                    u" claims more bytes than a drawing holds");
   TotalSize = int32_t(header.Size);
 }
 
@@ -80,7 +81,8 @@ bool TEscherRecord::WaitingClientData(int32_t& kind) const {
 }
 
 void TEscherRecord::AssignClientData(std::unique_ptr<TBaseClientData>) {
-  RaiseValueError(XlsErr::EscherLoadError, u"client data follows the drawing record " + RecordIdText(Id) + u", which takes none");
+  RaiseValueError(XlsErr::EscherLoadError, u"client data follows the drawing record " + RecordIdText(Id) +
+                  u", which takes none");
 }
 
 void TEscherRecord::SaveHeader(IDataStream& stream, TBreakList& breaks) const {
@@ -177,7 +179,8 @@ void TEscherDataRecord::Load(TEscherLoadState& state) {
   const int64_t needed = int64_t(TotalSize) - LoadedSize;
   const int64_t available = BytesLeft(state.Record, state.Position, needed);
   if (available <= 0)
-    RaiseValueError(XlsErr::EscherLoadError, u"the drawing record " + RecordIdText(Id) + u" runs past the records that carry it");
+    RaiseValueError(XlsErr::EscherLoadError, u"the drawing record " + RecordIdText(Id) +
+                    u" runs past the records that carry it");
   const int64_t n = std::min<int64_t>(available, needed);
   // The body grows with the bytes that arrive: a size read from a damaged file allocates nothing
   // the file does not hold.
@@ -320,10 +323,12 @@ void TEscherContainerRecord::Load(TEscherLoadState& state) {
       const TEscherRecordHeader header = TEscherRecordHeader::Read(bytes);
       // A child must fit in what is left of its parent; and the nesting of a tree is bounded.
       if (header.Size > int64_t(TotalSize) - LoadedSize - kEscherHeaderSize)
-        RaiseValueError(XlsErr::EscherLoadError, u"the drawing record " + RecordIdText(header.Id) + u" runs past its container " +
+        RaiseValueError(XlsErr::EscherLoadError, u"the drawing record " + RecordIdText(header.Id) +
+                        u" runs past its container " +
                                                      RecordIdText(Id));
       if (NestingOf(this) >= kMaxEscherNesting)
-        RaiseValueError(XlsErr::EscherLoadError, u"drawing records nest deeper than " + IntToString(kMaxEscherNesting) + u" levels");
+        RaiseValueError(XlsErr::EscherLoadError, u"drawing records nest deeper than " +
+                        IntToString(kMaxEscherNesting) + u" levels");
       Children.Add(CreateEscherRecord(header, this, state.HeaderImage));
       last = Children.Last();
     }

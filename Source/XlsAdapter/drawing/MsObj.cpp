@@ -404,7 +404,8 @@ void TMsObj::LoadFromStream(TBaseRecordLoader& loader, IEmbeddedChartSource* cha
   obj_ = std::make_unique<TObjRecord>(first->Data, loader.FunctionCache, nullptr);
   trailing_ = std::move(first->Continue);
   if (HasChartDef()) {
-    if (loader.Eof() || loader.Header.Id() != kBOFId) RaiseFileValueError(u"the chart's OBJ is followed by no chart BOF");
+    if (loader.Eof() || loader.Header.Id() != kBOFId)
+      RaiseFileValueError(u"the chart's OBJ is followed by no chart BOF");
     if (charts) {
       std::unique_ptr<IEmbeddedChart> chart = charts->NewEmbeddedChart();
       std::unique_ptr<TxBaseRecord> bof = loader.ReadUnsupportedRecord();

@@ -38,7 +38,8 @@ std::optional<TObjFormula> TObjFormula::Read(std::span<const uint8_t> data, size
   TObjFormula formula;
   if (size == 0) return formula;
   if (size < kFormulaHeader || at + size > limit)
-    RaiseFileValueError(u"a formula of " + IntToString(int32_t(size)) + u" bytes does not fit its place in the OBJ record");
+    RaiseFileValueError(u"a formula of " + IntToString(int32_t(size)) +
+                        u" bytes does not fit its place in the OBJ record");
   const size_t tokenBytes = GetUInt16At(data, at) & 0x7FFF;
   if (tokenBytes + kFormulaHeader > size)
     RaiseFileValueError(u"a formula's " + IntToString(int32_t(tokenBytes)) + u" token bytes run past its " +

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "Core/base/Utf.h"
 #include "Core/streams/ByteHelpers.h"
 #include "Core/streams/Stream.h"
 #include "XlsAdapter/ole2/Ole2Header.h"
 #include "Core/errors/XlsErrors.h"
-#include "Core/text/StringUtils.h"
 
 namespace Vexilo {
 
@@ -25,13 +25,14 @@ void TOleCycleDetector::Link(uint32_t from, uint32_t to) {
 
 void TOle2FAT::CheckSector(uint32_t sector) const {
   if (sector >= entries_.size())
-    RaiseFileValueError(u"the compound file's sector " + IntToString(int32_t(std::min<uint32_t>(sector, INT32_MAX))) +
-                        u" is past its " + IntToString(int32_t(std::min<size_t>(entries_.size(), INT32_MAX))) + u" sectors");
+    RaiseFileValueError(u"the compound file's sector " + FromUtf8(std::to_string(sector)) + u" is past its " +
+                        FromUtf8(std::to_string(entries_.size())) + u" sectors");
 }
 
 uint32_t TOle2FAT::NextSector(uint32_t sector) const {
   CheckSector(sector);
-  if (!loops_.empty() && loops_.count(sector) != 0) RaiseFileValueError(u"a sector chain of the compound file runs in a loop");
+  if (!loops_.empty() && loops_.count(sector) != 0)
+    RaiseFileValueError(u"a sector chain of the compound file runs in a loop");
   return entries_[sector];
 }
 

@@ -25,7 +25,8 @@ bool TOle2Header::Load(TStream& stream, int64_t start, int64_t streamEnd) {
   const uint16_t shift = GetUInt16At(image_, 30);
   const uint16_t miniShift = GetUInt16At(image_, 32);
   if ((shift != 9 && shift != 12) || miniShift != Ole2::MiniSectorShift)
-    RaiseFileValueError(u"the compound file's sector sizes (shifts " + IntToString(shift) + u" and " + IntToString(miniShift) +
+    RaiseFileValueError(u"the compound file's sector sizes (shifts " + IntToString(shift) + u" and " +
+                        IntToString(miniShift) +
                         u") are not the format's");
   sectorShift_ = shift;
   return true;

@@ -38,7 +38,8 @@ void MoveToNextPiece(const TxBaseRecord*& record, int64_t& position, TBaseRecord
 int32_t TRecordHeader::GetSize() const {
   const int32_t size = GetUInt16At(Bytes, 2);
   if (size > kMaxRecordDataSize)
-    RaiseFileValueError(u"its length of " + IntToString(size) + u" bytes is past the " + IntToString(kMaxRecordDataSize) +
+    RaiseFileValueError(u"its length of " + IntToString(size) + u" bytes is past the " +
+                        IntToString(kMaxRecordDataSize) +
                         u" a record may hold");
   return size;
 }

@@ -26,7 +26,8 @@ struct THeader {
 int64_t ReadCount(int32_t lengthSize, std::span<const uint8_t> data, int64_t& position, int32_t givenCount,
                   bool countGiven) {
   if (countGiven) {
-    if (givenCount < 0) RaiseRecordValueError(u"a text's length of " + IntToString(givenCount) + u" characters is negative");
+    if (givenCount < 0) RaiseRecordValueError(u"a text's length of " + IntToString(givenCount) +
+                                              u" characters is negative");
     return givenCount;
   }
   if (lengthSize == 2) {

@@ -103,7 +103,8 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   // reported as a formula saved as its value.
   bool SavesAsValue(int32_t row, int32_t col) const;
   // Why the tokens the file stored for this formula could not be read (its token count runs past
-  // the record, or the record ends before them); empty for a formula read whole. Such a formula keeps its stored result only.
+  // the record, or the record ends before them); empty for a formula read whole. Such a formula
+  // keeps its stored result only.
   std::u16string_view Damage() const;
   TTableRecord* TableRecord() const;
   void SetArrayRecord(std::unique_ptr<TArrayRecord> array);

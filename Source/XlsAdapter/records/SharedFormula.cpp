@@ -29,7 +29,8 @@ std::unique_ptr<TSharedFormula> TSharedFormula::Create(std::span<const uint8_t> 
   // The range (rows as words, columns as bytes), a reserved byte and the use count, then cce.
   constexpr size_t kTokensAt = 10;
   if (body.size() < kTokensAt)
-    RaiseFileValueError(u"the SHRFMLA record holds " + IntToString(int32_t(body.size())) + u" bytes, short of its range and token count");
+    RaiseFileValueError(u"the SHRFMLA record holds " + IntToString(int32_t(body.size())) +
+                        u" bytes, short of its range and token count");
   try {
     TFormulaConvertBiff8ToInternal converter;
     converter.Names = converter.NewFunctionNames = names;

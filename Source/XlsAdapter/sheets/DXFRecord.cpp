@@ -192,7 +192,8 @@ TDXFRecord::TDXFRecord(int32_t, const TBytes& body) {
   int32_t formatId = -1;
   for (uint16_t i = 0; i < count; ++i) {
     const uint16_t type = reader.ReadUInt16(), size = reader.ReadUInt16();
-    if (size < 4) RaiseRecordValueError(u"a property's size of " + IntToString(size) + u" bytes is short of its own header");
+    if (size < 4) RaiseRecordValueError(u"a property's size of " + IntToString(size) +
+                                        u" bytes is short of its own header");
     ReadProperty(type, reader.ReadBytes(size_t(size) - 4), stops, formatText, formatId);
   }
   SwapSolidFillColors();
