@@ -28,3 +28,9 @@ vexilo_embed(vexilo_objects ${CMAKE_SOURCE_DIR}/data/preset_shapes/presetShapeDe
 # part of the engine and is built on request only (--target render_presets).
 add_executable(render_presets EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/render_presets.cpp)
 target_link_libraries(render_presets PRIVATE vexilo)
+
+# tools/damaged_records_sweep.cpp opens a workbook with each of its records damaged in turn, for
+# tools/damaged_records_sweep.py to tally how the opens end; built on request only
+# (--target damaged_records_sweep).
+add_executable(damaged_records_sweep EXCLUDE_FROM_ALL ${CMAKE_SOURCE_DIR}/tools/damaged_records_sweep.cpp)
+target_link_libraries(damaged_records_sweep PRIVATE vexilo)

@@ -6,6 +6,8 @@
 // - WriteDamagedFormulaXls: B2's tokens made five additions of nothing and B3's name token naming
 //   name 200 of the file's 7.
 // - WriteFormulaPastItsRecordXls: B2's token count (cce) made 255, past the 5 bytes its record holds.
+// - WriteFormulaCutAfterItsResultXls: B2's record cut after its result (14 bytes: no options, token
+//   count or tokens); the 13 bytes it gave up are a record the engine reads and drops (0x00EF).
 
 #include <filesystem>
 #include <fstream>
@@ -51,6 +53,10 @@ inline std::string WriteDamagedFormulaXls(const std::string& path) {
 
 inline std::string WriteFormulaPastItsRecordXls(const std::string& path) {
   return WriteDamagedFormulaCopy(path, "        if row == 1: struct.pack_into('<H', d, p + 24, 255)\n");
+}
+
+inline std::string WriteFormulaCutAfterItsResultXls(const std::string& path) {
+  return WriteDamagedFormulaCopy(path, "        if row == 1: struct.pack_into('<H', d, p + 2, 14); struct.pack_into('<HH', d, p + 18, 0xEF, 9)\n");
 }
 
 }  // namespace Vexilo::testing

@@ -1,5 +1,8 @@
 #include "Core/errors/XlsErrors.h"
 
+#include <string>
+
+#include "Core/base/Utf.h"
 #include "Core/errors/Resources.h"
 
 namespace Vexilo {
@@ -117,15 +120,49 @@ void RaiseXlsError(XlsErr code, TFormatArgs args) {
 
 void RaiseXlsError(XlsErr code, std::initializer_list<TFormatArg> args) { RaiseXlsError(code, ArgsOf(args)); }
 
-std::u16string FileValueWhat(const std::u16string& message) {
-  const std::u16string opening = GetXlsErrorMessage(XlsErr::ErrorReadingRecords) + u" (";
-  if (message.size() <= opening.size() || !message.starts_with(opening) || !message.ends_with(u")")) return {};
-  return message.substr(opening.size(), message.size() - opening.size() - 1);
+namespace {
+
+constexpr XlsErr kValueErrors[] = {XlsErr::ErrorReadingRecords, XlsErr::ErrorReadingRecord, XlsErr::EscherLoadError};
+
+}  // namespace
+
+bool IsValueErrorCode(int32_t code) {
+  for (const XlsErr valueError : kValueErrors)
+    if (int32_t(valueError) == code) return true;
+  return false;
 }
 
-void RaiseFileValueError(const std::u16string& what) {
-  throw EVexiloXlsAdapterException(GetXlsErrorMessage(XlsErr::ErrorReadingRecords) + u" (" + what + u")",
-                                   int32_t(XlsErr::ErrorReadingRecords));
+std::u16string FileValueWhat(const std::u16string& message) {
+  for (const XlsErr code : kValueErrors) {
+    const std::u16string opening = GetXlsErrorMessage(code) + u" (";
+    if (message.size() > opening.size() && message.starts_with(opening) && message.ends_with(u")"))
+      return message.substr(opening.size(), message.size() - opening.size() - 1);
+  }
+  return {};
 }
+
+std::u16string ShortBodyText(std::u16string_view record, size_t size, size_t needed) {
+  return u"the " + std::u16string(record) + u" record holds " + FromUtf8(std::to_string(size)) +
+         u" bytes, short of the " + FromUtf8(std::to_string(needed)) + u" it needs";
+}
+
+void RaiseShortBody(std::u16string_view record, size_t size, size_t needed) {
+  RaiseFileValueError(ShortBodyText(record, size, needed));
+}
+
+std::u16string RecordIdText(int32_t id) {
+  std::u16string text = u"0x0000";
+  for (size_t digit = 5, rest = size_t(id); digit >= 2; --digit, rest >>= 4)
+    text[digit] = u"0123456789ABCDEF"[rest & 0xF];
+  return text;
+}
+
+void RaiseValueError(XlsErr code, const std::u16string& what) {
+  throw EVexiloXlsAdapterException(GetXlsErrorMessage(code) + u" (" + what + u")", int32_t(code));
+}
+
+void RaiseFileValueError(const std::u16string& what) { RaiseValueError(XlsErr::ErrorReadingRecords, what); }
+
+void RaiseRecordValueError(const std::u16string& what) { RaiseValueError(XlsErr::ErrorReadingRecord, what); }
 
 }  // namespace Vexilo

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "Core/errors/MessageFormatter.h"
 #include "Core/base/VexiloException.h"
@@ -137,7 +138,22 @@ std::u16string GetXlsErrorMessage(XlsErr code, TFormatArgs args);
 // A value a file holds that cannot be read: XlsErr 4 ("Error reading Excel records. File invalid")
 // with what is wrong in brackets after it. The loader that reads the record adds where it stands.
 [[noreturn]] void RaiseFileValueError(const std::u16string& what);
-// What a file-invalid message says was wrong (the text in its brackets); empty for the bare message.
+// The same for a record whose bytes cannot be read as its fields: XlsErr 14 ("Error reading
+// record") with what is wrong in brackets after it.
+[[noreturn]] void RaiseRecordValueError(const std::u16string& what);
+// The error of the code (one of the value errors: 4, 14, 20 "Error loading Escher record") with
+// what is wrong in brackets after its message.
+[[noreturn]] void RaiseValueError(XlsErr code, const std::u16string& what);
+// Whether the code is one whose message may say what was wrong in brackets (RaiseValueError).
+bool IsValueErrorCode(int32_t code);
+// A record body shorter than its fields, said with the record, its size and the size it needs;
+// RaiseShortBody raises it as the file-invalid error.
+std::u16string ShortBodyText(std::u16string_view record, size_t size, size_t needed);
+[[noreturn]] void RaiseShortBody(std::u16string_view record, size_t size, size_t needed);
+// What a value error's message says was wrong (the text in its brackets); empty for the bare
+// message.
 std::u16string FileValueWhat(const std::u16string& message);
+// A record's or sub-record's id as messages name it: "0x" and four hexadecimal digits ("0x00EC").
+std::u16string RecordIdText(int32_t id);
 
 }  // namespace Vexilo

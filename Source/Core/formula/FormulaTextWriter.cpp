@@ -271,10 +271,12 @@ class TFormulaTextWriter {
   void PushOperand(int32_t index, int32_t length) {
     operands_.push_back({index, (operands_.empty() ? 0 : operands_.back().End) + length});
   }
-  // A malformed list has fewer operands than its operator takes.
-  void RequireOperands(size_t count) const {
-    if (operands_.size() < count) RaiseIndexOutOfBounds();
+  // A malformed list (tokens damaged in the file they were read from) has fewer operands than its
+  // operator takes: refused with the operator and the count, as the file's error.
+  void RequireOperands(size_t count, std::u16string_view op, bool call = false) const {
+    if (operands_.size() < count) RaiseTooFewOperands(count, op, call);
   }
+  [[noreturn]] void RaiseTooFewOperands(size_t count, std::u16string_view op, bool call) const;
   // A node over the operandCount operands on top of the stack (and the below ones under them, which
   // its head has taken in), with the pieces written since pieces: head, separator and the tail.
   void PushNode(size_t operandCount, size_t below, size_t pieces, size_t head, size_t separator);
@@ -404,7 +406,7 @@ void TFormulaTextWriter::WriteToken(const TBaseParsedToken& token) {
     case 0x13:
       return WriteUnary(u'-');
     case 0x14: {
-      RequireOperands(1);
+      RequireOperands(1, u"%");
       const size_t pieces = pieces_.size();
       pieces_.Append(spaces_);
       pieces_.Append(u'%');
@@ -412,7 +414,7 @@ void TFormulaTextWriter::WriteToken(const TBaseParsedToken& token) {
       return ClearSpaces();
     }
     case 0x15: {
-      RequireOperands(1);
+      RequireOperands(1, u"()");
       const size_t pieces = pieces_.size();
       pieces_.Append(preSpaces_);
       pieces_.Append(u'(');
@@ -477,9 +479,9 @@ void TFormulaTextWriter::WriteToken(const TBaseParsedToken& token) {
 }
 
 void TFormulaTextWriter::WriteBinary(int32_t baseId) {
-  RequireOperands(2);
-  const size_t pieces = pieces_.size();
   const std::u16string_view op = BinaryOperatorText[baseId - 0x03];
+  RequireOperands(2, baseId == kIntersectionId ? std::u16string_view(u"of intersection") : op);
+  const size_t pieces = pieces_.size();
   // The intersection is the one blank right after its left operand; white space read after it
   // follows it, so that the text reads back as an intersection.
   if (baseId == kIntersectionId) {
@@ -494,7 +496,7 @@ void TFormulaTextWriter::WriteBinary(int32_t baseId) {
 }
 
 void TFormulaTextWriter::WriteUnary(char16_t sign) {
-  RequireOperands(1);
+  RequireOperands(1, std::u16string_view(&sign, 1));
   const size_t pieces = pieces_.size();
   pieces_.Append(spaces_);
   pieces_.Append(sign);
@@ -514,14 +516,20 @@ void TFormulaTextWriter::WriteFunction(const TBaseParsedToken& token) {
   const TCellFunctionData& data = function.GetFunctionData();
   const bool userDefined = data.Id == kUserDefinedFunction;
   const int32_t argCount = userDefined ? function.ArgCount - 1 : function.ArgCount;
-  if (argCount < 0) RaiseIndexOutOfBounds();
+  if (argCount < 0) RaiseFileValueError(u"a call of a user-defined function has no operand for its name");
   if (userDefined) return WriteUserFunction(argCount);
-  RequireOperands(size_t(argCount));
+  RequireOperands(size_t(argCount), data.Name, true);
   const size_t pieces = pieces_.size();
   pieces_.Append(spaces_);
   if (options_.FileMode && data.IsFutureInXlsx) pieces_.Append(u"_xlfn.");
   pieces_.Append(data.Name);
   EndCall(pieces, size_t(argCount), 0);
+}
+
+void TFormulaTextWriter::RaiseTooFewOperands(size_t count, std::u16string_view op, bool call) const {
+  RaiseFileValueError((call ? u"a call of " : u"the operator ") + std::u16string(op) + u" takes " +
+                      IntToString(int32_t(count)) + (count == 1 ? u" operand" : u" operands") +
+                      u" where the formula has " + IntToString(int32_t(operands_.size())) + u" before it");
 }
 
 void TFormulaTextWriter::EndCall(size_t pieces, size_t argCount, size_t below) {
@@ -538,7 +546,7 @@ void TFormulaTextWriter::EndCall(size_t pieces, size_t argCount, size_t below) {
 void TFormulaTextWriter::WriteUserFunction(int32_t argCount) {
   // The name operand stands below the arguments and carries the white space written before the call;
   // the head takes its text in, with the name to show in place of the internal one.
-  RequireOperands(size_t(argCount) + 1);
+  RequireOperands(size_t(argCount) + 1, u"a user-defined function", true);
   const std::u16string written = TakeNodeText(operands_[operands_.size() - 1 - size_t(argCount)].Node);
   const size_t skip = std::min(written.find_first_not_of(u" \n"), written.size());
   std::u16string shown;

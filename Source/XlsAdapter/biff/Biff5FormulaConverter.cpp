@@ -43,13 +43,14 @@ void TExternSheetList::RegisterWith(TReferences& references, int32_t sheetCount)
   for (size_t i = 0; i < entries_.size(); ++i) {
     if (!entries_[i].AddIn) {
       if (references.AddLocalRef(sheetCount, entries_[i].FirstSheet, entries_[i].LastSheet) != int32_t(i))
-        RaiseXlsError(XlsErr::ErrorReadingRecords);
+        RaiseFileValueError(u"the sheet reference " + IntToString(int32_t(i)) + u" repeats an earlier one");
       continue;
     }
     for (size_t k = 0; k < addInNames_.size(); ++k) {
       int32_t entry = -1, nameIndex = -1;
       references.AddAddInFunction(addInNames_[k], entry, nameIndex);
-      if (entry != int32_t(i) || nameIndex != int32_t(k)) RaiseXlsError(XlsErr::ErrorReadingRecords);
+      if (entry != int32_t(i) || nameIndex != int32_t(k))
+        RaiseFileValueError(u"the add-in function \"" + addInNames_[k] + u"\" is named twice");
     }
   }
 }
@@ -382,7 +383,8 @@ void TBiff5FormulaConverter::ConvertToBiff8(std::span<const uint8_t> data, int64
                                             TExternSheetList& externSheets, int64_t end) {
   blocks_.clear();
   extra_.clear();
-  if (start < 0 || end < start || end > int64_t(data.size())) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (start < 0 || end < start || end > int64_t(data.size()))
+    RaiseFileValueError(u"the formula's tokens run past its record");
   TWalk walk(*this, data, start, end, TDirection::ToBiff8);
   walk.Encoding = &encoding;
   walk.Form = form;

@@ -28,16 +28,16 @@ TFilePassRecord::TFilePassRecord(int32_t id, TBytes data, bool biff5Form)
 
 TFilePassRecord::TKind TFilePassRecord::EncryptionKind() const {
   if (biff5Form_) return Xor;
-  if (Data.size() < 2) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (Data.size() < 2) RaiseShortBody(u"FILEPASS", Data.size(), 2);
   if (GetUInt16At(Data, 0) == 0) return Xor;
-  if (Data.size() < 6) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (Data.size() < 6) RaiseShortBody(u"FILEPASS", Data.size(), 6);
   return GetUInt16At(Data, 4) == 2 ? Rc4CryptoApi : Rc4;
 }
 
 std::unique_ptr<TEncryptionEngine> TFilePassRecord::CreateEngine(std::u16string_view password) const {
   // A FILEPASS that claims a form whose fields it does not hold is a damaged file.
   const auto need = [&](size_t size) {
-    if (Data.size() < size) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (Data.size() < size) RaiseShortBody(u"FILEPASS", Data.size(), size);
   };
   if (biff5Form_) {
     need(kBiff5BodySize);

@@ -45,7 +45,7 @@ uint64_t DibPixelOffset(std::span<const uint8_t> dib) {
 
 TImDataRecord::TImDataRecord(TBytes body, std::unique_ptr<TMsObj95> obj)
     : TxBaseRecord(kImDataRecordId, std::move(body)), obj_(std::move(obj)) {
-  if (Data.size() < kImDataFieldsSize) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (Data.size() < kImDataFieldsSize) RaiseFileValueError(u"the IMDATA record is too short for its format and size");
 }
 
 TImDataRecord::TImDataRecord(const TImDataRecord& other) : TxBaseRecord(other) {}

@@ -11,7 +11,7 @@ constexpr size_t kCornersAt = 10;
 }  // namespace
 
 TMsObj95::TMsObj95(TBytes body) : TxBaseRecord(kMsObj95RecordId, std::move(body)) {
-  if (Data.size() < kObjFieldsSize) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (Data.size() < kObjFieldsSize) RaiseFileValueError(u"the OBJ record is too short for its kind and corners");
 }
 
 int32_t TMsObj95::GetKind() const {

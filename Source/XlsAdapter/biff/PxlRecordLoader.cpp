@@ -6,6 +6,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/ByteHelpers.h"
 #include "Core/streams/Stream.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/formats/FormatRecord.h"
 #include "XlsAdapter/formats/XFRecord.h"
 #include "XlsAdapter/records/BOFRecord.h"
@@ -21,8 +22,6 @@
 namespace Vexilo {
 
 namespace {
-
-[[noreturn]] void Damaged() { RaiseXlsError(XlsErr::ErrorReadingRecords); }
 
 struct TPxlRecord {
   uint8_t Id;
@@ -63,11 +62,13 @@ bool TPxlRecordLoader::IsPxlStream() {
 
 void TPxlRecordLoader::Read(uint8_t* buffer, int64_t count) {
   if (count <= 0) return;
-  if (stream_.Read(buffer, count) != count) Damaged();
+  if (stream_.Read(buffer, count) != count) RaiseFileValueError(u"the file ends inside a record");
 }
 
 TBytes TPxlRecordLoader::ReadBytes(int64_t count) {
-  if (count > size_ - stream_.GetPosition()) Damaged();
+  if (count > size_ - stream_.GetPosition())
+    RaiseFileValueError(u"a record of " + IntToString(int32_t(std::min<int64_t>(count, INT32_MAX))) +
+                        u" bytes runs past the end of the file");
   TBytes bytes(static_cast<size_t>(count));
   Read(bytes.data(), count);
   return bytes;
@@ -116,11 +117,13 @@ std::unique_ptr<TBaseRecord> TPxlRecordLoader::LoadRecordEx(TRCX* rcx, bool) {
     ReadHeader();
   }
   // A STRING holds the text result of the formula just before it.
-  if (Header.Id() == 0x0207 && previousId_ != 0x0006) Damaged();
+  if (Header.Id() == 0x0207 && previousId_ != 0x0006) RaiseFileValueError(u"a STRING record follows no formula");
   return record;
 }
 
-std::unique_ptr<TxBaseRecord> TPxlRecordLoader::ReadUnsupportedRecord() { Damaged(); }
+std::unique_ptr<TxBaseRecord> TPxlRecordLoader::ReadUnsupportedRecord() {
+  RaiseFileValueError(u"a Pocket Excel file holds no embedded sections");
+}
 
 void TPxlRecordLoader::SwitchToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) {
   stream_.SetPosition(globals.BoundSheets.Record(sheetIndex).GetStreamOffset());
@@ -134,7 +137,8 @@ void TPxlRecordLoader::AfterGlobalsLoaded(TWorkbookGlobals& globals) {
 // Row, 16-bit column and XF (with the offset) of a BIFF8 cell, from the Pocket Excel cell header.
 TBytes TPxlRecordLoader::CellHeader(const TBytes& body, TRCX* rcx) const {
   const int64_t xf = int64_t(GetUInt16At(body, 3)) + xfOffset_;
-  if (xf > 0xFFFF) Damaged();
+  if (xf > 0xFFFF) RaiseFileValueError(u"the cell's format " + IntToString(int32_t(xf)) +
+                                       u" is past the 65535 a file holds");
   TBytes cell(6, 0);
   Put16(cell, 0, GetUInt16At(body, 0));
   Put16(cell, 2, body[2]);
@@ -154,7 +158,7 @@ TBytes TPxlRecordLoader::ConvertTokens(int64_t count, uint16_t& tokenSize) {
   const auto form = version_ == 1 ? TBiff5FormulaConverter::TStringForm::CodePage : TBiff5FormulaConverter::TStringForm::Biff8;
   converter.ConvertToBiff8(tokens, 0, TTextEncoding::FromCodePage(1252), form, externSheets_, count);
   const int64_t size = converter.ResultSize() - converter.ExtraSize();
-  if (size > 0xFFFF) Damaged();
+  if (size > 0xFFFF) RaiseFileValueError(u"the formula's tokens grow past 65535 bytes in the newer form");
   tokenSize = uint16_t(size);
   return converter.Result();
 }
@@ -266,7 +270,8 @@ std::unique_ptr<TBaseRecord> TPxlRecordLoader::Convert(int32_t id, const TBytes&
       Put16(row, 6, uint16_t(std::min(height, 0x7FFF)));
       row[12] = (body[4] & 1) ? 0xC0 | 0x60 : 0xC0;
       const int64_t xf = int64_t(GetUInt16At(body, 6)) + xfOffset_;
-      if (xf > 0x0FFF) Damaged();
+      if (xf > 0x0FFF) RaiseFileValueError(u"the row's format " + IntToString(int32_t(xf)) +
+                                           u" is past the 4095 a row holds");
       Put16(row, 14, uint16_t(xf));
       return CreateRecordFromData(id, std::move(row), XFMap);
     }
@@ -320,7 +325,8 @@ std::unique_ptr<TBaseRecord> TPxlRecordLoader::ConvertColInfo(const TBytes& body
     hidden = (body[8] & 1) != 0;
   }
   xf += xfOffset_;
-  if (xf > 0xFFFF) Damaged();
+  if (xf > 0xFFFF) RaiseFileValueError(u"the column's format " + IntToString(int32_t(xf)) +
+                                       u" is past the 65535 a file holds");
   Put16(colInfo, 6, uint16_t(xf));
   Put16(colInfo, 8, hidden ? 1 : 0);
   return CreateRecordFromData(0x007D, std::move(colInfo), XFMap);

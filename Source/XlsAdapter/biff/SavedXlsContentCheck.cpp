@@ -39,7 +39,7 @@ std::unique_ptr<TxBaseRecord> RecordAt(TOle2File& ole, TXlsRecordLoader& loader,
   loader.ReadHeader();
   std::unique_ptr<TBaseRecord> record = loader.LoadRecord(false);
   auto* raw = dynamic_cast<TxBaseRecord*>(record.get());
-  if (!raw) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (!raw) RaiseFileValueError(u"the record there cannot be read as a drawing's");
   record.release();
   return std::unique_ptr<TxBaseRecord>(raw);
 }

@@ -5,6 +5,7 @@
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/ByteHelpers.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/biff/GCWRecord.h"
 #include "XlsAdapter/biff/ImDataRecord.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
@@ -25,10 +26,11 @@ namespace Vexilo {
 
 namespace {
 
-[[noreturn]] void RecordDamaged() { RaiseXlsError(XlsErr::ErrorReadingRecords); }
-
 void Need(const TBytes& body, size_t offset, size_t count) {
-  if (offset > body.size() || body.size() - offset < count) RecordDamaged();
+  if (offset > body.size() || body.size() - offset < count)
+    RaiseFileValueError(u"a field of " + IntToString(int32_t(count)) + u" bytes at byte " +
+                        IntToString(int32_t(offset)) +
+                        u" runs past the record's " + IntToString(int32_t(body.size())) + u" bytes");
 }
 
 // Records whose Excel 95 body is the BIFF8 body.
@@ -198,7 +200,7 @@ TBytes TXls95RecordLoader::ConvertFormulaAt(const TBytes& body, size_t countOffs
   converted.resize(start + size_t(converter.ResultSize()));
   converter.CopyResultTo(converted, int64_t(start));
   const int64_t tokens = converter.ResultSize() - converter.ExtraSize();
-  if (tokens > 0xFFFF) RecordDamaged();
+  if (tokens > 0xFFFF) RaiseFileValueError(u"the formula's tokens grow past 65535 bytes in the newer form");
   PutUInt16At(converted, countOffset, uint16_t(tokens));
   return converted;
 }
@@ -233,7 +235,7 @@ std::unique_ptr<TBaseRecord> TXls95RecordLoader::ConvertName(const TBytes& body)
     texts[i] = encoding_.Decode(std::span(body).subspan(offset, length));
     offset += length;
   }
-  if (tokenSize > 0xFFFF) RecordDamaged();
+  if (tokenSize > 0xFFFF) RaiseFileValueError(u"the name's tokens grow past 65535 bytes in the newer form");
   TBytes biff8(14, 0);
   PutUInt16At(biff8, 0, GetUInt16At(body, 0));
   biff8[2] = body[2];

@@ -89,9 +89,7 @@ bool RecordMayFollow(int32_t id, int32_t previous) {
 std::u16string RecordPlace(int32_t id, int64_t offset, int32_t sheet) {
   std::u16string place;
   if (id >= 0) {
-    place = u"record 0x0000";
-    for (size_t digit = 12, rest = size_t(id); digit >= 9; --digit, rest >>= 4)
-      place[digit] = u"0123456789ABCDEF"[rest & 0xF];
+    place = u"record " + RecordIdText(id);
     if (offset >= 0) place += u" at byte " + FromUtf8(std::to_string(offset));
     place += u" of ";
   }
@@ -100,9 +98,10 @@ std::u16string RecordPlace(int32_t id, int64_t offset, int32_t sheet) {
 
 void RaiseWithPlace(const EVexiloException& e, const std::u16string& place) {
   if (const auto* xls = dynamic_cast<const EVexiloXlsAdapterException*>(&e)) {
-    if (xls->ErrorCode() == int32_t(XlsErr::ErrorReadingRecords)) {
+    // What a value error says was wrong follows the place, in the one pair of brackets.
+    if (IsValueErrorCode(xls->ErrorCode())) {
       const std::u16string what = FileValueWhat(e.Message());
-      RaiseFileValueError(what.empty() ? place : place + u": " + what);
+      RaiseValueError(XlsErr(xls->ErrorCode()), what.empty() ? place : place + u": " + what);
     }
     throw EVexiloXlsAdapterException(e.Message() + u" (" + place + u")", xls->ErrorCode());
   }
@@ -145,7 +144,13 @@ void TXlsRecordLoader::ReadHeader() {
   if (id == kBOFRecordId) ++openSections_;
   if (id == kEOFRecordId && openSections_ > 0) --openSections_;
   sectionClosed_ = id == kEOFRecordId && openSections_ == 0;
-  Header.GetSize();  // checks the length before anything is read or allocated
+  // The length is checked before anything is read or allocated; one past what a record may hold is
+  // refused at this record's own header, which the refusal names.
+  if (GetUInt16At(Header.Bytes, 2) > kMaxRecordDataSize) {
+    RecordId = id;
+    RecordOffset = headerOffset_;
+  }
+  Header.GetSize();
 }
 
 void TXlsRecordLoader::NextHeader() {

@@ -11,6 +11,7 @@
 #include "Core/streams/MemoryStream.h"
 #include "Core/streams/ByteHelpers.h"
 #include "Core/streams/Stream.h"
+#include "Core/text/StringUtils.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/biff/SavedXlsContentCheck.h"
@@ -224,52 +225,79 @@ class TWorkbookStreamBlocks {
 
 }  // namespace
 
+namespace {
+
+// A structural fault of a saved workbook stream, named with its place as an open names a record it
+// refuses: the record (when one is read), the byte of the stream and the section it stands in.
+[[noreturn]] void RaiseStructureError(const std::u16string& what, int32_t id, int64_t position, size_t sections) {
+  const int32_t section = sections == 0 ? 0 : int32_t(sections) - 1;
+  std::u16string place = RecordPlace(id, position, section);
+  if (id < 0) place = u"byte " + IntToString(int32_t(position)) + u" of " + place;
+  RaiseFileValueError(place + u": " + what);
+}
+
+}  // namespace
+
 void CheckXlsFileStructure(TStream& file, std::u16string_view password) {
   TOle2File ole(file);
   if (!ole.SelectStreamEx(u"Workbook", true)) RaiseXlsError(XlsErr::FormatNotXls5OrUp);
   TWorkbookStreamBlocks stream(ole);
   constexpr uint32_t kMaxBody = 8224;
-  std::vector<uint32_t> sectionStarts, sheetOffsets;
+  std::vector<uint32_t> sectionStarts;
+  struct TSheetOffset {
+    uint32_t Offset, BoundSheet;  // where the BOUNDSHEET points, and where it stands
+  };
+  std::vector<TSheetOffset> sheetOffsets;
   TSavedXlsContentCheck content(password);
   std::vector<uint8_t> body;
   int32_t depth = 0;
   uint32_t position = 0;
+  const auto refuse = [&](const std::u16string& what, int32_t id) {
+    RaiseStructureError(what, id, position, sectionStarts.size());
+  };
   while (stream.Left() > 0) {
     // A short stream is padded with zeros after its last section, so that it lives in ordinary
     // sectors of the compound file: zeros where the next section's BOF would be end the stream.
     if (depth == 0 && position > 0 && stream.Left() < 4) {
-      if (!stream.RestIsZero()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+      if (!stream.RestIsZero()) refuse(u"the bytes after the last section's EOF are not zeros", -1);
       break;
     }
-    if (stream.Left() < 4) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (stream.Left() < 4) refuse(u"the stream ends inside a record's header, before the section's EOF", -1);
     const int32_t id = int32_t(stream.Take(2));
     const uint32_t size = stream.Take(2);
     if (depth == 0 && position > 0 && id == 0 && size == 0) {
-      if (!stream.RestIsZero()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+      if (!stream.RestIsZero()) refuse(u"the bytes after the last section's EOF are not zeros", -1);
       break;
     }
-    if (size > kMaxBody || stream.Left() < int64_t(size)) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (size > kMaxBody)
+      refuse(u"its length of " + IntToString(int32_t(size)) + u" bytes is past the " + IntToString(int32_t(kMaxBody)) +
+                 u" a record may hold", id);
+    if (stream.Left() < int64_t(size))
+      refuse(u"its length of " + IntToString(int32_t(size)) + u" bytes runs past the end of the stream (" +
+                 IntToString(int32_t(stream.Left())) + u" bytes left)", id);
     // Every section opens with a BOF; one outside the others starts a new section.
-    if (depth == 0 && id != kBOFRecordId) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (depth == 0 && id != kBOFRecordId) refuse(u"a record stands where a section's BOF must start it", id);
     if (id == kBOFRecordId && depth++ == 0) sectionStarts.push_back(position);
-    if (id == kEOFRecordId && --depth < 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (id == kEOFRecordId && --depth < 0) refuse(u"an EOF closes no section", id);
     uint32_t read = 0;
     const bool bodyRead = content.ReadsBody(id);
     if (bodyRead) {
       stream.Read(body, size);
       read = size;
     } else if (id == kBoundSheetRecordId && sectionStarts.size() == 1 && size >= 4) {
-      sheetOffsets.push_back(stream.Take(4));
+      sheetOffsets.push_back({stream.Take(4), position});
       read = 4;
     }
     stream.Skip(int64_t(size - read));
     content.Record(id, depth, position, bodyRead ? std::span<const uint8_t>(body) : std::span<const uint8_t>());
     position += 4 + size;
   }
-  if (depth != 0 || sectionStarts.empty()) RaiseXlsError(XlsErr::ErrorReadingRecords);
-  for (const uint32_t offset : sheetOffsets)
-    if (!std::binary_search(sectionStarts.begin() + 1, sectionStarts.end(), offset))
-      RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (sectionStarts.empty()) refuse(u"the stream holds no BOF", -1);
+  if (depth != 0) refuse(u"the stream ends before the EOF of its last section", -1);
+  for (const TSheetOffset& sheet : sheetOffsets)
+    if (!std::binary_search(sectionStarts.begin() + 1, sectionStarts.end(), sheet.Offset))
+      RaiseStructureError(u"it points at byte " + IntToString(int32_t(sheet.Offset)) + u", where no sheet's BOF starts",
+                          kBoundSheetRecordId, sheet.BoundSheet, 1);
   content.ReadDrawings(ole);
 }
 

@@ -40,10 +40,10 @@ bool ReadToEnd(const TxBaseRecord& record, int64_t position) {
 
 // The next record with its CONTINUE records; XlsErr 4 for none.
 std::unique_ptr<TxBaseRecord> NextRecord(TBaseRecordLoader& loader) {
-  if (loader.Eof()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (loader.Eof()) RaiseFileValueError(u"the stream ends inside a drawing");
   std::unique_ptr<TBaseRecord> record = loader.LoadRecord(false);
   auto* raw = dynamic_cast<TxBaseRecord*>(record.get());
-  if (!raw) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (!raw) RaiseFileValueError(u"a record inside a drawing cannot be read as one of its records");
   record.release();
   return std::unique_ptr<TxBaseRecord>(raw);
 }
@@ -127,7 +127,7 @@ void TDrawing::ResetCache() { cache_ = std::make_unique<TEscherDwgCache>(); }
 void TDrawing::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TxBaseRecord> first, TDrawingGroup* group,
                               IEmbeddedChartSource* charts, bool chartSheet) {
   if (!group) throw EAssertionFailed(u"DrawingGroup can't be null");
-  if (root_) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (root_) RaiseFileValueError(u"a second drawing of the same sheet");
   std::unique_ptr<TxBaseRecord> current = std::move(first);
   TEscherLoadState state{current.get(), 0, &loader, chartSheet, IsHeaderImage()};
   if (!prefix_.empty()) ReadRecordBytesEx(state.Record, state.Position, prefix_, &loader, int64_t(prefix_.size()), 0);
@@ -139,7 +139,8 @@ void TDrawing::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TxBaseR
     root_->Load(state);
     int32_t kind = 0;
     if (root_->WaitingClientData(kind)) {
-      if (!ReadToEnd(*state.Record, state.Position)) RaiseXlsError(XlsErr::ErrorReadingRecords);
+      if (!ReadToEnd(*state.Record, state.Position))
+        RaiseFileValueError(u"a shape's client data stands before the end of the record that carries it");
       std::unique_ptr<TxBaseRecord> record = NextRecord(loader);
       std::unique_ptr<TBaseClientData> data = ClientDataFor(kind, record->Id);
       data->LoadFromStream(loader, charts, std::move(record));
@@ -154,7 +155,7 @@ void TDrawing::LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TxBaseR
     }
     if (root_->Loaded()) break;
     if (!ReadToEnd(*state.Record, state.Position) || loader.Eof() || loader.Header.Id() != recordId_)
-      RaiseXlsError(XlsErr::ErrorReadingRecords);
+      RaiseFileValueError(u"the drawing's records end before its shapes do");
     current = NextRecord(loader);
     state.Record = current.get();
     state.Position = 0;

@@ -89,7 +89,7 @@ void TDrawingGroup::RenumberBlips() {
 
 void TDrawingGroup::LoadFromStream(TBaseRecordLoader* loader, TxBaseRecord& first) {
   if (!drawingCache_) drawingCache_ = std::make_unique<TEscherDwgCache>();
-  if (container_) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (container_) RaiseFileValueError(u"a second drawing group");
   const bool headerImage = recordId_ == kHeaderImageRecordId;
   TEscherLoadState state{&first, 0, loader, false, headerImage};
   ReadRecordBytesEx(state.Record, state.Position, {}, loader, int64_t(header_.size()), 0);
@@ -102,10 +102,11 @@ void TDrawingGroup::LoadFromStream(TBaseRecordLoader* loader, TxBaseRecord& firs
   while (true) {
     container_->Load(state);
     if (container_->Loaded()) break;
-    if (!loader || loader->Eof() || loader->Header.Id() != recordId_) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (!loader || loader->Eof() || loader->Header.Id() != recordId_)
+      RaiseFileValueError(u"the drawing group's records end before its drawing records do");
     std::unique_ptr<TBaseRecord> record = loader->LoadRecord(true);
     auto* raw = dynamic_cast<TxBaseRecord*>(record.get());
-    if (!raw || raw->Id != recordId_) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (!raw || raw->Id != recordId_) RaiseFileValueError(u"a record of the drawing group cannot be read");
     next = std::move(record);
     state.Record = raw;
     state.Position = 0;

@@ -202,7 +202,7 @@ std::unique_ptr<TEscherRecord> TEscherDgRecord::DoCopyTo(const TEscherCopyTarget
     dg.DwgCache->Dg = &dg;
   }
   TEscherDggRecord* dgg = dg.DwgGroupCache ? dg.DwgGroupCache->Dgg : nullptr;
-  if (!dgg) RaiseXlsError(XlsErr::EscherLoadError);
+  if (!dgg) RaiseValueError(XlsErr::EscherLoadError, u"a drawing stands in a workbook without a drawing group");
   int32_t drawingId = 0, firstShapeId = 0;
   dgg->NewDrawing(drawingId, firstShapeId);
   dg.Pre = drawingId << 4;
@@ -225,7 +225,7 @@ int32_t TEscherDgRecord::LastShapeId() const { return GetInt32At(Data, 4); }
 int32_t TEscherDgRecord::NewShapeId() {
   PutUInt32At(Data, 0, uint32_t(ShapeCount() + 1));
   TEscherDggRecord* dgg = DwgGroupCache ? DwgGroupCache->Dgg : nullptr;
-  if (!dgg) RaiseXlsError(XlsErr::EscherLoadError);
+  if (!dgg) RaiseValueError(XlsErr::EscherLoadError, u"a drawing stands in a workbook without a drawing group");
   const int32_t id = dgg->NewShapeId(DrawingId(), LastShapeId());
   PutUInt32At(Data, 4, uint32_t(id));
   return id;

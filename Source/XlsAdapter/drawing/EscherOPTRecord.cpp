@@ -11,6 +11,7 @@
 #include "Core/collections/UDictionary.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/drawing/BlipFromImage.h"
 #include "XlsAdapter/drawing/BreakList.h"
 #include "XlsAdapter/drawing/EscherBStoreRecord.h"
@@ -214,7 +215,10 @@ void TEscherOPTRecord::Parse(std::span<const uint8_t> body) {
   int64_t complexOffset = count * kEntrySize;
   for (int64_t i = 0; i < count; ++i) {
     const int64_t at = i * kEntrySize;
-    if (at + kEntrySize > int64_t(body.size())) RaiseXlsError(XlsErr::EscherLoadError);
+    if (at + kEntrySize > int64_t(body.size()))
+      RaiseValueError(XlsErr::EscherLoadError, u"the " + IntToString(int32_t(count)) +
+                      u" properties of a shape run past its " +
+                                                   IntToString(int32_t(body.size())) + u" bytes");
     const uint16_t word = GetUInt16At(body, size_t(at));
     const int32_t id = word & kIdMask;
     const int32_t value = GetInt32At(body, size_t(at + 2));
@@ -224,16 +228,20 @@ void TEscherOPTRecord::Parse(std::span<const uint8_t> body) {
       if (IsArrayProperty(id) && value != 0) {
         // The array's header says how long it is, whatever the entry says; data with no header (an
         // element size of 0, written as raw elements) keeps the entry's length.
-        if (complexOffset + 6 > int64_t(body.size())) RaiseXlsError(XlsErr::EscherLoadError);
+        if (complexOffset + 6 > int64_t(body.size()))
+          RaiseValueError(XlsErr::EscherLoadError, u"the array of shape property " + IntToString(id) +
+                          u" runs past its record");
         const int64_t elements = GetUInt16At(body, size_t(complexOffset));
         int64_t elementSize = GetUInt16At(body, size_t(complexOffset + 4));
         if (elementSize & 0x8000) elementSize = -int64_t(int16_t(elementSize)) / 4;
         if (elementSize != 0) length = elements * elementSize + 6;
       }
-      if (length < 0 || complexOffset + length > int64_t(body.size())) RaiseXlsError(XlsErr::EscherLoadError);
+      if (length < 0 || complexOffset + length > int64_t(body.size()))
+        RaiseValueError(XlsErr::EscherLoadError, u"the data of shape property " + IntToString(id) +
+                        u" runs past its record");
       // Two data blocks of one property: which one the table means cannot be told; a damaged table.
       if (values_.count(id) && values_[id].Kind == TEscherSubRecordValueType::ComplexData)
-        RaiseXlsError(XlsErr::EscherLoadError);
+        RaiseValueError(XlsErr::EscherLoadError, u"shape property " + IntToString(id) + u" has two blocks of data");
       v.Kind = TEscherSubRecordValueType::ComplexData;
       v.Complex.assign(body.begin() + complexOffset, body.begin() + complexOffset + length);
       v.ComplexBlipFlag = (word & kBlipBit) != 0;

@@ -7,6 +7,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/collections/SortedFind.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/drawing/BreakList.h"
 #include "XlsAdapter/drawing/ClientData.h"
 #include "XlsAdapter/drawing/EscherCaches.h"
@@ -63,7 +64,9 @@ TEscherRecord::TEscherRecord(const TEscherRecordHeader& header, TEscherContainer
                              TEscherDwgCache* dwgCache, TEscherDwgGroupCache* groupCache)
     : Parent(parent), DwgCache(dwgCache), DwgGroupCache(groupCache), Pre(header.Pre), Id(header.Id) {
   // A size the tree cannot hold (beyond 31 bits) is a damaged file, not a huge allocation.
-  if (header.Size < 0 || header.Size > std::numeric_limits<int32_t>::max()) RaiseXlsError(XlsErr::EscherLoadError);
+  if (header.Size < 0 || header.Size > std::numeric_limits<int32_t>::max())
+    RaiseValueError(XlsErr::EscherLoadError, u"the drawing record " + RecordIdText(header.Id) +
+                    u" claims more bytes than a drawing holds");
   TotalSize = int32_t(header.Size);
 }
 
@@ -77,7 +80,10 @@ bool TEscherRecord::WaitingClientData(int32_t& kind) const {
   return false;
 }
 
-void TEscherRecord::AssignClientData(std::unique_ptr<TBaseClientData>) { RaiseXlsError(XlsErr::EscherLoadError); }
+void TEscherRecord::AssignClientData(std::unique_ptr<TBaseClientData>) {
+  RaiseValueError(XlsErr::EscherLoadError, u"client data follows the drawing record " + RecordIdText(Id) +
+                  u", which takes none");
+}
 
 void TEscherRecord::SaveHeader(IDataStream& stream, TBreakList& breaks) const {
   if (!Loaded()) RaiseXlsError(XlsErr::EscherNotFullyLoaded);
@@ -172,7 +178,9 @@ void TEscherDataRecord::Load(TEscherLoadState& state) {
   if (TotalSize == 0) return;
   const int64_t needed = int64_t(TotalSize) - LoadedSize;
   const int64_t available = BytesLeft(state.Record, state.Position, needed);
-  if (available <= 0) RaiseXlsError(XlsErr::EscherLoadError);
+  if (available <= 0)
+    RaiseValueError(XlsErr::EscherLoadError, u"the drawing record " + RecordIdText(Id) +
+                    u" runs past the records that carry it");
   const int64_t n = std::min<int64_t>(available, needed);
   // The body grows with the bytes that arrive: a size read from a damaged file allocates nothing
   // the file does not hold.
@@ -304,7 +312,8 @@ bool TEscherContainerRecord::HasExternRefs() const {
 }
 
 void TEscherContainerRecord::Load(TEscherLoadState& state) {
-  if (state.Position < 0 || state.Position > state.Record->DataSize()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (state.Position < 0 || state.Position > state.Record->DataSize())
+    RaiseFileValueError(u"a drawing record runs past the record that carries it");
   while (!Loaded()) {
     if (BytesLeft(state.Record, state.Position, 1) <= 0) return;  // the caller brings the next record
     TEscherRecord* last = Children.Last();
@@ -313,8 +322,13 @@ void TEscherContainerRecord::Load(TEscherLoadState& state) {
       ReadRecordBytesEx(state.Record, state.Position, bytes, state.Loader, kEscherHeaderSize, 0);
       const TEscherRecordHeader header = TEscherRecordHeader::Read(bytes);
       // A child must fit in what is left of its parent; and the nesting of a tree is bounded.
-      if (header.Size > int64_t(TotalSize) - LoadedSize - kEscherHeaderSize) RaiseXlsError(XlsErr::EscherLoadError);
-      if (NestingOf(this) >= kMaxEscherNesting) RaiseXlsError(XlsErr::EscherLoadError);
+      if (header.Size > int64_t(TotalSize) - LoadedSize - kEscherHeaderSize)
+        RaiseValueError(XlsErr::EscherLoadError, u"the drawing record " + RecordIdText(header.Id) +
+                        u" runs past its container " +
+                                                     RecordIdText(Id));
+      if (NestingOf(this) >= kMaxEscherNesting)
+        RaiseValueError(XlsErr::EscherLoadError, u"drawing records nest deeper than " +
+                        IntToString(kMaxEscherNesting) + u" levels");
       Children.Add(CreateEscherRecord(header, this, state.HeaderImage));
       last = Children.Last();
     }
@@ -353,7 +367,7 @@ void TEscherContainerRecord::SplitRecords(TEscherSplitState& split) const {
 
 TEscherRecord* TEscherContainerRecord::LastRecord() const {
   TEscherRecord* last = Children.Last();
-  if (!last) RaiseXlsError(XlsErr::EscherLoadError);
+  if (!last) RaiseValueError(XlsErr::EscherLoadError, u"client data follows the empty container " + RecordIdText(Id));
   return last;
 }
 

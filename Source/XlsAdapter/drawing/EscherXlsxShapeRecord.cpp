@@ -2,6 +2,7 @@
 
 #include "Core/drawing/ObjectProperties.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
 
 namespace Vexilo {
 
@@ -20,12 +21,16 @@ std::span<const uint8_t> TEscherXlsxShapeRecord::MetroBlob() const {
   int64_t start = count * kTertiaryEntrySize;
   for (int64_t i = 0; i < count; ++i) {
     const int64_t at = i * kTertiaryEntrySize;
-    if (at + kTertiaryEntrySize > size) RaiseXlsError(XlsErr::EscherLoadError);
+    if (at + kTertiaryEntrySize > size)
+      RaiseValueError(XlsErr::EscherLoadError, u"the shape's " + IntToString(int32_t(count)) +
+                      u" properties run past its " +
+                                                   IntToString(int32_t(size)) + u" bytes");
     const uint16_t word = GetUInt16At(Data, size_t(at));
     const int64_t value = GetUInt32At(Data, size_t(at + 2));
     if ((word & 0x3FFF) == kMetroBlob) {
       if (start >= size) return {};
-      if (value > size - start) RaiseXlsError(XlsErr::EscherLoadError);
+      if (value > size - start)
+        RaiseValueError(XlsErr::EscherLoadError, u"the shape's package data runs past its record");
       return std::span<const uint8_t>(Data).subspan(size_t(start), size_t(value));
     }
     if (word & 0x8000) start += value;

@@ -404,11 +404,12 @@ void TMsObj::LoadFromStream(TBaseRecordLoader& loader, IEmbeddedChartSource* cha
   obj_ = std::make_unique<TObjRecord>(first->Data, loader.FunctionCache, nullptr);
   trailing_ = std::move(first->Continue);
   if (HasChartDef()) {
-    if (loader.Eof() || loader.Header.Id() != kBOFId) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (loader.Eof() || loader.Header.Id() != kBOFId)
+      RaiseFileValueError(u"the chart's OBJ is followed by no chart BOF");
     if (charts) {
       std::unique_ptr<IEmbeddedChart> chart = charts->NewEmbeddedChart();
       std::unique_ptr<TxBaseRecord> bof = loader.ReadUnsupportedRecord();
-      if (!bof) RaiseXlsError(XlsErr::ErrorReadingRecords);
+      if (!bof) RaiseFileValueError(u"the chart's BOF cannot be read");
       chart->LoadChart(loader, std::make_unique<TBOFRecord>(bof->Id, std::move(bof->Data)));
       if (!trailing_) trailing_ = chart->TakeTrailingRecord();
       chart_ = std::move(chart);
@@ -417,7 +418,7 @@ void TMsObj::LoadFromStream(TBaseRecordLoader& loader, IEmbeddedChartSource* cha
     // The sub-stream kept as read: BOF, its records, EOF (nested sub-streams too).
     int32_t level = 0;
     do {
-      if (loader.Eof()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+      if (loader.Eof()) RaiseFileValueError(u"the stream ends inside an embedded section, before its EOF");
       std::unique_ptr<TxBaseRecord> record = loader.ReadUnsupportedRecord();
       if (!record) continue;
       if (record->Id == kBOFId) ++level;

@@ -6,6 +6,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/FormulaConvertBiff8ToInternal.h"
 #include "Core/formula/FormulaConvertInternalToBiff8.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/RecordBytes.h"
 
 namespace Vexilo {
@@ -31,14 +32,18 @@ TObjFormula& TObjFormula::operator=(const TObjFormula& other) {
 std::optional<TObjFormula> TObjFormula::Read(std::span<const uint8_t> data, size_t& at, size_t limit, TFunctionCache* cache,
                                               const INameRecordList* names) {
   limit = std::min(limit, data.size());
-  if (at + 2 > limit) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (at + 2 > limit) RaiseFileValueError(u"the OBJ record ends before a formula's size");
   const size_t size = GetUInt16At(data, at);
   at += 2;
   TObjFormula formula;
   if (size == 0) return formula;
-  if (size < kFormulaHeader || at + size > limit) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (size < kFormulaHeader || at + size > limit)
+    RaiseFileValueError(u"a formula of " + IntToString(int32_t(size)) +
+                        u" bytes does not fit its place in the OBJ record");
   const size_t tokenBytes = GetUInt16At(data, at) & 0x7FFF;
-  if (tokenBytes + kFormulaHeader > size) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (tokenBytes + kFormulaHeader > size)
+    RaiseFileValueError(u"a formula's " + IntToString(int32_t(tokenBytes)) + u" token bytes run past its " +
+                        IntToString(int32_t(size)) + u" bytes in the OBJ record");
   const size_t tokensAt = at + kFormulaHeader;
   size_t consumed = 0;
   if (tokenBytes > 0) {

@@ -8,6 +8,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/ReferenceRewriting.h"
 #include "Core/formula/tokens/BinaryTokens.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/RecordBytes.h"
 #include "XlsAdapter/records/SaveData.h"
@@ -160,7 +161,9 @@ TObjRecord::TObjRecord(std::span<const uint8_t> body, TFunctionCache* cache, con
     const bool repeated = IndexOf(ft) >= 0;
     // A list's cb is not its size: its data runs to the end of the record.
     const size_t end = ft == kFtLbsData ? body.size() : at + kSubrecordHeader + GetUInt16At(body, at + 2);
-    if (end > body.size()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (end > body.size())
+      RaiseFileValueError(u"the sub-record " + RecordIdText(ft) + u" at byte " + IntToString(int32_t(at)) +
+                          u" runs past the OBJ record's " + IntToString(int32_t(body.size())) + u" bytes");
     if (IsFormulaType(ft) && !repeated) {
       if (std::optional<TFmlaObjSubrecord> formula = ReadFormulaSubrecord(body, at, end, cache, names)) {
         Append(std::make_unique<TFmlaObjSubrecord>(std::move(*formula)));

@@ -18,7 +18,7 @@ namespace {
 void CheckEncryptedPackage(TStream& saved) {
   TOle2File ole(saved);
   if (!ole.SelectStreamEx(u"EncryptionInfo", true) || !ole.SelectStreamEx(u"EncryptedPackage", true))
-    RaiseXlsError(XlsErr::ErrorReadingRecords);
+    RaiseFileValueError(u"the compound file holds no EncryptionInfo and EncryptedPackage streams");
 }
 
 void CheckStructure(TStream& saved, TFileFormats format, std::u16string_view password) {

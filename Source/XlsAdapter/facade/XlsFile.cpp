@@ -216,6 +216,14 @@ void TXlsFile::OpenStream(TStream& stream, TFileFormats format, char16_t delimit
   DoVirtualCellEndReading(end);
 }
 
+namespace {
+
+void CheckHasSheets(const TWorkbook& workbook) {
+  if (workbook.SheetCount() == 0) RaiseFileValueError(u"the workbook globals name no sheet, and the file holds none");
+}
+
+}  // namespace
+
 TFileFormats TXlsFile::TryOpenXls(TStream& stream, bool tolerant, TWorkbook& target, std::vector<uint8_t>& kept,
                                   std::string_view encoding) {
   if (!IsCompoundFile(stream)) {
@@ -237,8 +245,9 @@ TFileFormats TXlsFile::TryOpenXls(TStream& stream, bool tolerant, TWorkbook& tar
   std::optional<TTextEncoding> excel95Encoding;
   if (!encoding.empty()) excel95Encoding = TTextEncoding{0, std::string(encoding)};
   LoadXlsWorkbook(stream, target, NewEncryptionData(*this, answered), std::move(excel95Encoding));
-  // A workbook without a sheet could not be shown or saved: its sheets all failed to load.
-  if (target.SheetCount() == 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  // A workbook without a sheet could not be shown or saved. A sheet the list names but the file does
+  // not hold is dropped, and refused with the sheets named when none is left (TWorkbook).
+  CheckHasSheets(target);
   if (answered) GetProtection().OpenPassword = *answered;
   kept = KeptOle2Streams(stream);
   return TFileFormats::Xls;
@@ -272,7 +281,7 @@ TFileFormats TXlsFile::TryOpenXlsx(TStream& stream, bool tolerant, TWorkbook& ta
 
 TFileFormats TXlsFile::TryOpenPxl(TStream& stream, TWorkbook& target, std::vector<uint8_t>& kept) {
   if (!LoadPxlWorkbook(stream, target)) return TFileFormats::Automatic;
-  if (target.SheetCount() == 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  CheckHasSheets(target);
   // Saved as .xls it is written into the streams of the built-in empty workbook.
   kept = KeptOle2Streams(*GetEmptyWorkbookStream(1));
   return TFileFormats::Pxl;

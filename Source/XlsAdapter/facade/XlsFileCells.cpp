@@ -72,9 +72,11 @@ TCellValue TXlsFile::GetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col
         text = GetFormulaTextOfCell(*formula->Tokens(), row - 1, col - 1, GetFormulaReferenceStyle(), &cells.TextCells(),
                                     this);
       } catch (const EVexiloException& e) {
-        text = DamagedFormulaText(e.Message());
-      } catch (const ERangeError& e) {  // a token's index past its list: the file's tokens, not the engine
-        text = DamagedFormulaText(e.Message());
+        // A file-value error says what was wrong in its brackets: that is what the text shows.
+        const std::u16string what = FileValueWhat(e.Message());
+        text = DamagedFormulaText(what.empty() ? e.Message() : what);
+      } catch (const ERangeError&) {  // a token's index past its list: the file's tokens, not the engine
+        text = DamagedFormulaText(u"a token points past the workbook's lists");
       }
       value.Text = TRichString(std::move(text));
     } else if (formula && !formula->Damage().empty()) {

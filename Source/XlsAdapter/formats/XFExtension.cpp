@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Core/base/Utf.h"
 #include "Core/colors/ColorContext.h"
 #include "Core/colors/DrawingColor.h"
 #include "Core/cells/VxlFormat.h"
@@ -16,6 +17,7 @@
 #include "XlsAdapter/formats/XFChecksum.h"
 #include "XlsAdapter/formats/XFRecordList.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
 
 namespace Vexilo {
 
@@ -27,7 +29,9 @@ constexpr int32_t kMaxIndentInExt = 250;
 // Property bytes come from the file: bytes that are not there make a damaged record, not a range fault.
 void CheckPropertyBytes(size_t size, int64_t offset, int64_t count) {
   if (offset < 0 || count < 0 || offset > int64_t(size) || count > int64_t(size) - offset)
-    RaiseXlsError(XlsErr::ErrorReadingRecord);
+    RaiseRecordValueError(u"a property of " + FromUtf8(std::to_string(count)) + u" bytes at byte " +
+                          FromUtf8(std::to_string(offset)) + u" runs past the record's " + FromUtf8(std::to_string(size)) +
+                          u" bytes");
 }
 
 
@@ -238,7 +242,8 @@ void ApplyXFExt(TXFRecord& xf, const TXFExtRecord& ext, TFormatTables& t, IColor
     const int32_t type = GetUInt16At(data, position);
     const int64_t size = GetUInt16At(data, position + 2);
     // The size counts its own 4 bytes and must lie inside the record.
-    if (size < 4) RaiseXlsError(XlsErr::ErrorReadingRecord);
+    if (size < 4) RaiseRecordValueError(u"a property's size of " + IntToString(int32_t(size)) +
+                                        u" bytes is short of its own header");
     CheckPropertyBytes(data.size(), position, size);
     const std::span<const uint8_t> prop = data.subspan(size_t(position + 4), size_t(size - 4));
     position += size;

@@ -67,7 +67,7 @@ int32_t ValidLink(const TDirEntryList& entries, int32_t link) {
 }
 
 void MarkVisited(std::vector<bool>& visited, int32_t index) {
-  if (visited[static_cast<size_t>(index)]) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (visited[static_cast<size_t>(index)]) RaiseFileValueError(u"the compound file's directory names an entry twice");
   visited[static_cast<size_t>(index)] = true;
 }
 

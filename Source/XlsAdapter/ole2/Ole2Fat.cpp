@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Core/base/Utf.h"
 #include "Core/streams/ByteHelpers.h"
 #include "Core/streams/Stream.h"
 #include "XlsAdapter/ole2/Ole2Header.h"
@@ -23,18 +24,22 @@ void TOleCycleDetector::Link(uint32_t from, uint32_t to) {
 }
 
 void TOle2FAT::CheckSector(uint32_t sector) const {
-  if (sector >= entries_.size()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (sector >= entries_.size())
+    RaiseFileValueError(u"the compound file's sector " + FromUtf8(std::to_string(sector)) + u" is past its " +
+                        FromUtf8(std::to_string(entries_.size())) + u" sectors");
 }
 
 uint32_t TOle2FAT::NextSector(uint32_t sector) const {
   CheckSector(sector);
-  if (!loops_.empty() && loops_.count(sector) != 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (!loops_.empty() && loops_.count(sector) != 0)
+    RaiseFileValueError(u"a sector chain of the compound file runs in a loop");
   return entries_[sector];
 }
 
 uint32_t TOle2FAT::WalkChain(uint32_t start, int64_t steps) const {
   // A chain without loops has at most one link per entry: more steps than entries means a loop.
-  if (steps < 0 || static_cast<uint64_t>(steps) > entries_.size()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (steps < 0 || static_cast<uint64_t>(steps) > entries_.size())
+    RaiseFileValueError(u"a stream of the compound file runs past the sectors the file has");
   uint32_t sector = start;
   int64_t done = 0;
   if (cacheSteps_ >= 0 && cacheStart_ == start && cacheSteps_ <= steps) {

@@ -13,8 +13,6 @@ namespace Vexilo {
 
 namespace {
 
-[[noreturn]] void RaiseFileInvalid() { RaiseXlsError(XlsErr::ErrorReadingRecords); }
-
 // The first entry named `name` in the sibling tree below `start` (the node, its left subtree, then
 // its right subtree).
 int32_t SearchSiblings(const TDirEntryList& entries, int32_t start, std::u16string_view name) {
@@ -61,7 +59,7 @@ void TOle2File::Open(bool tolerant) {
 void TOle2File::ReadSectorInto(uint32_t sector, std::vector<uint8_t>& bytes) {
   const int64_t size = header_.SectorSize();
   const int64_t position = header_.SectorPosition(sector);
-  if (position >= streamEnd_) RaiseFileInvalid();
+  if (position >= streamEnd_) RaiseFileValueError(u"the compound file names a sector past its end");
   bytes.resize(static_cast<size_t>(size));
   stream_.SetPosition(position);
   const int64_t available = std::min(size, streamEnd_ - position);
@@ -94,7 +92,8 @@ void TOle2File::LoadDifatBlock(const uint8_t* entries, int32_t count, TOleCycleD
       // A missing FAT sector still takes its place, so that later ones keep their indexes.
       fat_.AddRepeated(Ole2::FreeSect, perSector);
     } else {
-      if (fatSector >= Ole2::MaxRegularSector) RaiseFileInvalid();
+      if (fatSector >= Ole2::MaxRegularSector)
+        RaiseFileValueError(u"the compound file names a FAT sector that is no sector");
       const std::vector<uint8_t> bytes = ReadSector(fatSector);
       for (size_t k = 0; k < perSector; ++k) {
         const uint32_t next = GetUInt32At(bytes, k * 4);
@@ -130,7 +129,8 @@ void TOle2File::LoadFat() {
   uint32_t difatSector = header_.FirstDifatSector();
   std::unordered_set<uint32_t> seen;
   for (uint32_t i = 0; i < header_.NumDifatSectors(); ++i) {
-    if (difatSector >= Ole2::MaxRegularSector || !seen.insert(difatSector).second) RaiseFileInvalid();
+    if (difatSector >= Ole2::MaxRegularSector || !seen.insert(difatSector).second)
+      RaiseFileValueError(u"the compound file has a DIFAT chain that loops or names no sector");
     const std::vector<uint8_t> bytes = ReadSector(difatSector);
     LoadDifatBlock(bytes.data(), header_.EntriesPerSector() - 1, detector, full);
     difatSector = GetUInt32At(bytes, bytes.size() - 4);
@@ -168,7 +168,7 @@ template <class TVisit>
 void TOle2File::ForEachDirectorySector(TVisit visit) {
   uint32_t sector = header_.FirstDirSector();
   for (size_t walked = 0; sector != Ole2::EndOfChain; ++walked) {
-    if (walked > fat_.Count()) RaiseFileInvalid();
+    if (walked > fat_.Count()) RaiseFileValueError(u"the compound file has a directory chain that loops");
     fat_.CheckSector(sector);
     const std::vector<uint8_t> bytes = ReadSector(sector);
     if (!visit(bytes)) return;
@@ -288,7 +288,8 @@ bool TOle2File::SelectStreamEx(std::u16string_view name, bool returnFalseIfMissi
     const bool small = entry->Size() < static_cast<int64_t>(header_.MiniStreamCutoff());
     const int64_t capacity = small ? static_cast<int64_t>(miniFat_.Count()) * header_.MiniSectorSize()
                                    : static_cast<int64_t>(fat_.Count()) * header_.SectorSize();
-    if (entry->Size() > capacity) RaiseFileInvalid();
+    if (entry->Size() > capacity)
+      RaiseFileValueError(u"the compound file has a stream larger than its sectors can hold");
   }
   current_ = std::move(entry);
   return true;
@@ -312,7 +313,7 @@ bool TOle2File::Eof(int64_t count) const {
 }
 
 void TOle2File::SeekForward(int64_t offset) {
-  if (offset < position_) RaiseFileInvalid();
+  if (offset < position_) RaiseFileValueError(u"the compound file is read backwards");
   if (offset > position_) Read(nullptr, offset - position_);
 }
 

@@ -18,8 +18,6 @@ namespace {
 constexpr uint32_t kStandardCutoff = 4096;
 constexpr uint8_t kBlack = 1;
 
-[[noreturn]] void RaiseFileInvalid() { RaiseXlsError(XlsErr::ErrorReadingRecords); }
-
 void PutUInt32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
   for (size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
 }
@@ -43,7 +41,7 @@ int32_t RemoveNode(TDirEntryList& entries, int32_t node) {
   int32_t parent = TOle2Directory::NoEntry;
   int32_t successor = right;
   for (size_t steps = 0; ValidLink(entries, entries[static_cast<size_t>(successor)].Left) >= 0; ++steps) {
-    if (steps > entries.size()) RaiseFileInvalid();
+    if (steps > entries.size()) RaiseFileValueError(u"the compound file has a directory tree that loops");
     parent = successor;
     successor = entries[static_cast<size_t>(successor)].Left;
   }
@@ -58,7 +56,7 @@ int32_t RemoveNode(TDirEntryList& entries, int32_t node) {
 int32_t SkipDeleted(TDirEntryList& entries, int32_t link) {
   link = ValidLink(entries, link);
   for (size_t steps = 0; link >= 0 && entries[static_cast<size_t>(link)].Deleted; ++steps) {
-    if (steps > entries.size()) RaiseFileInvalid();
+    if (steps > entries.size()) RaiseFileValueError(u"the compound file has a directory tree that loops");
     link = ValidLink(entries, RemoveNode(entries, link));
   }
   return link;
@@ -150,7 +148,7 @@ uint32_t TOle2File::CopyChain(TStream& target, int64_t newStart, TOle2FAT& newFa
   uint32_t sector = start;
   for (int64_t copied = 0; copied < size;) {
     // No chain has more sectors than the table has entries.
-    if (newFat.Count() - first > fat_.Count()) RaiseFileInvalid();
+    if (newFat.Count() - first > fat_.Count()) RaiseFileValueError(u"the compound file has a sector chain that loops");
     fat_.CheckSector(sector);
     const std::vector<uint8_t> bytes = ReadSector(sector);
     copied += sectorSize;
@@ -178,7 +176,8 @@ void TOle2File::PrepareForWrite(TStream& target, std::u16string_view streamName,
   if (notCompoundFile_) RaiseXlsError(XlsErr::InvalidOleStreamOperation, {u""});
   // The new stream is padded to the cut-off so that it lives in ordinary sectors; a template that
   // keeps larger streams in its mini stream cannot take it.
-  if (header_.MiniStreamCutoff() > kStandardCutoff) RaiseFileInvalid();
+  if (header_.MiniStreamCutoff() > kStandardCutoff)
+    RaiseFileValueError(u"the compound file keeps larger streams in its mini stream than a save can write");
   current_.reset();
   TOle2FAT newFat;
   const int64_t newStart = target.GetPosition();
@@ -186,7 +185,7 @@ void TOle2File::PrepareForWrite(TStream& target, std::u16string_view streamName,
   target.SetPosition(newStart + sectorSize);  // the header is written last
 
   TDirEntryList entries = LoadDirEntries();
-  if (entries.empty()) RaiseFileInvalid();
+  if (entries.empty()) RaiseFileValueError(u"the compound file has no directory entries");
   // A template whose stream has an older name (a workbook in a "Book" stream) gets the new stream
   // in the place of the old one.
   int32_t renamed = TOle2Directory::NoEntry;
@@ -342,7 +341,8 @@ void TOle2File::SaveStorageToStream(std::u16string_view path, TStream& target) {
       continue;
     }
     const uint32_t count = Ole2CeilDiv(static_cast<uint64_t>(entry.Size()), static_cast<uint64_t>(miniSize));
-    if (count > miniFat_.Count()) RaiseFileInvalid();
+    if (count > miniFat_.Count())
+      RaiseFileValueError(u"the compound file has a small stream larger than its mini sectors can hold");
     uint32_t mini = entry.StartSector();
     entry.SetStartSector(count == 0 ? Ole2::EndOfChain : static_cast<uint32_t>(newMiniFat.size()));
     for (uint32_t i = 0; i < count; ++i) {

@@ -6,6 +6,7 @@
 #include "Core/streams/ByteHelpers.h"
 #include "Core/streams/Stream.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
 
 namespace Vexilo {
 
@@ -23,7 +24,10 @@ bool TOle2Header::Load(TStream& stream, int64_t start, int64_t streamEnd) {
   // what the format allows; any other shift would misplace every sector.
   const uint16_t shift = GetUInt16At(image_, 30);
   const uint16_t miniShift = GetUInt16At(image_, 32);
-  if ((shift != 9 && shift != 12) || miniShift != Ole2::MiniSectorShift) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if ((shift != 9 && shift != 12) || miniShift != Ole2::MiniSectorShift)
+    RaiseFileValueError(u"the compound file's sector sizes (shifts " + IntToString(shift) + u" and " +
+                        IntToString(miniShift) +
+                        u") are not the format's");
   sectorShift_ = shift;
   return true;
 }

@@ -33,11 +33,12 @@ int32_t FindOrAdd(std::vector<TNode>& nodes, int32_t parent, std::u16string_view
   for (size_t i = 1; i < nodes.size(); ++i)
     if (nodes[i].Parent == parent && CompareEntryNames(nodes[i].Name, name) == 0) {
       if (type != TOle2EntryType::Storage || nodes[i].Type != TOle2EntryType::Storage)
-        RaiseXlsError(XlsErr::ErrorReadingRecords);
+        RaiseFileValueError(u"the compound file names the entry \"" + std::u16string(name) + u"\" twice");
       return int32_t(i);
     }
   if (name.empty() || name.size() > 31 || (parent >= 0 && nodes[size_t(parent)].Type == TOle2EntryType::Stream))
-    RaiseXlsError(XlsErr::ErrorReadingRecords);
+    RaiseFileValueError(u"the compound file entry \"" + std::u16string(name) +
+                        u"\" has no name of 1 to 31 characters or lies below a stream");
   nodes.push_back({std::u16string(name), type, parent, nullptr, {}, {}});
   return int32_t(nodes.size() - 1);
 }
@@ -170,7 +171,9 @@ std::vector<TOle2NewEntry> ReadOle2Streams(const std::vector<uint8_t>& file) {
     if (rootEnd == std::u16string::npos) continue;
     ole.SelectStream(fullPath);
     const int64_t size = ole.StreamSize();
-    if (size < 0 || size > int64_t(file.size())) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (size < 0 || size > int64_t(file.size()))
+      RaiseFileValueError(u"the compound file's stream \"" + fullPath.substr(rootEnd + 1) +
+                          u"\" claims more bytes than the file holds");
     TOle2NewEntry entry{fullPath.substr(rootEnd + 1), false, std::vector<uint8_t>(size_t(size))};
     ole.Read(entry.Content.data(), size);
     entries.push_back(std::move(entry));

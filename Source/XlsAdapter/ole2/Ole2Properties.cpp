@@ -41,7 +41,7 @@ class TPropertyCursor {
   size_t Left() const { return bytes_.size() - position_; }
   void MoveTo(size_t position) {
     // The stream is read forward only, as a compound-file stream is.
-    if (position < position_) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (position < position_) RaiseFileValueError(u"a property of the property set points back into what was read");
     if (position > bytes_.size()) RaiseEndOfData(position, 0, bytes_.size());
     position_ = position;
   }

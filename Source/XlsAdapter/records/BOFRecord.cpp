@@ -1,6 +1,7 @@
 #include "XlsAdapter/records/BOFRecord.h"
 
 #include "Core/base/VexiloException.h"
+#include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/PxlStream.h"
@@ -18,7 +19,7 @@ constexpr size_t kFixedSavedPart = 14;
 }  // namespace
 
 TBOFRecord::TBOFRecord(int32_t id, TBytes data) : TxBaseRecord(id, std::move(data)) {
-  if (Data.size() < 4) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (Data.size() < 4) RaiseFileValueError(u"the BOF record is too short for its version and kind");
   if (GetUInt16At(Data, 0) != 0x0600) RaiseXlsError(XlsErr::OldExcelVersion);
   if (Data.size() < kBiff8BodySize) Data.resize(kBiff8BodySize, 0);
 }
@@ -45,7 +46,7 @@ std::unique_ptr<TBOFRecord> TBOFRecord::CreateForSheet(int32_t kind) {
 }
 
 std::unique_ptr<TBOFRecord> TBOFRecord::CreateFromBiff5(const TBytes& biff5Body) {
-  if (biff5Body.size() < 4) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (biff5Body.size() < 4) RaiseFileValueError(u"the BOF record is too short for its version and kind");
   const uint16_t type = GetUInt16At(biff5Body, 2);
   if (type == kGlobals) return CreateGlobals(4);
   std::unique_ptr<TBOFRecord> bof(new TBOFRecord(TTemplate{}));
@@ -83,11 +84,11 @@ void TBOFRecord::SaveToPxl(TPxlStream& stream, TPxlSaveData*) const {
 
 void TBOFRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>&, TBaseSection&, TRCX*, TBaseRecordLoader&,
                                TSheetLoadState&) {
-  RaiseXlsError(XlsErr::ErrorReadingRecords);
+  RaiseFileValueError(u"a BOF stands inside a sheet, before its EOF");
 }
 
 void TBOFRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>&, TBaseSection&, TWorkbookLoader&) {
-  RaiseXlsError(XlsErr::ErrorReadingRecords);
+  RaiseFileValueError(u"a BOF stands inside the workbook globals, before their EOF");
 }
 
 }  // namespace Vexilo

@@ -17,7 +17,9 @@ void TBaseRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSect
   globals.KeepOtherRecord(std::move(self));
 }
 
-void TBaseRecord::AddContinue(std::unique_ptr<TContinueRecord>) { RaiseXlsError(XlsErr::ErrorReadingRecords); }
+void TBaseRecord::AddContinue(std::unique_ptr<TContinueRecord>) {
+  RaiseFileValueError(u"a CONTINUE record follows a record that takes none");
+}
 
 int TBaseRecord::CompareTo(const TBaseRecord&) const { return 0; }
 

@@ -5,6 +5,7 @@
 
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
 
 namespace Vexilo {
 
@@ -19,10 +20,11 @@ void MoveToNextPiece(const TxBaseRecord*& record, int64_t& position, TBaseRecord
     record = record->Continue.get();
     return;
   }
-  if (!loader) RaiseXlsError(XlsErr::ErrorReadingRecord);
+  if (!loader) RaiseRecordValueError(u"its data runs past the record and its CONTINUE records");
   std::unique_ptr<TBaseRecord> next = loader->LoadRecord(true);
   auto* raw = dynamic_cast<TxBaseRecord*>(next.get());
-  if (!raw || raw->Id != record->Id) RaiseXlsError(XlsErr::ErrorReadingRecord);
+  if (!raw || raw->Id != record->Id)
+    RaiseRecordValueError(u"its data runs past the record, and no record of its kind follows to carry it on");
   auto piece = std::make_unique<TContinueRecord>(raw->Id, std::move(raw->Data));
   piece->Continue = std::move(raw->Continue);  // the CONTINUE records of the record read belong to it
   // The record being continued is owned by the caller; attaching extends its chain.
@@ -35,7 +37,10 @@ void MoveToNextPiece(const TxBaseRecord*& record, int64_t& position, TBaseRecord
 
 int32_t TRecordHeader::GetSize() const {
   const int32_t size = GetUInt16At(Bytes, 2);
-  if (size > kMaxRecordDataSize) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (size > kMaxRecordDataSize)
+    RaiseFileValueError(u"its length of " + IntToString(size) + u" bytes is past the " +
+                        IntToString(kMaxRecordDataSize) +
+                        u" a record may hold");
   return size;
 }
 
@@ -63,7 +68,7 @@ void ReadPieces(const TxBaseRecord*& record, int64_t& position, std::span<uint8_
   if (!skip) CheckByteRange(buffer.size(), bufferOffset, count);
   while (count > 0) {
     const int64_t size = static_cast<int64_t>(record->Data.size());
-    if (position > size || position < 0) RaiseXlsError(XlsErr::ErrorReadingRecord);
+    if (position > size || position < 0) RaiseRecordValueError(u"a field starts past the end of its record");
     if (position == size) {
       MoveToNextPiece(record, position, loader);
       continue;

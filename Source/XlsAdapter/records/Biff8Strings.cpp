@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/RecordBytes.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 
@@ -24,7 +26,8 @@ struct THeader {
 int64_t ReadCount(int32_t lengthSize, std::span<const uint8_t> data, int64_t& position, int32_t givenCount,
                   bool countGiven) {
   if (countGiven) {
-    if (givenCount < 0) RaiseXlsError(XlsErr::ErrorReadingRecord);
+    if (givenCount < 0) RaiseRecordValueError(u"a text's length of " + IntToString(givenCount) +
+                                              u" characters is negative");
     return givenCount;
   }
   if (lengthSize == 2) {
@@ -37,7 +40,7 @@ int64_t ReadCount(int32_t lengthSize, std::span<const uint8_t> data, int64_t& po
 
 // The phonetic size is a 32-bit field of the file; a negative one would step the reader backwards.
 int64_t CheckedExtSize(int32_t value) {
-  if (value < 0) RaiseXlsError(XlsErr::ErrorReadingRecord);
+  if (value < 0) RaiseRecordValueError(u"a text's phonetic size of " + IntToString(value) + u" bytes is negative");
   return value;
 }
 
@@ -129,11 +132,13 @@ void ReadContinuedBiff8Chars(const TxBaseRecord*& record, int64_t& position, std
                              int64_t totalCount, uint8_t& stringFlags, uint8_t currentFlags) {
   while (true) {
     const int64_t size = int64_t(record->Data.size());
-    if (position > size || position < 0) RaiseXlsError(XlsErr::ErrorReadingRecord);
+    if (position > size || position < 0) RaiseRecordValueError(u"a text starts past the end of its record");
     const int64_t charsLeft = totalCount - int64_t(text.size());
     if (charsLeft <= 0) return;
     if (position == size) {
-      if (!record->Continue || record->Continue->Data.empty()) RaiseXlsError(XlsErr::ErrorReadingRecord);
+      if (!record->Continue || record->Continue->Data.empty())
+        RaiseRecordValueError(u"a text of " + IntToString(int32_t(std::min<int64_t>(totalCount, INT32_MAX))) +
+                              u" characters runs past its record, with no CONTINUE to go on in");
       record = record->Continue.get();
       currentFlags = record->Data[0];
       position = 1;
@@ -144,7 +149,7 @@ void ReadContinuedBiff8Chars(const TxBaseRecord*& record, int64_t& position, std
     const int64_t charSize = (currentFlags & Biff8StringFlags::HighByte) ? 2 : 1;
     // Whole characters only: a character split between two records cannot be read.
     const int64_t chars = std::min(charsLeft, (size - position) / charSize);
-    if (chars == 0) RaiseXlsError(XlsErr::ErrorReadingRecord);
+    if (chars == 0) RaiseRecordValueError(u"a character of a text is split between a record and its CONTINUE");
     const std::span<const uint8_t> data = record->Data;
     if (charSize == 2) text += WideChars(data, position, chars);
     else text += CompressedBytesToString(data, position, chars);

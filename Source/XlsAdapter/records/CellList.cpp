@@ -9,6 +9,7 @@
 #include "Core/formula/CalcState.h"
 #include "Core/formula/FormulaDates.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
+#include "Core/text/StringUtils.h"
 #include "Core/workbook/EvaluationWorkbook.h"
 #include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/ExcelString.h"
@@ -113,7 +114,9 @@ TParsedTokenList& TCellList::GetArrayFormula(int32_t row, int32_t col) const {
 void TCellList::SetArrayFormula(int32_t row, int32_t col, int32_t xf, TParsedTokenList tokens, int32_t rowCount,
                                 int32_t colCount) {
   if (rowCount < 1 || colCount < 1 || int64_t(row) + rowCount - 1 > MaxRow || int64_t(col) + colCount - 1 > MaxCol)
-    RaiseXlsError(XlsErr::ErrorReadingRecords);
+    RaiseFileValueError(u"the array formula at row " + IntToString(row + 1) + u", column " + IntToString(col + 1) +
+                        u" spans " + IntToString(rowCount) + u" rows and " + IntToString(colCount) +
+                        u" columns, which the sheet cannot hold");
   // From the bottom row up, each row from the right: the master is placed last.
   for (int32_t r = row + rowCount - 1; r >= row; --r)
     for (int32_t c = col + colCount - 1; c >= col; --c) {

@@ -65,7 +65,7 @@ void WriteLabelSST(IDataStream& stream, const TCell& cell) { stream.Write32(cell
 // and 4 bytes per run, in the piece where the text ended.
 TCell ReadText(const TCellReadContext& context, TRecordReader& reader, int32_t col, int32_t xf, bool withRuns) {
   const TxBaseRecord* piece = context.Record;
-  if (!piece) RaiseXlsError(XlsErr::ErrorReadingRecord);
+  if (!piece) RaiseRecordValueError(u"a text cell is read without its record");
   int64_t position = int64_t(reader.Position());
   TExcelString s = TExcelString::LoadFromRecord(2, piece, position);
   TBytes runs;

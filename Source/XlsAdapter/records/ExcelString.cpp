@@ -1,6 +1,8 @@
 #include "XlsAdapter/records/ExcelString.h"
 
+#include "Core/errors/XlsErrors.h"
 #include "Core/text/Hashing.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
 #include "XlsAdapter/records/RecordBytes.h"
@@ -18,7 +20,9 @@ int64_t BytesLeft(const TxBaseRecord* record, int64_t position) {
 }
 
 TBytes ReadCheckedBlock(const TxBaseRecord*& record, int64_t& position, int64_t size) {
-  if (size < 0 || size > BytesLeft(record, position)) RaiseXlsError(XlsErr::ErrorReadingRecord);
+  if (size < 0 || size > BytesLeft(record, position))
+    RaiseRecordValueError(u"a block of " + IntToString(int32_t(std::clamp<int64_t>(size, INT32_MIN, INT32_MAX))) +
+                          u" bytes runs past the record and its CONTINUE records");
   TBytes block(static_cast<size_t>(size));
   ReadRecordBytes(record, position, block);
   return block;

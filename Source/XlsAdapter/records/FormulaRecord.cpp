@@ -51,6 +51,7 @@ namespace {
 
 // Bytes of the FORMULA body before the token bytes: row, column, XF, result, options, reserved.
 constexpr int32_t kFixedSize = 20;
+constexpr size_t kResultEnd = 14;  // row, column, XF and the 8-byte result
 constexpr int32_t kCellHeadSize = 6;  // row, column and XF
 // The STRING record of a text result: its first piece holds this many body bytes, every CONTINUE
 // the option byte and this many more.
@@ -254,6 +255,12 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const u
   record->result_ = ReadResult(reader.ReadBytes(8));
   record->storedResult_ = true;
   record->noResult_ = record->result_.Kind() == TFormulaValueKind::Empty;
+  if (reader.Remaining() < size_t(kFixedSize + 2) - kResultEnd) {
+    // Cut short after its result: no options or tokens to read, the cell keeps its value.
+    record->KeepDamagedTokens({}, u"The FORMULA record ends after " + IntToString(int32_t(body.size())) +
+                                      u" bytes, before its token count", IntToString(int32_t(body.size())));
+    return record;
+  }
   record->options_ = reader.ReadUInt16();
   const auto reserved = reader.ReadBytes(4);
   if (std::any_of(reserved.begin(), reserved.end(), [](uint8_t byte) { return byte != 0; }))
@@ -261,7 +268,10 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const u
   const uint16_t cce = reader.ReadUInt16();
   const std::span<const uint8_t> tokenBytes = body.subspan(kFixedSize);
   if (cce > reader.Remaining()) {
-    record->KeepDamagedTokens(tokenBytes, cce, reader.Remaining());
+    record->KeepDamagedTokens(tokenBytes,
+                              u"The token count (" + IntToString(cce) + u" bytes) runs past the FORMULA record (" +
+                                  IntToString(int32_t(reader.Remaining())) + u" bytes of tokens stored)",
+                              IntToString(cce));
     return record;
   }
   if (repeats != nullptr) {
@@ -290,17 +300,17 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromData(std::span<const u
   return record;
 }
 
-// A token count that runs past the record: the tokens cannot be told from whatever follows them,
-// so none is read. The cell loses only its formula: it keeps the result the file stored, and the
-// bytes as read, which the saves write as that value.
-void TFormulaRecord::KeepDamagedTokens(std::span<const uint8_t> tokenBytes, uint16_t cce, size_t stored) {
+// A token count that runs past the record, or a record that ends before its tokens: the tokens
+// cannot be told from whatever follows them, so none is read. The cell loses only its formula: it
+// keeps the result the file stored, and the bytes as read, which the saves write as that value.
+void TFormulaRecord::KeepDamagedTokens(std::span<const uint8_t> tokenBytes, std::u16string damage,
+                                       const std::u16string& stored) {
   TExtras& extras = Extras();
   extras.TokenBytes.assign(tokenBytes.begin(), tokenBytes.end());
-  extras.Damage = u"The token count (" + IntToString(cce) + u" bytes) runs past the FORMULA record (" +
-                  IntToString(int32_t(stored)) + u" bytes of tokens stored)";
+  extras.Damage = std::move(damage);
   ReportValueMended(u"The formula in R" + IntToString(row_ + 1) + u"C" + IntToString(col_ + 1) +
                         u" could not be read and was left out, the cell keeps its value: " + extras.Damage + u".",
-                    IntToString(cce));
+                    stored);
 }
 
 std::u16string_view TFormulaRecord::Damage() const { return extras_ ? std::u16string_view(extras_->Damage) : u""; }

@@ -103,7 +103,8 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   // reported as a formula saved as its value.
   bool SavesAsValue(int32_t row, int32_t col) const;
   // Why the tokens the file stored for this formula could not be read (its token count runs past
-  // the record); empty for a formula read whole. Such a formula keeps its stored result only.
+  // the record, or the record ends before them); empty for a formula read whole. Such a formula
+  // keeps its stored result only.
   std::u16string_view Damage() const;
   TTableRecord* TableRecord() const;
   void SetArrayRecord(std::unique_ptr<TArrayRecord> array);
@@ -215,8 +216,9 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   TArrayRecord* ExtraArray() const;
   // The extras, made when first needed.
   TExtras& Extras();
-  // Keeps the bytes of tokens whose count runs past the record, and the reason, reported.
-  void KeepDamagedTokens(std::span<const uint8_t> tokenBytes, uint16_t cce, size_t stored);
+  // Keeps the bytes of tokens that cannot be read (their count runs past the record, or the record
+  // ends before them) and the reason, reported with the value stored for it.
+  void KeepDamagedTokens(std::span<const uint8_t> tokenBytes, std::u16string damage, const std::u16string& stored);
   void StoreResult(const TFormulaValue& value);
   // The result of a cell of an array formula: its element of the master's array result.
   bool EvaluateArrayMember(TCalcState& calcState, TFormulaValue& result);

@@ -45,7 +45,7 @@ const TRowRecord::TAutofitSettings& TRowRecord::AutofitSettings() const {
 void TRowRecord::SetAutofitSettings(const TAutofitSettings& settings) { Extras().Autofit = settings; }
 
 std::unique_ptr<TRowRecord> TRowRecord::CreateFromData(const TBytes& body, const ICellXFMap* xfMap) {
-  if (body.size() < 16) RaiseXlsError(XlsErr::ErrorReadingRecord);
+  if (body.size() < 16) RaiseRecordValueError(ShortBodyText(u"ROW", body.size(), 16));
   TRecordReader reader(body);
   // The row is the cell list's to know, and the column bounds are worked out again on save.
   reader.Skip(6);

@@ -440,7 +440,7 @@ void TSST::LoadFromSSTRecord(const TxBaseRecord& record) {
   // A second SST in a file replaces the first one's strings for the cells that follow; strings that
   // cells already show stay alive with them.
   RemoveUnused();
-  if (record.DataSize() < 8) RaiseXlsError(XlsErr::ErrorReadingRecord);
+  if (record.DataSize() < 8) RaiseRecordValueError(ShortBodyText(u"SST", size_t(record.DataSize()), 8));
   // The unique count comes from the file: it only hints, bounded by what the data can hold (every
   // string takes at least 3 bytes).
   int64_t bytes = 0;

@@ -5,6 +5,7 @@
 #include "Core/formula/FormulaConvertBiff8ToInternal.h"
 #include "Core/formula/tokens/RefNToken.h"
 #include "Core/streams/ByteHelpers.h"
+#include "Core/text/StringUtils.h"
 
 namespace Vexilo {
 
@@ -27,7 +28,9 @@ std::unique_ptr<TSharedFormula> TSharedFormula::Create(std::span<const uint8_t> 
                                                        int32_t masterRow, int32_t masterCol) {
   // The range (rows as words, columns as bytes), a reserved byte and the use count, then cce.
   constexpr size_t kTokensAt = 10;
-  if (body.size() < kTokensAt) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (body.size() < kTokensAt)
+    RaiseFileValueError(u"the SHRFMLA record holds " + IntToString(int32_t(body.size())) +
+                        u" bytes, short of its range and token count");
   try {
     TFormulaConvertBiff8ToInternal converter;
     converter.Names = converter.NewFunctionNames = names;

@@ -7,6 +7,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/colors/ColorContext.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/RecordReader.h"
 #include "XlsAdapter/records/SaveData.h"
@@ -191,7 +192,8 @@ TDXFRecord::TDXFRecord(int32_t, const TBytes& body) {
   int32_t formatId = -1;
   for (uint16_t i = 0; i < count; ++i) {
     const uint16_t type = reader.ReadUInt16(), size = reader.ReadUInt16();
-    if (size < 4) RaiseXlsError(XlsErr::ErrorReadingRecord);
+    if (size < 4) RaiseRecordValueError(u"a property's size of " + IntToString(size) +
+                                        u" bytes is short of its own header");
     ReadProperty(type, reader.ReadBytes(size_t(size) - 4), stops, formatText, formatId);
   }
   SwapSolidFillColors();

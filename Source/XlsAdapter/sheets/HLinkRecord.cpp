@@ -140,7 +140,7 @@ void TScreenTipRecord::SaveToStream(IDataStream& stream, TSaveData*, int32_t) co
 
 void TScreenTipRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>&, TBaseSection&, TRCX*, TBaseRecordLoader&,
                                      TSheetLoadState&) {
-  RaiseXlsError(XlsErr::ErrorReadingRecords);
+  RaiseFileValueError(u"a HLINKTOOLTIP record follows no HLINK");
 }
 
 // ---- THLinkRecord

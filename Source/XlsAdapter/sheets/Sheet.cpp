@@ -5,6 +5,7 @@
 #include "Core/cells/XlsCellRange.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/ByteHelpers.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
 #include "XlsAdapter/records/CellRecord.h"
@@ -263,7 +264,8 @@ std::vector<TVxlChart*> TSheet::ChartObjects() const {
 
 std::unique_ptr<IEmbeddedChart> TSheet::NewEmbeddedChart() {
   constexpr int32_t kMaxChartNesting = 4;
-  if (ChartNesting() >= kMaxChartNesting) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (ChartNesting() >= kMaxChartNesting)
+    RaiseFileValueError(u"charts nest deeper than " + IntToString(kMaxChartNesting) + u" levels");
   return std::make_unique<TVxlChart>(*workbook_, true, ChartNesting() + 1);
 }
 

@@ -1,5 +1,6 @@
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
 
+#include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/ExcelString.h"
@@ -22,7 +23,7 @@ TBytes BodyWithName(uint32_t streamOffset, uint16_t optionFlags, std::u16string_
 }  // namespace
 
 TBoundSheetRecord::TBoundSheetRecord(int32_t id, TBytes data) : TxBaseRecord(id, std::move(data)) {
-  if (DataSize() < kNameOffset) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (DataSize() < kNameOffset) RaiseFileValueError(u"the BOUNDSHEET record is too short for its sheet's name");
   int64_t size = 0;
   ReadBiff8String(1, Data, kNameOffset, size, name_);
 }

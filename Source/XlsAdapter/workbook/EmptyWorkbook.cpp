@@ -61,7 +61,8 @@ std::unique_ptr<TSheet> CreateWorksheetFromEmptyWorkbook(TWorkbookGlobals& globa
     if (id == kEOFRecordId) break;
   }
   std::unique_ptr<TBaseRecord> record = loader.LoadRecord(false);
-  if (!dynamic_cast<TBOFRecord*>(record.get())) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (!dynamic_cast<TBOFRecord*>(record.get()))
+    RaiseFileValueError(u"a record stands where a sheet's BOF must start it");
   auto sheet = std::make_unique<TWorkSheet>(globals);
   sheet->LoadFromStream(loader, TakeRecord<TBOFRecord>(record));
   sheet->SetSelected(false);

@@ -468,7 +468,9 @@ void TExternRefList::LoadFromRecord(const TxBaseRecord& record) {
   const int64_t count = GetUInt16At(record.Data, 0);
   int64_t available = record.DataSize() - 2;
   for (const TContinueRecord* c = record.Continue.get(); c != nullptr; c = c->Continue.get()) available += c->DataSize();
-  if (count * 6 > available) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (count * 6 > available)
+    RaiseFileValueError(u"the EXTERNSHEET record's " + IntToString(int32_t(count)) + u" entries need " +
+                        IntToString(int32_t(count * 6)) + u" bytes where it holds " + IntToString(int32_t(available)));
   entries_.reserve(entries_.size() + size_t(count));
   const TxBaseRecord* current = &record;
   int64_t position = 2;

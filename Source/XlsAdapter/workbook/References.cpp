@@ -25,7 +25,7 @@ void TReferences::AddSupBook(std::unique_ptr<TSupBookRecord> supBook) {
 }
 
 void TReferences::AddExternNameRecord(std::unique_ptr<TExternNameRecord> name) {
-  if (SupBooks.Count() == 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (SupBooks.Count() == 0) RaiseFileValueError(u"an EXTERNNAME record follows no SUPBOOK");
   SupBooks[SupBooks.Count() - 1]->AddExternName(std::move(name));
 }
 

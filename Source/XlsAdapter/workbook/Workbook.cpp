@@ -158,9 +158,7 @@ void TWorkbook::LoadSections(TBaseRecordLoader& loader) {
   }
   // Sheets are what the sheet list names: sections it does not name (it names none) leave the
   // workbook's sheets and its list apart, which nothing could show or save.
-  if (Sheets.Count() > globals_->SheetCount())
-    RaiseFileValueError(u"the file holds " + IntToString(Sheets.Count()) + u" sheets where its sheet list names " +
-                        IntToString(globals_->SheetCount()));
+  if (Sheets.Count() > globals_->SheetCount()) CheckSheetsMatchList();
   if (Sheets.Count() < globals_->SheetCount()) DropSheetsNotLoaded(sheetOffsets);
 }
 
@@ -170,9 +168,14 @@ void TWorkbook::LoadSections(TBaseRecordLoader& loader) {
 // failed, or whose macros may name the sheets, is refused.
 void TWorkbook::DropSheetsNotLoaded(const std::vector<int64_t>& sheetOffsets) {
   const int32_t listed = globals_->SheetCount();
-  if (Sheets.Count() == 0 || globals_->HasMacros())
-    RaiseFileValueError(u"the file holds " + IntToString(Sheets.Count()) + u" sheets where its sheet list names " +
-                        IntToString(listed));
+  if (Sheets.Count() == 0) {
+    // Nothing of any sheet was read: each BOUNDSHEET points where no sheet's BOF stands.
+    std::u16string names;
+    for (int32_t i = 0; i < listed; ++i) names += (i == 0 ? u"\"" : u", \"") + globals_->GetSheetName(i) + u"\"";
+    RaiseFileValueError(u"none of the " + IntToString(listed) + u" sheets of its sheet list (" + names +
+                        u") starts with a BOF where its BOUNDSHEET points");
+  }
+  if (globals_->HasMacros()) CheckSheetsMatchList();
   std::vector<bool> loaded(size_t(listed), false);
   size_t next = 0;
   for (int32_t i = 0; i < listed && next < sheetOffsets.size(); ++i)
@@ -191,8 +194,9 @@ void TWorkbook::DropSheetsNotLoaded(const std::vector<int64_t>& sheetOffsets) {
     }
   for (int32_t i = listed - 1; i >= 0; --i) {
     if (loaded[size_t(i)]) continue;
-    ReportAndFree(std::make_unique<TXlsSheetNotLoaded>(GetXlsErrorMessage(XlsErr::ErrorReadingRecords),
-                                                       globals_->GetSheetName(i)));
+    ReportAndFree(std::make_unique<TXlsSheetNotLoaded>(
+        GetXlsErrorMessage(XlsErr::ErrorReadingRecords) + u" (no sheet's BOF stands where its BOUNDSHEET points)",
+        globals_->GetSheetName(i)));
     DeleteSheets(i, 1);
   }
 }
@@ -234,7 +238,7 @@ void TWorkbook::SaveToPxl(TPxlStream& stream, const IPxlFormulas* formulas) {
 void TWorkbook::SaveRangeToStream(IDataStream& stream, TSaveData& saveData, const TXlsCellRange& range,
                                   int32_t sheetIndex) {
   CheckSheetIndex(sheetIndex);
-  if (globals_->SheetCount() != Sheets.Count()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  CheckSheetsMatchList();
   globals_->Names.DeleteUnusedNames(&nameUsers_);
   MakeCodeNamesUnique();
   globals_->SST.RemoveUnused();
@@ -267,7 +271,7 @@ void TWorkbook::MatchBoundSheetKind(int32_t index) {
 
 void TWorkbook::FixBoundSheetOffsets(TEncryptionData* encryptionData, bool sorted) {
   globals_->SST.RemoveUnused();
-  if (globals_->SheetCount() != Sheets.Count()) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  CheckSheetsMatchList();
   for (int32_t i = 0; i < Sheets.Count(); ++i) MatchBoundSheetKind(i);
   int64_t position = globals_->TotalSize(encryptionData, sorted);
   for (int32_t i = 0; i < Sheets.Count(); ++i) {
@@ -466,6 +470,12 @@ bool AxisFits(int32_t first, int32_t last, int32_t dest, int32_t count, int32_t 
 }
 
 }  // namespace
+
+void TWorkbook::CheckSheetsMatchList() const {
+  if (globals_->SheetCount() == Sheets.Count()) return;
+  RaiseFileValueError(u"the file holds " + IntToString(Sheets.Count()) + u" sheets where its sheet list names " +
+                      IntToString(globals_->SheetCount()));
+}
 
 void TWorkbook::CheckSheetIndex(int32_t sheetIndex) const {
   if (sheetIndex < 0 || sheetIndex >= Sheets.Count())

@@ -168,6 +168,9 @@ class TWorkbook : public TCoreWorkbook {
   void MatchBoundSheetKind(int32_t index);
   std::unique_ptr<TSheet> NewEmptySheet();
   void CheckSheetIndex(int32_t sheetIndex) const;
+  // Refuses a workbook whose sheets and sheet list are apart (nothing could show or save it), saying
+  // how many each holds.
+  void CheckSheetsMatchList() const;
   TSheetInfo RangeInfo(int32_t sheetIndex) const;
   void RetargetCopiedFormulas(int32_t sourceSheet, int32_t copySheet);
   void InsertSheetsFrom(const TWorkbook& from, int32_t sourceIndex, int32_t count, int32_t destIndex);

@@ -620,7 +620,7 @@ void TWorkbookGlobals::ParseThemeData() {
   // bytes of CONTINUEFRT12) make up the data: a 16-byte header, then the package.
   TBytes data = record->Data;
   for (const TxBaseRecord* piece = record->Continue.get(); piece; piece = piece->Continue.get()) {
-    if (piece->Data.size() < 12) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (piece->Data.size() < 12) RaiseShortBody(u"CONTINUEFRT12 of the THEME", piece->Data.size(), 12);
     data.insert(data.end(), piece->Data.begin() + 12, piece->Data.end());
   }
   if (data.size() < 16) return;
@@ -632,7 +632,11 @@ void TWorkbookGlobals::ParseThemeData() {
   } catch (const EPlatformError&) {
     // A number in the package that is none, or out of range: a damaged binary file is refused
     // with the engine's errors only.
-    RaiseXlsError(XlsErr::ErrorReadingRecords);
+    RaiseFileValueError(u"the THEME record's package holds a value that is no number or out of range");
+  } catch (const EVexiloException& e) {
+    // The package reader's refusal ("Invalid zip file.") says what; the THEME record is where.
+    const std::u16string what = FileValueWhat(e.Message());
+    RaiseFileValueError(u"the THEME record's package cannot be read: " + (what.empty() ? e.Message() : what));
   }
 }
 

@@ -208,7 +208,13 @@ TEST_F(FormulaTextWriter, Failures) {
                EVexiloXlsAdapterException);
   std::vector<TTokenPtr> malformed;
   malformed.push_back(GetStaticOperatorToken(3));
-  EXPECT_THROW(GetFormulaTextOfCell(TParsedTokenList(std::move(malformed)), 0, 0, 0, nullptr, nullptr), ERangeError);
+  // An operator short of operands (tokens damaged in a file) is the file's error, saying what is wrong.
+  try {
+    GetFormulaTextOfCell(TParsedTokenList(std::move(malformed)), 0, 0, 0, nullptr, nullptr);
+    FAIL();
+  } catch (const EVexiloXlsAdapterException& e) {
+    EXPECT_EQ(FileValueWhat(e.Message()), u"the operator + takes 2 operands where the formula has 0 before it");
+  }
   auto emptyItem = ParseText(&Book, u"={1,}");
   EXPECT_THROW(GetFormulaTextOfCell(*emptyItem, 0, 0, 0, nullptr, nullptr), EVexiloXlsAdapterException);
 }

@@ -404,8 +404,9 @@ namespace {
 
 // A real workbook with damaged formula tokens (DamagedFormulaXls.h: B2 = -7 five additions of
 // nothing, B3 = 4 a name token naming name 200 of 7). Reading either cell's value raised ("Index out
-// of bounds", the name list's range error); now its formula reads as a text formula saying so, the
-// cached result stays, and both saves write the value (xlrd and openpyxl read them back).
+// of bounds", the name list's range error); now its formula reads as a text formula saying what is
+// damaged (an addition with nothing before it, a name past the list), the cached result stays, and
+// both saves write the value (xlrd and openpyxl read them back).
 TEST(CrossFormatFormulas, DamagedFormulaTokensReadAsAPlaceholderWithTheCachedResult) {
   InitializeEngine();
   testing::TTempFolder folder;
@@ -419,8 +420,8 @@ TEST(CrossFormatFormulas, DamagedFormulaTokensReadAsAPlaceholderWithTheCachedRes
     double Cached;
     const char* Text;
   } cases[] = {
-      {2, -7, "=\"Damaged formula: Index out of bounds\""},
-      {3, 4, nullptr},  // the name list's own range error: its text is the list's, checked for the prefix only
+      {2, -7, "=\"Damaged formula: the operator + takes 2 operands where the formula has 0 before it\""},
+      {3, 4, "=\"Damaged formula: The index \"\"199\"\" of the property \"\"NameIndex\"\" is not in the range 0-6\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Row);
@@ -429,8 +430,7 @@ TEST(CrossFormatFormulas, DamagedFormulaTokensReadAsAPlaceholderWithTheCachedRes
     ASSERT_NO_THROW(value = book.GetCellValue(c.Row, 2, xf));
     ASSERT_TRUE(value.IsFormula());
     const std::string text = ToUtf8(value.AsFormula().Text);
-    if (c.Text) EXPECT_EQ(text, c.Text);
-    else EXPECT_EQ(text.rfind("=\"Damaged formula: ", 0), 0u) << text;
+    EXPECT_EQ(text, c.Text);
     EXPECT_EQ(value.AsFormula().Result.Kind, TFormulaValueKind::Number);
     EXPECT_EQ(value.AsFormula().Result.Number, c.Cached);
     EXPECT_EQ(ToUtf8(book.GetCellDisplayText(c.Row, 2).ToString()), c.Row == 2 ? "-7" : "4");

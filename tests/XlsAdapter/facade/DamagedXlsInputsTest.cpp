@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <string>
@@ -371,6 +372,33 @@ TEST(DamagedXlsInputs, ARefusedRecordIsNamedWithItsSheetAndWhatWasWrong) {
            }
        },
        " of the workbook globals)", "Vxl 88"},
+      // Checks that raised the bare "File invalid" (or "Error reading record") before.
+      {"a WINDOW2 of 12 bytes", 1, 0x023E,
+       [](TXlsRecordFixture& f) {
+         for (auto& [id, body] : f.Sections.at(1))
+           if (id == 0x023E) body.resize(12);
+       },
+       " of sheet 1 \"Sheet1\": the WINDOW2 record holds 12 bytes, neither 10 nor 18)", "Xls 4"},
+      {"a BOUNDSHEET cut short", 0, 0x0085,
+       [](TXlsRecordFixture& f) {
+         for (auto& [id, body] : f.Sections.at(0))
+           if (id == 0x0085) body.resize(5);
+       },
+       " of the workbook globals: the BOUNDSHEET record is too short for its sheet's name)", "Xls 4"},
+      {"a FILEPASS of RC4 without its version", 0, 0x002F,
+       [](TXlsRecordFixture& f) { f.InsertBefore(0, 0x00E1, {{0x002F, Words({1})}}); },
+       " of the workbook globals: the FILEPASS record holds 2 bytes, short of the 6 it needs)", "Xls 4"},
+      {"a ROW cut short", 1, 0x0208,
+       [](TXlsRecordFixture& f) { f.InsertBefore(1, 0x023E, {{0x0208, Bytes(8, 0)}}); },
+       " of sheet 1 \"Sheet1\": the ROW record holds 8 bytes, short of the 16 it needs)", "Xls 14"},
+      {"a record longer than a record may be", 1, 0x00EF,
+       [](TXlsRecordFixture& f) { f.InsertBefore(1, 0x023E, {{0x00EF, Bytes(9000, 0)}}); },
+       " of sheet 1 \"Sheet1\": its length of 9000 bytes is past the 8233 a record may hold)", "Xls 4"},
+      // The package reader's own refusal, which said what but not where: the package is read when
+      // the globals end, at their EOF.
+      {"a THEME whose package is no zip", 0, 0x000A,
+       [](TXlsRecordFixture& f) { f.InsertBefore(0, 0x000A, {{0x0896, Bytes(16, 0) + Bytes{'P', 'K', 3, 4} + Bytes(40, 0)}}); },
+       " of the workbook globals: the THEME record's package cannot be read: Invalid zip file.)", "Xls 4"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -403,42 +431,98 @@ TEST(DamagedXlsInputs, ARefusedRecordIsNamedWithItsSheetAndWhatWasWrong) {
     const std::string place = "(record " + std::string(record) + " at byte " + std::to_string(at) + c.What;
     ASSERT_GE(message.size(), place.size()) << message;
     EXPECT_EQ(message.substr(message.size() - place.size()), place) << message;
-    if (std::string(c.Code) == "Xls 4") EXPECT_EQ(message.rfind("Error reading Excel records. File invalid (record ", 0), 0u) << message;
+    const std::string opening = std::string(c.Code) == "Xls 4"    ? "Error reading Excel records. File invalid (record "
+                                : std::string(c.Code) == "Xls 14" ? "Error reading record (record "
+                                                                  : "";
+    EXPECT_EQ(message.rfind(opening, 0), 0u) << message;
   }
 }
 
-// A real file's FORMULA record at B2 (= -7) whose token count runs past the record
-// (DamagedFormulaXls.h): the file opens, the cell loses only its formula, reported. It keeps the
-// value the file stored, its formula reads as a text formula saying what was wrong, and both saves
-// write the value (xlrd and openpyxl read it back); the other formula (B3 = 4) stays whole.
-TEST(DamagedXlsInputs, AFormulaWhoseTokensRunPastItsRecordLosesOnlyItsFormula) {
+// A real file's FORMULA record at B2 (= -7) damaged so that its tokens cannot be read
+// (DamagedFormulaXls.h): its token count runs past the record, or the record ends right after its
+// result. The file opens, the cell loses only its formula, reported. It keeps the value the file
+// stored, its formula reads as a text formula saying what was wrong, and both saves write the value
+// (xlrd and openpyxl read it back); the other formula (B3 = 4) stays whole.
+TEST(DamagedXlsInputs, AFormulaWhoseTokensCannotBeReadLosesOnlyItsFormula) {
   TTempFolder folder;
-  const std::string damaged = folder.File("cce.xls"), binary = folder.File("saved.xls"), package = folder.File("saved.xlsx");
-  ASSERT_EQ(testing::WriteFormulaPastItsRecordXls(damaged), "ok\n");
-  TXlsFile workbook(true);
-  OpenExpecting(workbook, damaged, {kMended});
-  int32_t xf = 0;
-  const TCellValue b2 = workbook.GetCellValue(2, 2, xf);
-  ASSERT_TRUE(b2.IsFormula());
-  EXPECT_EQ(ToUtf8(b2.AsFormula().Text),
-            "=\"Damaged formula: The token count (255 bytes) runs past the FORMULA record (5 bytes of tokens stored)\"");
-  EXPECT_EQ(b2.AsFormula().Result.Number, -7);
-  EXPECT_EQ(testing::Shown(workbook, 2, 2), u"-7");
-  const TCellValue b3 = workbook.GetCellValue(3, 2, xf);
-  ASSERT_TRUE(b3.IsFormula());
-  EXPECT_EQ(ToUtf8(b3.AsFormula().Text).find("Damaged"), std::string::npos);
-  EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(binary)); }), std::vector<int32_t>{kSavedAsValues});
-  EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(package)); }), std::vector<int32_t>{kSavedAsValues});
-  // B2 a number cell (ctype 2) of the stored value, B3 still a formula's result.
-  EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                              "print(s.cell(1, 1).ctype, s.cell_value(1, 1), s.cell_value(2, 1))"),
-            "2 -7.0 4.0\n");
-  EXPECT_EQ(testing::RunOpenpyxl({package}, "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\nprint(s['B2'].value)"),
-            "-7\n");
-  for (const std::string& saved : {binary, package}) {
-    TXlsFile again;
-    EXPECT_EQ(ReportKinds([&] { again.Open(FromUtf8(saved)); }), std::vector<int32_t>{}) << saved;
-    EXPECT_EQ(testing::Shown(again, 2, 2), u"-7") << saved;
+  const struct {
+    const char* Name;
+    std::string (*Write)(const std::string&);
+    const char* Damage;  // what the formula text says
+  } cases[] = {
+      {"cce past the record", testing::WriteFormulaPastItsRecordXls,
+       "The token count (255 bytes) runs past the FORMULA record (5 bytes of tokens stored)"},
+      {"cut after the result", testing::WriteFormulaCutAfterItsResultXls,
+       "The FORMULA record ends after 14 bytes, before its token count"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string damaged = CaseFile(folder, c.Name, ".xls"), binary = CaseFile(folder, c.Name, "_saved.xls"),
+                      package = CaseFile(folder, c.Name, "_saved.xlsx");
+    ASSERT_EQ(c.Write(damaged), "ok\n");
+    TXlsFile workbook(true);
+    OpenExpecting(workbook, damaged, {kMended});
+    int32_t xf = 0;
+    const TCellValue b2 = workbook.GetCellValue(2, 2, xf);
+    ASSERT_TRUE(b2.IsFormula());
+    EXPECT_EQ(ToUtf8(b2.AsFormula().Text), "=\"Damaged formula: " + std::string(c.Damage) + "\"");
+    EXPECT_EQ(b2.AsFormula().Result.Number, -7);
+    EXPECT_EQ(testing::Shown(workbook, 2, 2), u"-7");
+    const TCellValue b3 = workbook.GetCellValue(3, 2, xf);
+    ASSERT_TRUE(b3.IsFormula());
+    EXPECT_EQ(ToUtf8(b3.AsFormula().Text).find("Damaged"), std::string::npos);
+    EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(binary)); }), std::vector<int32_t>{kSavedAsValues});
+    EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(package)); }), std::vector<int32_t>{kSavedAsValues});
+    // B2 a number cell (ctype 2) of the stored value, B3 still a formula's result.
+    EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                "print(s.cell(1, 1).ctype, s.cell_value(1, 1), s.cell_value(2, 1))"),
+              "2 -7.0 4.0\n");
+    EXPECT_EQ(testing::RunOpenpyxl({package}, "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\nprint(s['B2'].value)"),
+              "-7\n");
+    for (const std::string& saved : {binary, package}) {
+      TXlsFile again;
+      EXPECT_EQ(ReportKinds([&] { again.Open(FromUtf8(saved)); }), std::vector<int32_t>{}) << saved;
+      EXPECT_EQ(testing::Shown(again, 2, 2), u"-7") << saved;
+    }
+  }
+}
+
+// A workbook whose sheets cannot be read at all is refused saying why: a file whose globals list no
+// sheet and that holds none, and one whose sheet list names a sheet whose section is gone (each
+// BOUNDSHEET points where no BOF stands), which names the sheets.
+TEST(DamagedXlsInputs, AWorkbookWithoutASheetIsRefusedSayingWhy) {
+  TTempFolder folder;
+  struct TCase {
+    const char* Name;
+    std::function<void(TXlsRecordFixture&)> Damage;
+    const char* Reason;  // in the message's brackets, after the place where the open names one
+  } cases[] = {
+      {"no sheet listed or held",
+       [](TXlsRecordFixture& f) {
+         f.Sections.resize(1);
+         std::erase_if(f.Sections[0], [](const auto& record) { return record.first == 0x0085; });
+       },
+       "the workbook globals name no sheet, and the file holds none)"},
+      {"the listed sheets' sections gone", [](TXlsRecordFixture& f) { f.Sections.resize(1); },
+       "none of the 2 sheets of its sheet list (\"Sheet1\", \"Sheet2\") starts with a BOF where its BOUNDSHEET "
+       "points)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsRecordFixture fixture(folder.File(""), 2);
+    c.Damage(fixture);
+    const std::string damaged = CaseFile(folder, c.Name, ".xls");
+    fixture.Write(damaged);
+    TXlsFile workbook;
+    std::string message;
+    try {
+      workbook.Open(FromUtf8(damaged));
+    } catch (const EVexiloException& e) {
+      message = ToUtf8(e.Message());
+    }
+    EXPECT_EQ(message.rfind("Error reading Excel records. File invalid (", 0), 0u) << message;
+    ASSERT_GE(message.size(), std::strlen(c.Reason)) << message;
+    EXPECT_EQ(message.substr(message.size() - std::strlen(c.Reason)), c.Reason) << message;
   }
 }
 

@@ -88,29 +88,33 @@ TEST(SavedFileCheck, DamagedBinaryWorkbooksAreNotReadBack) {
   struct TCase {
     const char* Name;
     std::function<Bytes()> File;
-    const char* Expected;  // "read back", or the reason in the message
+    std::string Expected;  // "read back", or the reason in the message (with its place)
   } cases[] = {
       {"as saved", [&] { return WithWorkbookStream(file, good); }, "read back"},
       {"without its padding", [&] { return WithWorkbookStream(file, Bytes(good.begin(), good.begin() + int64_t(end))); }, "read back"},
       // The compound file pads a short stream with zeros, so the last section loses its whole EOF.
       {"last record cut", [&] { return WithWorkbookStream(file, Bytes(good.begin(), good.begin() + int64_t(end) - 4)); },
-       "Error reading Excel records. File invalid"},
+       " of sheet 2: the stream ends before the EOF of its last section)"},
       {"a record after the last sheet", [&] {
          Bytes stream(good.begin(), good.begin() + int64_t(end));
          testing::AppendRecord(stream, 0x0203, testing::NumberCell(0, 0, 1));
          return WithWorkbookStream(file, stream);
-       }, "Error reading Excel records. File invalid"},
+       }, "Error reading Excel records. File invalid (record 0x0203 at byte " + std::to_string(end) +
+          " of sheet 2: a record stands where a section's BOF must start it)"},
       {"a sheet offset beside its BOF", [&] {
          Bytes stream = good;
          PutUInt32At(stream, boundSheet + 4, GetUInt32At(stream, boundSheet + 4) + 4);
          return WithWorkbookStream(file, stream);
-       }, "Error reading Excel records. File invalid"},
+       }, "Error reading Excel records. File invalid (record 0x0085 at byte " + std::to_string(boundSheet) +
+          " of the workbook globals: it points at byte " + std::to_string(GetUInt32At(good, boundSheet + 4) + 4) +
+          ", where no sheet's BOF starts)"},
       {"a record longer than the format allows", [&] {
          Bytes stream(good.begin(), good.begin() + int64_t(end) - 4);
          testing::AppendRecord(stream, 0x003C, Bytes(8225, 0));
          testing::AppendRecord(stream, 0x000A, {});
          return WithWorkbookStream(file, stream);
-       }, "Error reading Excel records. File invalid"},
+       }, "Error reading Excel records. File invalid (record 0x003C at byte " + std::to_string(end - 4) +
+          " of sheet 2: its length of 8225 bytes is past the 8224 a record may hold)"},
       {"no workbook stream", [&] {
          TMemoryStream book;
          WriteNewOle2File(book, {{u"Book", false, good}});

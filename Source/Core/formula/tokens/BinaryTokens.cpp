@@ -8,6 +8,7 @@
 #include "Core/errors/ErrorCodes.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/WorkbookInfo.h"
+#include "Core/text/StringUtils.h"
 #include "Core/workbook/EvaluationWorkbook.h"
 #include "Core/collections/UDictionary.h"
 #include "Core/errors/XlsErrors.h"
@@ -120,7 +121,7 @@ const std::pair<int32_t, int32_t>* TTokenOffset::Find(int32_t key) const {
 
 int32_t TTokenOffset::Get(int32_t key) const {
   const std::pair<int32_t, int32_t>* const entry = Find(key);
-  if (entry == nullptr) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (entry == nullptr) RaiseFileValueError(u"a jump of the formula lands inside a token, at byte " + IntToString(key));
   return entry->second;
 }
 

@@ -74,7 +74,7 @@ void TChartDef::LoadBlocks(TBaseRecordLoader& loader, std::unique_ptr<TBaseRecor
       return;
     }
     // Nothing but a BEGIN opens the CHART record's block; an END there closes no block.
-    if (open.size() == 1 && id == kChartEndRecordId) RaiseXlsError(XlsErr::ErrorReadingRecords);
+    if (open.size() == 1 && id == kChartEndRecordId) RaiseFileValueError(u"an END record closes no BEGIN of the chart");
     if (open.size() == 1 && id != kChartBeginRecordId) return;
     series.Add(id);
     std::unique_ptr<TBaseRecord> record = CreateChartRecord(loader.LoadRecordEx(nullptr, false), context);

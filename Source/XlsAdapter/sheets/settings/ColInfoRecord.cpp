@@ -16,7 +16,7 @@ constexpr size_t kColInfoMinSize = 10;  // the reserved word at 10 is not read
 
 TColInfoRecord::TColInfoRecord(int32_t id, TBytes data, const TBiff8XFMap* xfMap)
     : TxBaseRecord(id, std::move(data)), xfMap_(xfMap) {
-  if (Data.size() < kColInfoMinSize) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (Data.size() < kColInfoMinSize) RaiseShortBody(u"COLINFO", Data.size(), kColInfoMinSize);
 }
 
 int32_t TColInfoRecord::XF() const { return xfMap_ ? xfMap_->GetCellXF(GetUInt16At(Data, 6)) : GetUInt16At(Data, 6); }

@@ -10,7 +10,7 @@ namespace Vexilo {
 void WriteUserSViewEndRecord(IDataStream& stream) { WriteWordRecord(stream, kUserSViewEndRecordId, 1); }
 
 TUserSViewBeginRecord::TUserSViewBeginRecord(int32_t id, TBytes data) : TxBaseRecord(id, std::move(data)) {
-  if (Data.size() < 16) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (Data.size() < 16) RaiseShortBody(u"USERSVIEWBEGIN", Data.size(), 16);
 }
 
 TViewGuid TUserSViewBeginRecord::GetGuid() const {

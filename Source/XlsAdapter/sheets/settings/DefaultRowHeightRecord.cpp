@@ -11,7 +11,7 @@
 namespace Vexilo {
 
 TDefaultRowHeightRecord::TDefaultRowHeightRecord(int32_t id, TBytes data) : TxBaseRecord(id, std::move(data)) {
-  if (Data.size() < 4) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (Data.size() < 4) RaiseShortBody(u"DEFAULTROWHEIGHT", Data.size(), 4);
 }
 
 std::unique_ptr<TDefaultRowHeightRecord> TDefaultRowHeightRecord::CreateNew() {

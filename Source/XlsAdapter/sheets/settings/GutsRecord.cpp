@@ -7,7 +7,7 @@
 namespace Vexilo {
 
 TGutsRecord::TGutsRecord(int32_t id, TBytes data) : TxBaseRecord(id, std::move(data)) {
-  if (Data.size() < 8) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (Data.size() < 8) RaiseShortBody(u"GUTS", Data.size(), 8);
 }
 
 std::unique_ptr<TGutsRecord> TGutsRecord::CreateNew() {

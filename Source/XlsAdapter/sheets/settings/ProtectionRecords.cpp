@@ -58,7 +58,7 @@ uint16_t HashFromText(std::u16string_view text) {
 // The records' fixed words are read whenever they are asked for or written: a body too short for
 // them is refused when it is read.
 TBytes WithWords(TBytes data, size_t words) {
-  if (data.size() < 2 * words) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (data.size() < 2 * words) RaiseShortBody(u"protection", data.size(), 2 * words);
   return data;
 }
 

@@ -21,7 +21,7 @@ constexpr int64_t kXResolution = 12, kYResolution = 14, kHeaderMargin = 16, kFoo
 }  // namespace
 
 TSetupRecord::TSetupRecord(int32_t id, TBytes data) : TxBaseRecord(id, std::move(data)) {
-  if (Data.size() < kSetupSize) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (Data.size() < kSetupSize) RaiseShortBody(u"SETUP", Data.size(), kSetupSize);
 }
 
 std::unique_ptr<TSetupRecord> TSetupRecord::CreateNew() {

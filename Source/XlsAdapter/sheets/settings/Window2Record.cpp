@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/records/SaveData.h"
@@ -17,7 +18,9 @@ constexpr int32_t kAutomaticGridColorIndex = 64;
 }
 
 TWindow2Record::TWindow2Record(int32_t id, const TBytes& data) : Id(id) {
-  if (data.size() != 10 && data.size() != 18) RaiseXlsError(XlsErr::ErrorReadingRecords);
+  if (data.size() != 10 && data.size() != 18)
+    RaiseFileValueError(u"the WINDOW2 record holds " + IntToString(int32_t(data.size())) +
+                        u" bytes, neither 10 nor 18");
   TRecordReader body(data);
   Options = body.ReadUInt16();
   TopRow = body.ReadUInt16();

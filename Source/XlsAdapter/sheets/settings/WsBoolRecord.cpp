@@ -15,7 +15,7 @@ void StoreInSheetGlobals(TBaseSection& sheet, TStore store) {
 }  // namespace
 
 TWsBoolRecord::TWsBoolRecord(int32_t id, TBytes data) : TNotStorableRecord(id, std::move(data)) {
-  if (Body.size() < 2) RaiseXlsError(XlsErr::ErrorReadingRecords);  // a body too short for its option word
+  if (Body.size() < 2) RaiseShortBody(u"WSBOOL", Body.size(), 2);
   Options = WsBoolOptionsFromWord(GetUInt16At(Body, 0));
 }
 
