@@ -182,8 +182,10 @@ void TXlsxRecordWriter::WriteKeptSheetObjects(const TSheet& sheet, int32_t& rela
   for (const std::u16string& shape : kept.VmlShapes)
     for (const int64_t number : VmlShapeNumbers(shape)) keptNumbers.push_back(number);
   // The drawing part the save writes numbers the sheet's drawn shapes (pictures too) by their
-  // shape ids: an entry naming a kept shape by one of those would name that shape there.
-  const std::set<int64_t> drawn = DrawnShapeIds(sheet);
+  // shape ids: an entry naming a kept shape by one of those would name that shape there. A binary
+  // file's embedded object, written as an entry of its own, is no shape of that part.
+  std::set<int64_t> drawn = DrawnShapeIds(sheet);
+  for (const int64_t id : kept.ObjectsAsEntries) drawn.erase(id);
   std::set<int64_t> taken = drawn, keptShapes;
   taken.insert(controls.begin(), controls.end());
   taken.insert(keptNumbers.begin(), keptNumbers.end());
