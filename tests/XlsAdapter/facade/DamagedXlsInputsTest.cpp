@@ -398,7 +398,9 @@ TEST(DamagedXlsInputs, ARefusedRecordIsNamedWithItsSheetAndWhatWasWrong) {
       // the globals end, at their EOF.
       {"a THEME whose package is no zip", 0, 0x000A,
        [](TXlsRecordFixture& f) { f.InsertBefore(0, 0x000A, {{0x0896, Bytes(16, 0) + Bytes{'P', 'K', 3, 4} + Bytes(40, 0)}}); },
-       " of the workbook globals: the THEME record's package cannot be read: Invalid zip file.)", "Xls 4"},
+       " of the workbook globals: the THEME record's package cannot be read: Invalid zip file. (no end record of a zip "
+       "directory ends the file))",
+       "Xls 4"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
