@@ -12,6 +12,7 @@
 #include "Core/drawing/ClientAnchor.h"
 #include "Core/drawing/DrawingRichString.h"
 #include "Core/drawing/ObjectProperties.h"
+#include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/drawing/Drawing.h"
 #include "XlsAdapter/drawing/EscherCaches.h"
 #include "XlsAdapter/drawing/EscherRecord.h"
@@ -198,9 +199,11 @@ void TXlsxRecordLoader::LoadSheetDrawing(TSheet& sheet, int32_t sheetIndex) {
   std::vector<TXlsxDrawingObject> objects;
   TDrawingFrames frames(package, *kept_, target);
   int32_t links = 0;
+  // Read once: the objects come from the bytes, and so do the hidden shapes below.
+  const TBytes bytes = ReadWholePart(package, target);
   ReadingPart(target, [&] {
-    std::unique_ptr<TPackagePartReader> part = package.OpenPart(target);
-    TXmlReader xml(part->Stream());
+    TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));
+    TXmlReader xml(stream);
     TPackagePictures pictures(package, target);
     RowColSize sizes(sheet);
     TXlsxDrawingLoader(xml, &pictures).ReadSheetDrawing(&sizes, false, &frames, objects);
@@ -219,12 +222,9 @@ void TXlsxRecordLoader::LoadSheetDrawing(TSheet& sheet, int32_t sheetIndex) {
   for (const TXlsxDrawingObject& object : objects) top.push_back(object.Properties);
   sheet.KeptParts.PictureLinks += std::max(0, links - LinkedPictureCount(top));
   // The hidden shapes of controls and objects the reader passed over stay with the sheet.
-  {
-    const TBytes bytes = ReadWholePart(package, target);
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (text.find("compatExt") != std::string_view::npos)
-      sheet.KeptParts.CompatShapes = CompatShapeElements(FromUtf8(text));
-  }
+  if (const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      text.find("compatExt") != std::string_view::npos)
+    sheet.KeptParts.CompatShapes = CompatShapeElements(FromUtf8(text));
   for (const TXlsxDrawingObject& object : objects) {
     TObjectProperties& properties = *object.Properties;
     ResolveHyperlinks(properties, package, target, 0);
