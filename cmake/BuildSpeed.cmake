@@ -15,7 +15,9 @@ option(VEXILO_UNITY_BUILD "Compile the engine's, the viewer's and the tests' fil
 # The engine's and the viewer's batches are larger than the tests': batches of 25 engine files took a fifth less
 # processor time than batches of 8 (each batch instantiates and compiles the same inline code of the headers).
 set(VEXILO_ENGINE_UNITY_BATCH 16 CACHE STRING "Most .cpp files of one unity batch of the engine and the viewer")
-set(VEXILO_TEST_UNITY_BATCH 8 CACHE STRING "Most .cpp files of one unity batch of a test program")
+# A test batch of 24 files took a third less processor time than batches of 8 (tests/XlsAdapter/xlsx: 103 s
+# against 161 s): most of a test file's compile is the engine's and GoogleTest's headers and templates it shares.
+set(VEXILO_TEST_UNITY_BATCH 24 CACHE STRING "Most .cpp files of one unity batch of a test program")
 
 # Files compiled alone, by name (a move to another folder keeps them alone): each defines in an anonymous namespace
 # a name that another file of its folder defines too, or that a header a neighbour includes declares.
@@ -55,6 +57,26 @@ set(VEXILO_UNITY_ALONE
   ChartSeriesEditTest.cpp
   WorkbookGlobalsTest.cpp
   WorkbookTest.cpp
+  # Test files whose helpers share a name with a neighbour's in the batches of 24.
+  LinkedBookValuesTest.cpp
+  NameTokenTest.cpp
+  NewerFunctionsTest.cpp
+  ObjectLookupsTest.cpp
+  ObjectsFollowRangesTest.cpp
+  PocketExcelTest.cpp
+  PrinterTest.cpp
+  PropertyTableTest.cpp
+  RefOperatorTokensTest.cpp
+  SavedFileCheckTest.cpp
+  ShapeRecordsTest.cpp
+  SheetDrawingTest.cpp
+  TextBoxTextTest.cpp
+  TokenListTest.cpp
+  WorkbookNamesAndBlocksTest.cpp
+  WorkbookSettingRecordsTest.cpp
+  XlsFileWindowTest.cpp
+  UnusualPackagesTest.cpp
+  XlsFileProtectionTest.cpp
 )
 
 # The standard headers the engine's files include most; the test programs add GoogleTest's.
