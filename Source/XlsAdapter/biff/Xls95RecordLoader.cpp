@@ -6,6 +6,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/ByteHelpers.h"
 #include "Core/text/StringUtils.h"
+#include "XlsAdapter/biff/Biff5NoteRecord.h"
 #include "XlsAdapter/biff/GCWRecord.h"
 #include "XlsAdapter/biff/ImDataRecord.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
@@ -16,6 +17,7 @@
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/EOFRecord.h"
+#include "XlsAdapter/sheets/NoteRecord.h"
 #include "XlsAdapter/sheets/settings/Window2Record.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/RecordFactory.h"
@@ -250,6 +252,17 @@ std::unique_ptr<TBaseRecord> TXls95RecordLoader::ConvertName(const TBytes& body)
   return CreateRecordFromData(kNameRecordId, std::move(biff8), XFMap);
 }
 
+// NOTE: row, column, the count of characters, the text's bytes. The first record counts the whole
+// text and carries as much of it as it holds; a record of row 0xFFFF goes on with it, counting its
+// own piece.
+std::unique_ptr<TBaseRecord> TXls95RecordLoader::ConvertNote(const TBytes& body) {
+  Need(body, 0, 6);
+  const int32_t row = GetUInt16At(body, 0);
+  const size_t count = std::min<size_t>(GetUInt16At(body, 4), body.size() - 6);
+  const std::u16string text = encoding_.Decode(std::span(body).subspan(6, count));
+  return std::make_unique<TBiff5NoteRecord>(row, GetUInt16At(body, 2), text);
+}
+
 // Records whose only Excel 95 difference is a byte text: rebuilt with the BIFF8 string.
 std::unique_ptr<TBaseRecord> TXls95RecordLoader::ConvertText(int32_t id, const TBytes& body) {
   TBytes biff8;
@@ -356,6 +369,7 @@ bool TXls95RecordLoader::MayFollow(int32_t id, int32_t previous) const {
 std::unique_ptr<TBaseRecord> TXls95RecordLoader::CreateRecord(int32_t id, TBytes body, bool inGlobals) {
   // A picture's OBJ is for the IMDATA record right behind it; any other record frees it.
   std::unique_ptr<TMsObj95> pictureObj = std::move(pendingPicture_);
+  if (id != kNoteRecordId) lastNote_ = nullptr;
   // Excel 95 writers put COUNTRY in the sheets too (gnumeric in every sheet instead of the
   // globals); a BIFF8 file holds it once, in the globals, and readers refuse it in a sheet. The
   // first one found stands for the workbook when its globals have none.
@@ -375,6 +389,7 @@ std::unique_ptr<TBaseRecord> TXls95RecordLoader::CreateRecord(int32_t id, TBytes
       return nullptr;
     }
     case kImDataRecordId: return std::make_unique<TImDataRecord>(std::move(body), std::move(pictureObj));
+    case kNoteRecordId: return biff8Strings_ ? nullptr : ConvertNote(body);
     case kGCWRecordId: return std::make_unique<TGCWRecord>(id, std::move(body));
     case 0x0006: return CreateRecordFromData(id, ConvertFormulaAt(body, 20, CellEncoding(body, 4)), XFMap);
     case 0x0221: return CreateRecordFromData(id, ConvertFormulaAt(body, 12, encoding_), XFMap);

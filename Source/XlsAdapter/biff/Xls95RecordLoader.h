@@ -5,8 +5,9 @@
 // a cell's text in the code page of its font's character set), formulas are converted token by
 // token, and the BIFF5-only layouts (NAME, BOUNDSHEET, WINDOW2, page breaks, labels) are rebuilt as
 // BIFF8 bodies. A picture (an OBJ record followed by its IMDATA) becomes a picture of the sheet's
-// drawing, and the column-width flags (GCW) mark the columns of standard width. Records it does not
-// convert (other objects, charts, notes, pivot tables) are dropped; encrypted files are refused
+// drawing, a cell's note (NOTE) a comment with a box beside its cell, and the column-width flags
+// (GCW) mark the columns of standard width. Records it does not convert (other objects, charts,
+// pivot tables) are dropped; encrypted files are refused
 // (XlsErr 54). Every field is bounds-checked: a record cut short is
 // XlsErr 4, a formula that cannot be read XlsErr 10.
 
@@ -21,6 +22,7 @@
 
 namespace Vexilo {
 
+class TNoteRecord;
 class TWorkbookGlobals;
 
 class TXls95RecordLoader final : public TXlsRecordLoader {
@@ -37,6 +39,10 @@ class TXls95RecordLoader final : public TXlsRecordLoader {
   void AfterGlobalsLoaded(TWorkbookGlobals& globals) override;
 
   const TTextEncoding& Encoding() const { return encoding_; }
+  // The comment the NOTE record just before made, which NOTE records going on with its text add
+  // to; none once another record came between.
+  TNoteRecord* LastNote() const { return lastNote_; }
+  void SetLastNote(TNoteRecord* note) { lastNote_ = note; }
   const TExternSheetList& ExternSheets() const { return externSheets_; }
 
  protected:
@@ -62,6 +68,7 @@ class TXls95RecordLoader final : public TXlsRecordLoader {
   // The tokens whose count word is at countOffset converted; the count then excludes the array data.
   TBytes ConvertFormulaAt(const TBytes& body, size_t countOffset, const TTextEncoding& encoding);
   std::unique_ptr<TBaseRecord> ConvertName(const TBytes& body);
+  std::unique_ptr<TBaseRecord> ConvertNote(const TBytes& body);
   std::unique_ptr<TBaseRecord> ConvertText(int32_t id, const TBytes& body);
 
   TWorkbookGlobals& globals_;
@@ -74,6 +81,7 @@ class TXls95RecordLoader final : public TXlsRecordLoader {
   TTextEncoding lastCharsetEncoding_;
   // The OBJ record of a picture, until the next record: the IMDATA with its bytes takes it.
   std::unique_ptr<TMsObj95> pendingPicture_;
+  TNoteRecord* lastNote_ = nullptr;
 };
 
 }  // namespace Vexilo

@@ -14,6 +14,7 @@ namespace {
 
 constexpr size_t kDigest = 2, kDigestSize = 16, kRefCount = 24, kNameLength = 33, kBlipHeader = 36;
 constexpr size_t kFixedPart = 44;  // the entry's fields and the blip record's header
+constexpr uint16_t kPictBlipId = 0xF01C;
 constexpr uint32_t kBitFields = 3;  // BI_BITFIELDS: three colour masks follow the header
 
 struct TBlipKind {
@@ -148,7 +149,14 @@ void TEscherBSERecord::Release() {
 }
 
 TXlsImgType TEscherBSERecord::GetBlipType() const {
-  return Data.empty() ? TXlsImgType::Unknown : ImgTypeOfBlipType(Data[0]);
+  if (Data.empty()) return TXlsImgType::Unknown;
+  // Excel keeps a Macintosh picture (PICT) under the Windows type it would draw it as (a metafile)
+  // in the entry's first byte: the blip record's own id says what its bytes are.
+  if (Data.size() > kNameLength) {
+    const size_t blip = kBlipHeader + Data[kNameLength];
+    if (blip + 4 <= Data.size() && GetUInt16At(Data, blip + 2) == kPictBlipId) return TXlsImgType::Pict;
+  }
+  return ImgTypeOfBlipType(Data[0]);
 }
 
 TXlsImgType TEscherBSERecord::SaveGraphicToStream(TStream& stream) const {
@@ -159,9 +167,10 @@ TXlsImgType TEscherBSERecord::SaveGraphicToStream(TStream& stream) const {
   if (blip + 8 > Data.size()) return kind;
   const int32_t instance = GetUInt16At(Data, blip) >> 4;
   const size_t afterDigests = blip + 8 + kDigestSize * (1 + (instance & 1));
-  if (kind == TXlsImgType::Emf || kind == TXlsImgType::Wmf) {
+  if (kind == TXlsImgType::Emf || kind == TXlsImgType::Wmf || kind == TXlsImgType::Pict) {
     if (afterDigests + kMetafileHeaderSize > Data.size()) return kind;
-    TCompressor::WriteMetafile(Data, afterDigests, stream, kind == TXlsImgType::Emf);
+    // Only a Windows metafile takes the placeable header its file form starts with.
+    TCompressor::WriteMetafile(Data, afterDigests, stream, kind != TXlsImgType::Wmf);
     return kind;
   }
   const size_t picture = afterDigests + 1;  // the bitmap's tag byte

@@ -57,9 +57,11 @@ class TEscherBSERecord final : public TEscherDataRecord {
   void Release();
   int32_t GetRefCount() const;  // as the file will hold it
   int32_t TableRefs() const { return tableRefs_; }
+  // The kind of the picture's bytes: the blip record's id for a Macintosh picture (Pict), which
+  // Excel stores under a metafile's type, else the entry's Windows type.
   TXlsImgType GetBlipType() const;
   // The picture as an image file (a BMP gets its file header, a WMF its placeable header, a
-  // compressed metafile is inflated); returns its kind. A damaged entry gives an empty picture.
+  // compressed metafile or PICT is inflated); returns its kind. A damaged entry gives an empty picture.
   TXlsImgType SaveGraphicToStream(TStream& stream) const;
   // Fills a new entry: 36 header bytes, the 8-byte blip header and the picture; TotalSize must be
   // the picture's size + 44 (XlsErr 0 otherwise).

@@ -24,6 +24,9 @@ namespace {
 constexpr size_t kAnchorSize = 18;
 constexpr int32_t kLastRow = 65535, kLastCol = 255;  // of the binary grid, 0-based
 constexpr int32_t kMaxDx = 1024, kMaxDy = 255;
+// The offsets a file holds: a column's width counts 1024 units, a row's height 256, so an offset of
+// 1024 or 256 is already the start of the next column or row.
+constexpr int32_t kLastDx = 1023, kLastDy = 255;
 constexpr int32_t kChartArea = 4000;  // a chart's area measures 4000 each way
 
 // A corner's cell moved by delta: kept within first..last; whether it would have left them upwards.
@@ -34,6 +37,15 @@ int32_t Moved(int32_t value, int32_t delta, int32_t first, int32_t last, bool& b
 }
 
 int32_t Limited(int32_t value, int32_t most) { return std::clamp(value, 0, most); }
+
+// An offset at or past its cell's end is the start of the next column or row (the cell's end in
+// the grid's last one).
+void IntoCell(int32_t& cell, int32_t& offset, int32_t lastOffset, int32_t lastCell) {
+  offset = std::max(offset, 0);
+  if (offset <= lastOffset) return;
+  if (cell < lastCell) ++cell, offset = 0;
+  else offset = lastOffset;
+}
 
 }  // namespace
 
@@ -59,18 +71,26 @@ void TEscherImageAnchorRecord::Load(TEscherLoadState& state) {
   TEscherBaseClientAnchorRecord::Load(state);
   Absolute = state.Chart;
   // Each field that the bytes read so far hold; an anchor split over two records comes whole in two calls.
-  const auto field = [&](size_t at, int32_t& value, int32_t most) {
-    if (Data.size() >= at + 2) value = std::min<int32_t>(GetUInt16At(Data, at), most);
+  // Offsets past the end of their cell (Excel has written comment boxes with dx 1473) are read at
+  // the cell's end and remembered, so that a save says it moved them.
+  bool pastCell = false;
+  const auto field = [&](size_t at, int32_t& value, int32_t most, int32_t last) {
+    if (Data.size() < at + 2) return;
+    const int32_t stored = GetUInt16At(Data, at);
+    pastCell = pastCell || stored > last;
+    value = std::min<int32_t>(stored, most);
   };
-  field(0, Flags, 0xFFFF);
-  field(2, Col1, 0xFFFF);
-  field(4, Dx1, kMaxDx);
-  field(6, Row1, 0xFFFF);
-  field(8, Dy1, kMaxDy);
-  field(10, Col2, 0xFFFF);
-  field(12, Dx2, kMaxDx);
-  field(14, Row2, 0xFFFF);
-  field(16, Dy2, kMaxDy);
+  field(0, Flags, 0xFFFF, 0xFFFF);
+  field(2, Col1, 0xFFFF, 0xFFFF);
+  field(4, Dx1, kMaxDx, kLastDx);
+  field(6, Row1, 0xFFFF, 0xFFFF);
+  field(8, Dy1, kMaxDy, kLastDy);
+  field(10, Col2, 0xFFFF, 0xFFFF);
+  field(12, Dx2, kMaxDx, kLastDx);
+  field(14, Row2, 0xFFFF, 0xFFFF);
+  field(16, Dy2, kMaxDy, kLastDy);
+  if (pastCell && !Absolute) offsetsPastCell_ = Fields();
+  else offsetsPastCell_.reset();
 }
 
 bool TEscherImageAnchorRecord::GetAnchor(TClientAnchor& anchor) const {
@@ -136,8 +156,11 @@ TBytes TEscherImageAnchorRecord::AnchorData(const IRowColSize* sizes) const {
     col2 = kLastCol, dx2 = kMaxDx;
   }
   check(row2, col2);
-  return WithFields({Flags, col1, Limited(dx1, kMaxDx), row1, Limited(dy1, kMaxDy), col2, Limited(dx2, kMaxDx), row2,
-                     Limited(dy2, kMaxDy)});
+  IntoCell(col1, dx1, kLastDx, kLastCol);
+  IntoCell(row1, dy1, kLastDy, kLastRow);
+  IntoCell(col2, dx2, kLastDx, kLastCol);
+  IntoCell(row2, dy2, kLastDy, kLastRow);
+  return WithFields({Flags, col1, dx1, row1, dy1, col2, dx2, row2, dy2});
 }
 
 TBytes TEscherImageAnchorRecord::WithFields(const std::array<int32_t, 9>& fields) const {
@@ -319,14 +342,13 @@ std::unique_ptr<TEscherRecord> TEscherImageAnchorRecord::DoCopyTo(const TEscherC
 }
 
 // Named by its shape: its name, else its id.
-void TEscherImageAnchorRecord::ReportCut(const TSaveData* saveData) const {
+void TEscherImageAnchorRecord::ReportPlaceChanged(const TSaveData* saveData, std::u16string message) const {
   const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(Parent);
   std::u16string object = shape && shape->OPT ? shape->OPT->GetShapeName() : std::u16string();
   if (object.empty() && shape && shape->OPT) object = u"shape " + FromUtf8(std::to_string(shape->OPT->GetShapeId()));
-  ReportLeftOut(std::make_unique<TObjectsLeftOut>(
-      VexiloError::ObjectPlacesCut,
-      u"An object reaching past the last column or row the file format holds was saved cut to the grid.",
-      saveData ? saveData->SheetName : std::u16string(), 1, std::move(object)));
+  ReportLeftOut(std::make_unique<TObjectsLeftOut>(VexiloError::ObjectPlacesCut, std::move(message),
+                                                  saveData ? saveData->SheetName : std::u16string(), 1,
+                                                  std::move(object)));
 }
 
 bool TEscherImageAnchorRecord::AllowDelete(int32_t top, int32_t bottom, int32_t right, int32_t left) const {
@@ -335,7 +357,12 @@ bool TEscherImageAnchorRecord::AllowDelete(int32_t top, int32_t bottom, int32_t 
 }
 
 void TEscherImageAnchorRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, TBreakList& breaks) const {
-  if (CutToGrid()) ReportCut(saveData);
+  if (CutToGrid())
+    ReportPlaceChanged(saveData,
+                       u"An object reaching past the last column or row the file format holds was saved cut to the grid.");
+  if (offsetsPastCell_ && *offsetsPastCell_ == Fields())
+    ReportPlaceChanged(saveData, u"An object whose corner lay past the end of its cell, which the file format cannot "
+                                 u"hold, was saved with the corner at the cell's end.");
   SaveHeader(stream, breaks);
   // The sheet's row heights and column widths do not reach the drawing's records yet: an object
   // pulled into the grid keeps its height in rows and its width in columns.

@@ -118,10 +118,13 @@ class TEscherImageAnchorRecord final : public TEscherBaseClientAnchorRecord {
   };
   std::optional<TVmlPlace> vmlPlace_;
   std::optional<std::array<int32_t, 9>> cutFields_;
+  // The corners as read when an offset lay past the end of its cell: while they stay so, a binary
+  // save writes the corner at the cell's end and reports it.
+  std::optional<std::array<int32_t, 9>> offsetsPastCell_;
   // The stored bytes with the fields (flags, then the corners in the file's order) in their place.
   TBytes WithFields(const std::array<int32_t, 9>& fields) const;
   static TSheetMeasure MeasureOf(const IRowColSize* sizes);
-  void ReportCut(const TSaveData* saveData) const;
+  void ReportPlaceChanged(const TSaveData* saveData, std::u16string message) const;
   // The second corner placed the width and height away from the first.
   void KeepSizeFromTopLeft(TSheetMeasure& measure, int64_t width, int64_t height);
 };

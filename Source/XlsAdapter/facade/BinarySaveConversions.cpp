@@ -378,8 +378,8 @@ void TBinarySaveConversions::ConvertAutoFilters() {
         const bool plain = !extended || criteria.Conditions[0].Kind != TFilterValueKind::None;
         if (plain) filter.Records.Add(std::make_unique<TAutoFilterRecord>(kAutoFilterRecordId, criteria.ToBody()));
         if (extended)
-          filter.Records.Add(std::make_unique<TAutoFilter12Record>(kAutoFilter12RecordId,
-                                                                   extended->ToBody(range.Top, range.Bottom, range.Left, &file_)));
+          filter.Records.Add(
+              TAutoFilter12Record::FromBodies(extended->ToBodies(range.Top, range.Bottom, range.Left, &file_)));
       } else if (!leftOut.empty()) {
         const int32_t column = range.Left + criteria.Column;
         ReportLeftOut(std::make_unique<TFilterCriteriaLeftOut>(

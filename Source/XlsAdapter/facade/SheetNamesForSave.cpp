@@ -1,5 +1,6 @@
 #include "XlsAdapter/facade/SheetNamesForSave.h"
 
+#include "Core/base/SaveReport.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/sheets/Sheet.h"
@@ -48,9 +49,9 @@ TSheetNamesForSave::TSheetNamesForSave(TWorkbook& workbook) : workbook_(workbook
       const std::u16string valid = ValidSheetName(globals, s, name, workbook.Sheets[s]->IsChart());
       globals.BoundSheets.SetSheetName(s, valid);
       renamed_.emplace_back(s, name);
-      ReportValueMended(
+      ReportLeftOut(std::make_unique<TSheetRenamedOnSave>(
           u"The sheet name \"" + name + u"\" cannot be saved in the file; the sheet was saved as \"" + valid + u"\".",
-          name);
+          name, valid));
     }
   } catch (...) {
     Restore();

@@ -9,9 +9,23 @@
 #include <utility>
 #include <vector>
 
+#include "Core/base/VexiloErrorInfo.h"
+
 namespace Vexilo {
 
 class TWorkbook;
+
+// The report of a sheet name the file format cannot hold (too long, empty, with a character no name
+// may have): the save wrote the sheet under a valid name, and the workbook keeps its own. It is in
+// the save's report, naming both.
+class TSheetRenamedOnSave : public TFileValueMended {
+ public:
+  TSheetRenamedOnSave(std::u16string message, std::u16string sheetName, std::u16string savedName)
+      : TFileValueMended(std::move(message), sheetName), SheetName(std::move(sheetName)),
+        SavedName(std::move(savedName)) {}
+  std::u16string SheetName;  // the sheet's own name
+  std::u16string SavedName;  // the name the file holds
+};
 
 class TSheetNamesForSave {
  public:

@@ -7,6 +7,8 @@
 namespace Vexilo {
 
 constexpr int32_t kContinueRecordId = 0x003C;
+// CONTINUEFRT12: the continuation of a future record, its piece after a 12-byte header of its own.
+constexpr int32_t kContinueFrt12RecordId = 0x087F;
 
 class TContinueRecord final : public TxBaseRecord {
  public:

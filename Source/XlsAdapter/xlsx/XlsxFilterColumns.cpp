@@ -1,5 +1,6 @@
 #include "XlsAdapter/xlsx/XlsxFilterColumns.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <exception>
@@ -200,6 +201,9 @@ bool ReadDynamicFilter(TOpenXmlReader& reader, TAutoFilterCriteria& criteria,
       cut(criteria.Conditions[1], TFilterOperator::Less, "maxVal");
     }
   }
+  // Excel keeps the cuts in the AUTOFILTER12 record too, as its criteria.
+  for (const TFilterCondition& condition : criteria.Conditions)
+    if (condition.Kind == TFilterValueKind::Number) extended->Values.push_back(condition);
   reader.SkipElement();
   return true;
 }
@@ -350,10 +354,16 @@ bool WriteFilterColumn12(TOpenXmlWriter& writer, const TAutoFilter12Criteria& ex
   } else if (!dynamic.empty()) {
     writer.WriteStartElement("dynamicFilter", false);
     writer.WriteStringAttribute("type", dynamic, false);
-    // The values the filter was cut at when it was applied, which the AUTOFILTER record keeps.
-    const TFilterCondition* cuts = criteria ? criteria->Conditions : nullptr;
-    if (cuts && cuts[0].Kind == TFilterValueKind::Number) writer.WriteDoubleAttribute("val", cuts[0].Number);
-    if (cuts && cuts[0].Kind == TFilterValueKind::Number && cuts[1].Kind == TFilterValueKind::Number)
+    // The values the filter was cut at when it was applied: Excel keeps them as the record's own
+    // criteria (the average, a period's first day and the next period's), some writers in the
+    // AUTOFILTER record beside it.
+    TFilterCondition cuts[2];
+    if (criteria && criteria->Conditions[0].Kind == TFilterValueKind::Number)
+      cuts[0] = criteria->Conditions[0], cuts[1] = criteria->Conditions[1];
+    else
+      for (size_t i = 0; i < std::min<size_t>(extended.Values.size(), 2); ++i) cuts[i] = extended.Values[i];
+    if (cuts[0].Kind == TFilterValueKind::Number) writer.WriteDoubleAttribute("val", cuts[0].Number);
+    if (cuts[0].Kind == TFilterValueKind::Number && cuts[1].Kind == TFilterValueKind::Number)
       writer.WriteDoubleAttribute("maxVal", cuts[1].Number);
   } else {
     writer.WriteStartElement("filters", false);

@@ -209,7 +209,12 @@ void TXlsxRecordLoader::LoadSheetDrawing(TSheet& sheet, int32_t sheetIndex) {
     TXlsxDrawingLoader(xml, &pictures).ReadSheetDrawing(&sizes, false, &frames, objects);
     links = pictures.Links;
   });
-  if (!FitsDrawingLayer(objects, frames)) {
+  // The hidden shapes Excel 2010 and later write for controls are no objects of the layer: a part
+  // of them alone is written anew with them, so that objects added later join them.
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::vector<std::u16string> compatShapes;
+  if (text.find("compatExt") != std::string_view::npos) compatShapes = CompatShapeElements(FromUtf8(text));
+  if (!(objects.empty() && !compatShapes.empty()) && !FitsDrawingLayer(objects, frames)) {
     kept_->KeepSheetElement(sheet.KeptParts, sheetPart, TKeptSheetElement::Drawing, id);
     reader_.SkipElement();
     return;
@@ -222,9 +227,7 @@ void TXlsxRecordLoader::LoadSheetDrawing(TSheet& sheet, int32_t sheetIndex) {
   for (const TXlsxDrawingObject& object : objects) top.push_back(object.Properties);
   sheet.KeptParts.PictureLinks += std::max(0, links - LinkedPictureCount(top));
   // The hidden shapes of controls and objects the reader passed over stay with the sheet.
-  if (const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-      text.find("compatExt") != std::string_view::npos)
-    sheet.KeptParts.CompatShapes = CompatShapeElements(FromUtf8(text));
+  sheet.KeptParts.CompatShapes = std::move(compatShapes);
   for (const TXlsxDrawingObject& object : objects) {
     TObjectProperties& properties = *object.Properties;
     ResolveHyperlinks(properties, package, target, 0);

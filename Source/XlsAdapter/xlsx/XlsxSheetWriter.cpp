@@ -339,6 +339,15 @@ void TXlsxRecordWriter::WriteFilterColumns(const TAutoFilter& filter, const TXls
     }
     if (plain) WriteFilterColumn(writer_, *plain);
   }
+  // A record whose criteria cannot be read is reported rather than dropped in silence.
+  for (const int32_t column : filter.UnreadableColumns()) {
+    const int32_t sheetColumn = column < 0 ? -1 : range.Left + column;
+    const std::u16string what = u"a filter record that could not be read";
+    ReportLeftOut(std::make_unique<TFilterCriteriaLeftOut>(
+        (column < 0 ? u"A filter record of the sheet" : u"The filter of column " + ColumnLetters(sheetColumn + 1)) +
+            u" could not be read and was left out of the save.",
+        Globals().GetSheetName(index), sheetColumn, what));
+  }
 }
 
 void TXlsxRecordWriter::WriteMergeCells(const TSheet& sheet) {

@@ -25,7 +25,6 @@ class TXlsxThemeDataReader final : public IThemeDataReader {
 };
 
 constexpr int32_t kThemeRecordId = 0x0896;
-constexpr int32_t kContinueFrt12RecordId = 0x087F;
 // The THEME record holds at most 8223 bytes of the data, each continuation 8211 after its header.
 constexpr size_t kThemeRecordBytes = 8223;
 constexpr size_t kContinueBytes = 8211;

@@ -415,14 +415,21 @@ std::u16string WithVmlBoxMoved(std::u16string_view shape, const TVmlBox& read, c
   return lengths.empty() ? std::u16string(shape) : WithVmlLengths(shape, lengths);
 }
 
-// A group places its shapes in its own coordinates and itself by its style: when shapes of it
-// moved with the cells, the group's box moves and grows as the box around those shapes did, so
-// that they stand where their anchors say. Shapes in a group have no anchor of their own as Excel
-// writes them: then the group's own place, read from its style, is what follows the cells. The
-// markup as it is when nothing moved.
+// A group places its shapes in its own coordinates and itself by its style. Its own place, read
+// from its style, follows the cells as Excel moves objects that move with them: by the rows and
+// columns inserted or deleted before it, keeping its size (the shapes in it keep their places in
+// its coordinates). A group without a place of its own moves and grows as the box around the
+// anchors of its shapes did, so that they stand where their anchors say. The markup as it is when
+// nothing moved.
 std::u16string WithMovedGroup(std::u16string_view group, const TKeptObjectPlaces& places, IRowColSize& sizes) {
   const std::u16string_view startTag = group.substr(0, group.find(u'>'));
   const int64_t own = VmlShapeNumber(startTag);
+  if (TClientAnchor readAnchor, nowAnchor; places.Places(own, readAnchor, nowAnchor)) {
+    const TVmlBox read = AnchorBox(readAnchor, sizes);
+    TVmlBox now = AnchorBox(nowAnchor, sizes);
+    now.Width = read.Width, now.Height = read.Height;
+    return WithVmlBoxMoved(group, read, now);
+  }
   bool any = false;
   TVmlBox read, now;  // the box around the shapes' boxes, as read and now
   const auto extend = [&](TVmlBox& around, const TVmlBox& box) {
@@ -443,10 +450,6 @@ std::u16string WithMovedGroup(std::u16string_view group, const TKeptObjectPlaces
     extend(read, AnchorBox(readAnchor, sizes));
     extend(now, AnchorBox(nowAnchor, sizes));
     any = true;
-  }
-  if (TClientAnchor readAnchor, nowAnchor; !any && places.Places(own, readAnchor, nowAnchor)) {
-    read = AnchorBox(readAnchor, sizes);
-    now = AnchorBox(nowAnchor, sizes);
   }
   return WithVmlBoxMoved(group, read, now);
 }

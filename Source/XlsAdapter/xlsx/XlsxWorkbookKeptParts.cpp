@@ -138,8 +138,10 @@ void TXlsxRecordWriter::WriteKeptSheetElements(const TSheet& sheet, int32_t& rel
       kept = true;
       break;
     }
-    // The drawing of the sheet's objects, unless the sheet keeps the one it was read with.
-    if (element == TKeptSheetElement::Drawing && !kept && TXlsxDrawingWriter::HasDrawingObjects(sheet)) {
+    // The drawing of the sheet's objects and the hidden shapes of its controls, unless the sheet
+    // keeps the one it was read with.
+    if (element == TKeptSheetElement::Drawing && !kept &&
+        (TXlsxDrawingWriter::HasDrawingObjects(sheet) || !sheet.KeptParts.CompatShapes.empty())) {
       drawingNumber_ = ++relationshipCounter;
       writer_.WriteStartElement(name);
       writer_.WriteRelIdAttribute("id", relationshipCounter);

@@ -133,10 +133,12 @@ TEST(ImageAnchors, CellsAndOffsetsAreReadWithinTheirCellsAndWrittenWithinTheGrid
   };
   const std::vector<Case> cases = {
       {"an anchor as stored", AnchorBytes(2, 1, 100, 3, 20, 4, 512, 9, 255), {}},
-      {"an offset past its column reads as the column's end", AnchorBytes(0, 1, 2000, 3, 300, 4, 0, 9, 0),
-       AnchorBytes(0, 1, 1024, 3, 255, 4, 0, 9, 0)},
+      // A column counts 1024 units and a row 256: the column's end is written as the next column's
+      // start, the row's as its last offset.
+      {"an offset past its cell is written at the cell's end", AnchorBytes(0, 1, 2000, 3, 300, 4, 0, 9, 0),
+       AnchorBytes(0, 2, 0, 3, 255, 4, 0, 9, 0)},
       {"a first column of 256 is written, its last column pulled into the grid",
-       AnchorBytes(0, 256, 0, 3, 0, 256, 0, 4, 0), AnchorBytes(0, 256, 0, 3, 0, 255, 1024, 4, 0)},
+       AnchorBytes(0, 256, 0, 3, 0, 256, 0, 4, 0), AnchorBytes(0, 256, 0, 3, 0, 255, 1023, 4, 0)},
       {"bytes after the 18 are kept", testing::Join({AnchorBytes(3, 1, 0, 1, 0, 2, 0, 2, 0), Bytes{7, 8}}), {}},
       {"a shorter anchor keeps its length", Bytes{2, 0, 5, 0, 0, 0, 9, 0, 0, 0}, {}},
   };
@@ -165,7 +167,7 @@ TEST(ImageAnchors, ObjectsEndingBeyondTheGridArePulledInAndCornersOutsideItRefus
       {"a bottom row of 70000 ends in the last row, as many rows high",
        cells(65531, 0, 2, 0, 70001, 255, 3, 0), AnchorBytes(0, 1, 0, 61065, 0, 2, 0, 65535, 255), 0},
       {"a last column of 300 ends in column 256, as many columns wide",
-       cells(1, 0, 250, 512, 2, 0, 301, 1024), AnchorBytes(0, 204, 512, 0, 0, 255, 1024, 1, 0), 0},
+       cells(1, 0, 250, 512, 2, 0, 301, 1024), AnchorBytes(0, 204, 512, 0, 0, 255, 1023, 1, 0), 0},
       {"a first row past the grid", cells(70000, 0, 1, 0, 70001, 0, 2, 0), {}, int32_t(XlsErr::TooManyRows)},
       {"a first column past 256", cells(1, 0, 300, 0, 2, 0, 301, 0), {}, int32_t(XlsErr::TooManyColumns)},
   };

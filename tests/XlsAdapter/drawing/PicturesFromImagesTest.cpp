@@ -330,10 +330,11 @@ TEST(PicturesFromImages, HeaderPictureAnchorsHoldTheirSize) {
       EXPECT_EQ(anchor->GetWidth(), 1000000);
       EXPECT_EQ(anchor->GetHeight(), 70000);
     }
-    // A sheet drawing reads the bytes as a cell anchor, whose Dx1 (the height's low word, 4464) is
-    // limited to its column's 1024; the rest is written back as read.
+    // A sheet drawing reads the bytes as a cell anchor, whose Dx1 (the height's low word, 4464) lies
+    // past its column's 1024 units: it is written at the column's end, the next column's start (the
+    // width's high word, 15, becomes 16); the rest is written back as read.
     Bytes expected = tree;
-    if (!header) PutUInt16At(expected, tree.size() - 4, 1024);
+    if (!header) PutUInt16At(expected, tree.size() - 6, 16), PutUInt16At(expected, tree.size() - 4, 0);
     EXPECT_EQ(testing::SplitRecords(drawing.Write())[0].second, expected);
   }
   TEscherDwgCache cache;

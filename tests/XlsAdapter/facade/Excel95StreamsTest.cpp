@@ -249,23 +249,21 @@ for image in sorted(book.worksheets[0]._images, key=lambda i: (i.anchor._from.ro
 
 TEST(Excel95Streams, PicturesOfImDataRecordsStandAtTheCornersOfTheirObjRecords) {
   const Bytes number = Record(0x0203, Join({Word(0), Word(0), Word(1), Bytes(8, 0)}));
-  const Bytes note = Record(0x001C, Join({Word(0), Word(0), Word(4), TextBytes("note")}));
   const Bytes cells = Join({
       // Kept: a bitmap cut over a CONTINUE record, a bitmap with a colour table, a metafile.
       Obj(8, 0x06, {1, 100, 2, 50, 3, 200, 6, 10}), ImData(9, 1, CoreBitmap(), {20}),
       Obj(8, 0x04, {5, 100, 10, 50, 6, 0, 12, 0}), ImData(9, 1, PaletteBitmap()),
       Obj(8, 0x02, {8, 0, 1, 0, 9, 0, 2, 0}), ImData(2, 1, Metafile(), {10}),
       // Not: a record between OBJ and IMDATA, an OBJ of a line, a Macintosh picture, a bitmap that
-      // cannot be read, IMDATA without OBJ, a note.
+      // cannot be read, IMDATA without OBJ.
       Obj(8, 0x06, {0, 0, 20, 0, 1, 0, 21, 0}), number, ImData(9, 1, CoreBitmap()),
       Obj(1, 0x06, {0, 0, 22, 0, 1, 0, 23, 0}), ImData(9, 1, CoreBitmap()),
       Obj(8, 0x06, {0, 0, 24, 0, 1, 0, 25, 0}), ImData(2, 2, Metafile()),
       Obj(8, 0x06, {0, 0, 26, 0, 1, 0, 27, 0}), ImData(9, 1, Bytes(30, 7)),
-      ImData(9, 1, CoreBitmap()), note});
+      ImData(9, 1, CoreBitmap())});
   TXlsFile book(true);
   OpenInto(book, Workbook({{}, "Pildid", cells}));
   ASSERT_EQ(book.GetImageCount(), 3);
-  EXPECT_EQ(book.GetCommentRowCount(), 0) << "Excel 95 notes are not kept";
   struct TExpected {
     TXlsImgType Type;
     int32_t AnchorType, Row1, Dy1, Col1, Dx1, Row2, Dy2, Col2, Dx2;
@@ -298,6 +296,53 @@ TEST(Excel95Streams, PicturesOfImDataRecordsStandAtTheCornersOfTheirObjRecords) 
   EXPECT_EQ(RunPython(converted, kPicturePixels),
             "2 1 6 3 (3, 2) [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255), (0, 0, 0), (10, 20, 30)]\n"
             "10 5 OneCellAnchor (2, 2) [(192, 128, 64), (51, 34, 17), (51, 34, 17), (192, 128, 64)]\n");
+}
+
+// A NOTE of an Excel 95 sheet: the row, the column, the count of the whole text's characters and
+// as much of the text as the record holds (2048 characters at most), the rest in NOTE records of
+// row 0xFFFF that count their own pieces. Each note becomes a comment of its cell, in the book's
+// code page, with its whole text; a piece with no note before it on its sheet, and a note in a
+// chart sheet, make none. Saved as .xls and as .xlsx the comments are where xlrd and openpyxl read them.
+TEST(Excel95Streams, NotesBecomeCommentsOfTheirCellsWithTheirWholeText) {
+  const auto note = [](uint16_t row, uint16_t col, uint16_t count, const std::string& piece) {
+    return Record(0x001C, Join({Word(row), Word(col), Word(count), TextBytes(piece)}));
+  };
+  std::string longText;
+  for (int32_t i = 0; i < 2048 + 2048 + 300; ++i) longText += char('a' + i % 26);
+  const Bytes cells = Join({note(0xFFFF, 0, 5, "stray"), Label(0, 1, "x"), note(0, 0, 6, "M\xE4rkus"),
+                            note(4, 2, uint16_t(longText.size()), longText.substr(0, 2048)),
+                            note(0xFFFF, 0, 2048, longText.substr(2048, 2048)), note(0xFFFF, 0, 300, longText.substr(4096))});
+  const Bytes chart = Join({Record(0x1001, Word(0)), Record(0x1002, Bytes(16, 0)), note(1, 1, 4, "none")});
+  TXlsFile book(true);
+  OpenInto(book, Workbook(Record(0x0042, Word(1252)), {{"Notes", 0, 0, 0x0010, cells}, {"Chart", 0, 2, 0x0020, chart}}));
+  book.SetActiveSheet(1);
+  EXPECT_EQ((std::vector<int32_t>{book.GetCommentCountInRow(1), book.GetCommentCountInRow(2), book.GetCommentCountInRow(5)}),
+            (std::vector<int32_t>{1, 0, 1}));
+  EXPECT_EQ(ToUtf8(book.GetCellComment(1, 1).Value), "M\xC3\xA4rkus");
+  EXPECT_EQ(ToUtf8(book.GetCellComment(5, 3).Value), longText);
+  EXPECT_EQ(ToUtf8(book.GetCellComment(1, 2).Value), "");
+  TTempFolder folder;
+  const std::string xls = folder.File("notes.xls"), xlsx = folder.File("notes.xlsx");
+  // Nothing of the notes is lost; a package has no form for the chart of the chart sheet's records.
+  const auto losses = [&] {
+    std::vector<std::string> kinds;
+    for (const auto& loss : book.LastSaveLosses()) kinds.push_back(std::to_string(int32_t(loss->ErrorKind())));
+    return kinds;
+  };
+  book.Save(FromUtf8(xls));
+  EXPECT_EQ(losses(), std::vector<std::string>{});
+  book.Save(FromUtf8(xlsx));
+  EXPECT_EQ(losses(), std::vector<std::string>{std::to_string(int32_t(VexiloError::ChartsLeftOut))});
+  const std::string expected = "(0, 0, 'M\xC3\xA4rkus') (4, 2, " + std::to_string(longText.size()) + ", 'abcde', '" +
+                               longText.substr(longText.size() - 5) + "')\n";
+  EXPECT_EQ(RunPython(xls, "notes = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).cell_note_map\n"
+                           "a, c = notes[(0, 0)].text, notes[(4, 2)].text\n"
+                           "print((0, 0, a), (4, 2, len(c), c[:5], c[-5:]))"),
+            expected);
+  EXPECT_EQ(RunPython(xlsx, "import openpyxl\nws = openpyxl.load_workbook(sys.argv[1])['Notes']\n"
+                            "a, c = ws['A1'].comment.text, ws['C5'].comment.text\n"
+                            "print((0, 0, a), (4, 2, len(c), c[:5], c[-5:]))"),
+            expected);
 }
 
 TEST(Excel95Streams, ShortObjAndImDataRecordsFailTheLoad) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,16 +19,22 @@
 #include "Core/base/SaveReport.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloErrorInfo.h"
+#include "XlsAdapter/facade/SheetNamesForSave.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/facade/XlsRecordFixture.h"
 #include "support/XlsRecordsScript.h"
+#include "XlsAdapter/xlsx/XlsxTestSupport.h"
+#include "XlsAdapter/xlsx/XlsxTestUtil.h"
 
 namespace Vexilo {
 namespace {
 
 using testing::RealFixture;
 using testing::RunPython;
+using testing::SheetPackage;
 using testing::TTempFolder;
+using testing::ZipOf;
 
 // For each line "source<TAB>saved" of the list in argv[1]: "n worksheet NAME" for each worksheet of
 // the source, then "n NAME kind lost" for each kind the saved file holds fewer of on that sheet (n
@@ -332,6 +340,78 @@ TEST(SaveReport, RuleTableReferencesBecomeRangesAndCutBoxesAreReported) {
   }
 }
 
+// The anchors of a sheet's drawing in a saved .xls, one line each: the first column and its offset,
+// the first row and its offset, the same of the second corner.
+const std::string kAnchors = testing::kXlsRecordsImport + R"py(
+recs = xls.records(sys.argv[1])
+for level, parts in xls.shapes(xls.drawing(recs, 1)):
+    for pre, rid, body in parts:
+        if rid == 0xF010:
+            print('%d+%d %d+%d %d+%d %d+%d' % struct.unpack_from('<8H', body, 2))
+)py";
+
+// Offsets of an anchor past the end of their cell, as Excel has written them in a .xls (comment
+// boxes with dx 1473, a dy past 255): a .xls save writes offsets the format holds, the corner at its
+// cell's end (the start of the next column for dx), and reports each object it so moved; a box
+// inside its cells saves as it was, unreported.
+TEST(SaveReport, AnchorOffsetsPastTheirCellAreSavedAtItsEndAndReported) {
+  TTempFolder folder;
+  TXlsFile made(true);
+  made.NewFile(1, 8);
+  made.SetCellComment(2, 2, TRichString(u"one"), u"Mari", nullptr);
+  made.SetCellComment(6, 3, TRichString(u"two"), u"Jaan", nullptr);
+  const std::string plain = folder.File("plain.xls");
+  made.Save(FromUtf8(plain));
+  EXPECT_EQ(Losses(made), std::vector<std::string>{});
+  const std::string before = RunPython(plain, kAnchors);
+  // The anchors as the engine wrote them, as numbers: col dx row dy col dx row dy.
+  std::vector<std::array<int, 8>> anchors;
+  std::istringstream lines(before);
+  for (std::string line; std::getline(lines, line);) {
+    std::array<int, 8> a{};
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d+%d %d+%d %d+%d %d+%d", &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7]), 8);
+    anchors.push_back(a);
+  }
+  ASSERT_EQ(anchors.size(), 2u) << before;
+  // The first box's left offset becomes 1473, the second box's bottom offset 300.
+  testing::TXlsRecordFixture fixture(plain);
+  int box = 0;
+  for (auto& [id, body] : fixture.Sections.at(1)) {
+    if (id != 0x00EC) continue;
+    for (size_t at = 0; at + 8 <= body.size();) {
+      if (GetUInt16At(body, at + 2) == 0xF010) {
+        if (box == 0) PutUInt16At(body, at + 8 + 4, 1473);
+        if (box == 1) PutUInt16At(body, at + 8 + 16, 300);
+        ++box;
+      }
+      at += (GetUInt16At(body, at) & 0xF) == 0xF ? 8 : 8 + GetUInt32At(body, at + 4);
+    }
+  }
+  ASSERT_EQ(box, 2);
+  const std::string excel = folder.File("excel.xls"), saved = folder.File("saved.xls");
+  fixture.Write(excel);
+  TXlsFile book(true);
+  book.Open(FromUtf8(excel));
+  book.Save(FromUtf8(saved));
+  const auto line = [](const std::array<int, 8>& a) {
+    std::string text;
+    for (size_t i = 0; i < a.size(); i += 2)
+      text += (i ? " " : "") + std::to_string(a[i]) + "+" + std::to_string(a[i + 1]);
+    return text + "\n";
+  };
+  std::array<int, 8> first = anchors[0], second = anchors[1];
+  first[0] += 1, first[1] = 0;
+  second[7] = 255;
+  EXPECT_EQ(RunPython(saved, kAnchors), line(first) + line(second));
+  const std::vector<std::string> losses = Losses(book);
+  ASSERT_EQ(losses.size(), 2u);
+  for (const std::string& loss : losses) EXPECT_TRUE(loss.starts_with("284 Sheet1 shape ")) << loss;
+  EXPECT_NE(losses[0], losses[1]);
+  // The comments stay where xlrd reads them.
+  EXPECT_EQ(RunPython(saved, "print(sorted((r, c, n.text) for (r, c), n in xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).cell_note_map.items()))"),
+            "[(1, 1, 'one'), (5, 2, 'two')]\n");
+}
+
 // Each record a writer reports goes to the trace handler as it is reported and stays in the report
 // of the save under way, the innermost one; outside a save only the handler sees it.
 TEST(SaveReport, ReportsReachTheHandlerAndTheSaveUnderWay) {
@@ -359,6 +439,47 @@ TEST(SaveReport, ReportsReachTheHandlerAndTheSaveUnderWay) {
   TSaveReport quiet;
   report("quiet");
   EXPECT_EQ(quiet.Losses().size(), 1u);
+}
+
+// A sheet name no file format holds (55 characters, none), read from a package that has it, is
+// saved under a valid one: the report of it reaches the handler and the save's report alike, naming
+// the sheet's own name and the one saved, which the saved file holds (read by xlrd and openpyxl).
+TEST(SaveReport, ASheetNameTheSaveChangesIsInTheSavesReport) {
+  TTempFolder folder;
+  const std::string longName = "Quarterly figures of the northern region, second half 1";
+  ASSERT_EQ(longName.size(), 55u);
+  struct TCase {
+    std::string Name, Saved;
+  } cases[] = {{longName, longName.substr(0, 31)}, {"", "Sheet1"}};
+  const auto describe = [](const TVexiloErrorInfo& info) {
+    const auto* renamed = dynamic_cast<const TSheetRenamedOnSave*>(&info);
+    return std::to_string(int32_t(info.ErrorKind())) +
+           (renamed ? " '" + ToUtf8(renamed->SheetName) + "' '" + ToUtf8(renamed->SavedName) + "'" : "");
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const TCase& c = cases[i];
+    SCOPED_TRACE(c.Name);
+    std::map<std::string, std::string> entries = SheetPackage("<sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData>", "");
+    std::string& workbook = entries["xl/workbook.xml"];
+    workbook.replace(workbook.find("name=\"A\""), 8, "name=\"" + c.Name + "\"");
+    const std::unique_ptr<TXlsFile> opened = Testing::OpenedXlsFile(ZipOf(entries));
+    TXlsFile& book = *opened;
+    const std::string expected = "266 '" + c.Name + "' '" + c.Saved + "'";
+    for (const char* extension : {".xls", ".xlsx"}) {
+      const std::string saved = folder.File("saved" + std::to_string(i) + extension);
+      EXPECT_EQ(testing::ReportsDuring([&] { book.Save(FromUtf8(saved)); }, describe), std::vector<std::string>{expected});
+      std::vector<std::string> kept;
+      for (const auto& loss : book.LastSaveLosses()) kept.push_back(describe(*loss));
+      EXPECT_EQ(kept, std::vector<std::string>{expected});
+    }
+    EXPECT_EQ(ToUtf8(book.GetSheetName(1)), c.Name);
+    EXPECT_EQ(RunPython(folder.File("saved" + std::to_string(i) + ".xls"),
+                        "print(xlrd.open_workbook(sys.argv[1]).sheet_names())"),
+              "['" + c.Saved + "']\n");
+    EXPECT_EQ(testing::RunOpenpyxl({folder.File("saved" + std::to_string(i) + ".xlsx")},
+                                   "print(openpyxl.load_workbook(sys.argv[1]).sheetnames)"),
+              "['" + c.Saved + "']\n");
+  }
 }
 
 }  // namespace

@@ -255,14 +255,22 @@ TEST(CrossFormatFilter, CriteriaABinaryFileCannotHoldAreReported) {
 
 // The AUTOFILTER12 records of a binary file's first sheet, one line each: the column, the kind
 // (values, cell colour, font colour, icon), the dynamic filter's number, the list (0xFFFFFFFF for
-// the sheet's own filter), an icon's set and number, and each criterion as operator:value.
+// the sheet's own filter), an icon's set and number, and each criterion as operator:value; the
+// CONTINUEFRT12 records that follow a record carry on its body after their 12-byte headers, which
+// repeat the record's range ("continued" and their count).
 const std::string kXlsCriteria12 = kXlsRecordsImport + R"py(
 recs = [r for r in xls.records(sys.argv[1]) if r.sheet == 1]
 ops = {1: '<', 2: '=', 3: '<=', 4: '>', 5: '<>', 6: '>='}
-for r in recs:
+for k, r in enumerate(recs):
     if r.id != 0x87E:
         continue
     b = r.body
+    pieces = []
+    while k + 1 + len(pieces) < len(recs) and recs[k + 1 + len(pieces)].id == 0x87F:
+        pieces.append(recs[k + 1 + len(pieces)].body)
+    for p in pieces:
+        assert struct.unpack_from('<HH', p) == (0x87F, 1) and p[4:12] == b[4:12], p[:12].hex()
+        b += p[12:]
     assert struct.unpack_from('<H', b)[0] == 0x87E
     col = struct.unpack_from('<H', b, 12)[0]
     ft, cft, count, dates = struct.unpack_from('<IIII', b, 18)
@@ -319,6 +327,8 @@ for r in recs:
         at += 22
     if at != len(b):
         out.append('%d bytes more' % (len(b) - at))
+    if pieces:
+        out.append('continued%d' % len(pieces))
     print(' '.join(out))
 )py";
 
@@ -346,11 +356,11 @@ TEST(CrossFormatFilter, CriteriaOfAutoFilter12RecordsCrossBothWays) {
   const Case cases[] = {
       {"three values",
        R"(<filterColumn colId="1"><filters blank="1"><filter val="t1"/><filter val="t2"/><filter val="t4"/></filters></filterColumn>)",
-       "", "1 values dynamic0 FFFFFFFF =:blanks =:t1 =:t2 =:t4\n", "1 list blank t1 t2 t4\n"},
+       "", "1 values dynamic0 FFFFFFFF =:blanks =:t1 =:t2 =:t4 continued4\n", "1 list blank t1 t2 t4\n"},
       {"above average", R"(<filterColumn colId="0"><dynamicFilter type="aboveAverage" val="3.5"/></filterColumn>)",
-       "0 and >:3.5\n", "0 values dynamic1 FFFFFFFF\n", "0 dynamic aboveAverage val=3.5 maxVal=None\n"},
+       "0 and >:3.5\n", "0 values dynamic1 FFFFFFFF >:3.5 continued1\n", "0 dynamic aboveAverage val=3.5 maxVal=None\n"},
       {"a month", R"(<filterColumn colId="0"><dynamicFilter type="M3" val="45352" maxVal="45383"/></filterColumn>)",
-       "0 and >=:45352 <:45383\n", "0 values dynamic30 FFFFFFFF\n", "0 dynamic M3 val=45352.0 maxVal=45383.0\n"},
+       "0 and >=:45352 <:45383\n", "0 values dynamic30 FFFFFFFF >=:45352 <:45383 continued2\n", "0 dynamic M3 val=45352.0 maxVal=45383.0\n"},
       {"today, not yet applied", R"(<filterColumn colId="0"><dynamicFilter type="today"/></filterColumn>)", "",
        "0 values dynamic9 FFFFFFFF\n", "0 dynamic today val=None maxVal=None\n"},
       {"icon", R"(<filterColumn colId="1"><iconFilter iconSet="3TrafficLights1" iconId="2"/></filterColumn>)", "",
@@ -369,7 +379,7 @@ TEST(CrossFormatFilter, CriteriaOfAutoFilter12RecordsCrossBothWays) {
        R"(<filterColumn colId="0"><filters blank="1"><filter val="5"/><dateGroupItem year="2024" month="3" )"
        R"(dateTimeGrouping="month"/><dateGroupItem year="2023" dateTimeGrouping="year"/><dateGroupItem year="2024" )"
        R"(month="12" day="31" hour="23" minute="59" second="58" dateTimeGrouping="second"/></filters></filterColumn>)",
-       "", "0 values dynamic0 FFFFFFFF =:blanks =:5 date2024-3-0 0:0:0/1 date2023-0-0 0:0:0/0 date2024-12-31 23:59:58/5\n",
+       "", "0 values dynamic0 FFFFFFFF =:blanks =:5 date2024-3-0 0:0:0/1 date2023-0-0 0:0:0/0 date2024-12-31 23:59:58/5 continued5\n",
        "0 list blank 5 2024-3-_ _:_:_/month 2023-_-_ _:_:_/year 2024-12-31 23:59:58/second\n"},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
@@ -394,8 +404,10 @@ TEST(CrossFormatFilter, CriteriaOfAutoFilter12RecordsCrossBothWays) {
 // the palette's gold on yellow with orange in full in place of the gold, a font colour of the
 // palette's red, and a text with two dates grouped by day and by hour. They become the package's
 // filter columns and the formats they name, unreported; saved back as .xls from that package, the
-// records hold the same criteria. A filter by cell colour whose format sets no fill is reported as
-// left out of the package, with the rows it hid still hidden.
+// records hold the same criteria. The same as Excel writes them, with their criteria and date
+// groups in the CONTINUEFRT12 records that follow, cross alike. A filter by cell colour whose format
+// sets no fill, and a record whose criteria cannot be read, are reported as left out of the
+// package, with the rows they hid still hidden.
 TEST(CrossFormatFilter, AutoFilter12RecordsOfABinaryFileBecomeFilterColumns) {
   InitializeEngine();
   TTempFolder folder;
@@ -437,19 +449,41 @@ TEST(CrossFormatFilter, AutoFilter12RecordsOfABinaryFileBecomeFilterColumns) {
   };
   const Bytes dates = fixed(0, 0, 0, 1, 2) + Bytes{6, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 't', '1'} +
                       date({2024, 2, 29, 0, 0, 0}, 2) + date({2023, 12, 1, 13, 0, 0}, 3);
+  // Excel's own shape: the record ends after its fixed part, each criterion and each date group
+  // follows in a CONTINUEFRT12 of its own, whose header repeats the record's range. Above the
+  // average, the average (50/21) is the criterion.
+  const auto continued = [](uint16_t col, const Bytes& piece) {
+    return std::pair<int32_t, Bytes>(0x87F, Words({0x87F, 1, 0, 5, col, col}) + piece);
+  };
+  const Bytes average = {4, 4, 0xc3, 0x30, 0x0c, 0xc3, 0x30, 0x0c, 0x03, 0x40};
   struct Case {
     const char* name;
     TRecordList records;
     const char* package;
     std::vector<std::string> reports;
+    // The records saved back from the package, where they are not those read: records of other
+    // writers' shape, with their criteria in the record's own body (or in the AUTOFILTER record
+    // alone), come back in Excel's.
+    const char* back12 = nullptr;
   };
   const Case cases[] = {
-      {"above average", {{0x9E, above}, {0x87E, fixed(0, 0, 1, 0)}}, "0 dynamic aboveAverage val=3.5 maxVal=None\n", {}},
-      {"three texts", {{0x87E, fixed(1, 0, 0, 3) + text(2, "t1") + text(2, "t2") + text(2, "t5")}}, "1 list t1 t2 t5\n", {}},
+      {"above average", {{0x9E, above}, {0x87E, fixed(0, 0, 1, 0)}}, "0 dynamic aboveAverage val=3.5 maxVal=None\n", {},
+       "0 values dynamic1 FFFFFFFF >:3.5 continued1\n"},
+      {"three texts", {{0x87E, fixed(1, 0, 0, 3) + text(2, "t1") + text(2, "t2") + text(2, "t5")}}, "1 list t1 t2 t5\n", {},
+       "1 values dynamic0 FFFFFFFF =:t1 =:t2 =:t5 continued3\n"},
       {"cell colour", {{0x87E, cellColour}}, "1 colour cell=None fill=solid fg=FFFFC000 bg=idx13 font=-\n", {}},
       {"font colour", {{0x87E, fontColour}}, "1 colour cell=False fill=- font=idx10\n", {}},
-      {"dates", {{0x87E, dates}}, "0 list t1 2024-2-29 _:_:_/day 2023-12-1 13:_:_/hour\n", {}},
+      {"dates", {{0x87E, dates}}, "0 list t1 2024-2-29 _:_:_/day 2023-12-1 13:_:_/hour\n", {},
+       "0 values dynamic0 FFFFFFFF =:t1 date2024-2-29 0:0:0/2 date2023-12-1 13:0:0/3 continued3\n"},
       {"cell colour without a fill", {{0x87E, fixed(1, 1, 0, 0) + Bytes(8, 0)}}, "", {"278 A B a filter by cell colour"}},
+      {"above average, continued", {{0x87E, fixed(0, 0, 1, 1)}, continued(0, average)},
+       "0 dynamic aboveAverage val=2.380952380952381 maxVal=None\n", {}},
+      {"a text and a date, continued",
+       {{0x87E, fixed(0, 0, 0, 1, 1)}, continued(0, text(2, "t1")), continued(0, date({2024, 2, 29, 0, 0, 0}, 2))},
+       "0 list t1 2024-2-29 _:_:_/day\n", {}},
+      // Two criteria said, one there: the record is reported, not dropped in silence.
+      {"a criterion short", {{0x87E, fixed(1, 0, 0, 2)}, continued(1, text(2, "t1"))}, "",
+       {"278 A B a filter record that could not be read"}},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
@@ -465,7 +499,7 @@ TEST(CrossFormatFilter, AutoFilter12RecordsOfABinaryFileBecomeFilterColumns) {
     if (!c.reports.empty()) continue;
     EXPECT_EQ(FilterReportsDuring([&] { OpenedXlsFile(ReadBytesFile(xlsx))->Save(FromUtf8(back)); }),
               std::vector<std::string>{});
-    EXPECT_EQ(RunPython(back, kXlsCriteria12), RunPython(xls, kXlsCriteria12));
+    EXPECT_EQ(RunPython(back, kXlsCriteria12), c.back12 ? std::string(c.back12) : RunPython(xls, kXlsCriteria12));
   }
 }
 

@@ -682,6 +682,65 @@ TEST(CrossFormatObjects, PicturesOnAPackagesChartSheetAreReportedByABinarySave) 
   }
 }
 
+// A Macintosh picture (PICT) of a binary file's picture store as Excel keeps it: the entry's Windows
+// type says a metafile (WMF), its Macintosh type PICT, and its blip record (0xF01C, one digest) holds
+// a metafile header (not compressed: 0xFE) and the PICT bytes. Saved as a package, the picture is a
+// part of type image/pict holding those bytes alone, no metafile header put before them; the package
+// is valid and nothing is reported.
+TEST(CrossFormatObjects, AMacintoshPictureOfABinaryFileIsWrittenAsWhatItHolds) {
+  InitializeEngine();
+  TTempFolder folder;
+  TXlsFile made(true);
+  made.NewFile(1, 0);
+  TClientAnchor anchor = TClientAnchor::InitDefault();
+  anchor.Row1 = 2, anchor.Col1 = 1, anchor.Row2 = 4, anchor.Col2 = 2;
+  made.AddImage(kWhitePixelBmp, TXlsImgType::Bmp, CreateImageProperties(anchor, u""));
+  const std::string plain = folder.File("plain.xls"), mac = folder.File("mac.xls"), saved = folder.File("mac.xlsx");
+  made.Save(FromUtf8(plain));
+  TXlsRecordFixture fixture(plain);
+  Bytes pict;
+  int32_t entries = 0;
+  for (auto& [id, body] : fixture.Sections.at(0)) {
+    if (id != 0x00EB) continue;
+    for (size_t at = 0; at + 8 <= body.size();) {
+      const bool container = (GetUInt16At(body, at) & 0xF) == 0xF;
+      if (GetUInt16At(body, at + 2) == 0xF007) {
+        // The entry's types, then its blip record, in place of the picture's and of the same size.
+        const size_t blip = at + 8 + 36 + body[at + 8 + 33];
+        const uint32_t size = GetUInt32At(body, blip + 4);
+        ASSERT_GT(size, 60u);
+        body[at + 8] = 3, body[at + 9] = 4;
+        PutUInt16At(body, blip, 0x542 << 4), PutUInt16At(body, blip + 2, 0xF01C);
+        pict.clear();
+        for (uint32_t i = 0; i < size - 50; ++i) pict.push_back(uint8_t(0x11 + i * 7));
+        Bytes header(34, 0);
+        PutUInt32At(header, 0, uint32_t(pict.size())), PutUInt32At(header, 28, uint32_t(pict.size()));
+        header[32] = 0xFE, header[33] = 0xFE;
+        const Bytes content = Bytes(16, 0xAB) + header + pict;
+        std::copy(content.begin(), content.end(), body.begin() + std::ptrdiff_t(blip + 8));
+        ++entries;
+      }
+      at += container ? 8 : 8 + GetUInt32At(body, at + 4);
+    }
+  }
+  ASSERT_EQ(entries, 1);
+  fixture.Write(mac);
+  auto book = OpenedXlsFile(ReadBytesFile(mac));
+  EXPECT_EQ(ObjectsLeftOutDuring([&] { book->Save(FromUtf8(saved)); }), std::vector<std::string>{});
+  EXPECT_EQ(PackageProblems(saved), "");
+  std::string hex;
+  for (const uint8_t b : pict) hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 15];
+  EXPECT_EQ(RunPython(saved, R"(import zipfile, posixpath, xml.etree.ElementTree as ET
+z = zipfile.ZipFile(sys.argv[1])
+types = ET.fromstring(z.read('[Content_Types].xml'))
+defaults = {t.get('Extension'): t.get('ContentType') for t in types if t.get('Extension')}
+overrides = {t.get('PartName'): t.get('ContentType') for t in types if t.get('PartName')}
+for name in sorted(n for n in z.namelist() if n.startswith('xl/media/')):
+    print(overrides.get('/' + name, defaults.get(name.rsplit('.', 1)[-1])), z.read(name).hex())
+)"),
+            "image/pict " + hex + "\n");
+}
+
 // A sheet's drawing with an anchor the drawing layer has no place for (ink) is kept whole as a part,
 // which a binary save does not write: its picture and shape are reported, and the binary file's
 // sheet holds no drawing records.

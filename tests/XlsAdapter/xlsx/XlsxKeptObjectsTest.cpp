@@ -15,6 +15,9 @@
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloErrorInfo.h"
+#include "Core/drawing/ClientAnchor.h"
+#include "Core/drawing/ImageProperties.h"
+#include "Core/graphics/UIImage.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/drawing/Drawing.h"
@@ -92,6 +95,8 @@ struct TObjectsLayout {
   bool CompatDrawing = false;
   bool CompatPicture = false;  // a picture in that drawing part too, before the hidden shapes
   bool CompoundStorage = false;  // the embedded object's storage a compound file, not bytes alone
+  bool EntryAnchors = true;      // the controls' entries with an anchor each
+  int TallRow = 0;               // a row (1-based) 30pt high, 0 for none
 };
 
 // A compound file of one stream, as an embedded object's storage.
@@ -173,7 +178,9 @@ TBytes WorkbookWithObjects(const TObjectsLayout& layout = {}) {
   parts["xl/worksheets/sheet1.xml"] =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><worksheet xmlns=\"" + kMainNs +
       "\" xmlns:r=\"" + kRelTypes.substr(0, kRelTypes.size() - 1) + "\" xmlns:mc=\"" + kMc + "\" xmlns:x14=\"" + kX14 +
-      "\" xmlns:xdr=\"" + kXdr + "\"><sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+      "\" xmlns:xdr=\"" + kXdr + "\"><sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" +
+      (layout.TallRow > 0 ? "<row r=\"" + std::to_string(layout.TallRow) + "\" ht=\"30\" customHeight=\"1\"/>" : std::string()) +
+      "</sheetData>"
       "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>" +
       std::string(layout.CompatDrawing ? "<drawing r:id=\"rId8\"/>" : "") + "<legacyDrawing r:id=\"rId1\"/>" +
       ObjectsElement("oleObjects",
@@ -185,11 +192,12 @@ TBytes WorkbookWithObjects(const TObjectsLayout& layout = {}) {
       ObjectsElement("controls",
                      "<mc:AlternateContent><mc:Choice Requires=\"x14\">" + button +
                          "><controlPr defaultSize=\"0\" autoLine=\"0\" linkedCell=\"$D$6\" r:id=\"rId4\">" +
-                         Anchor(1, 2, layout.EntryOffsets) +
+                         (layout.EntryAnchors ? Anchor(1, 2, layout.EntryOffsets) : std::string()) +
                          "</controlPr></control></mc:Choice><mc:Fallback>" + button +
                          "/></mc:Fallback></mc:AlternateContent><mc:AlternateContent><mc:Choice Requires=\"x14\">"
                          "<control shapeId=\"1026\" r:id=\"rId7\" name=\"Check Box 2\"><controlPr defaultSize=\"0\" "
-                         "autoFill=\"0\" autoLine=\"0\" autoPict=\"0\">" + Anchor(3, 4, layout.EntryOffsets) +
+                         "autoFill=\"0\" autoLine=\"0\" autoPict=\"0\">" +
+                         (layout.EntryAnchors ? Anchor(3, 4, layout.EntryOffsets) : std::string()) +
                          "</controlPr></control></mc:Choice></mc:AlternateContent>",
                      button + "/>", layout) +
       "<extLst><ext uri=\"{7E03D99C-DC04-49d9-9315-930204A7B6E9}\"><x14:kept/></ext></extLst></worksheet>";
@@ -655,6 +663,35 @@ TEST(XlsxKeptObjects, TheDrawingPartsShapesStayTiedToTheirControls) {
   }
 }
 
+// A picture added through the engine to a sheet whose drawing part holds the hidden shapes of its
+// controls, as Excel 2010 and later write it, is written in that part beside them as on a plain
+// sheet: nothing is reported, and each entry is still tied to its own hidden shape.
+TEST(XlsxKeptObjects, APictureAddedBesideTheControlsHiddenShapesIsKept) {
+  auto book = OpenedXlsFile(WorkbookWithObjects({.Wrapped = true, .Fallback = false, .CompatDrawing = true}));
+  TClientAnchor anchor = TClientAnchor::InitDefault();
+  anchor.Row1 = 8, anchor.Col1 = 6, anchor.Row2 = 10, anchor.Col2 = 8;
+  book->AddImage(std::vector<uint8_t>(kPng.begin(), kPng.end()), TXlsImgType::Png, CreateImageProperties(anchor, u""));
+  std::filesystem::path path;
+  const std::vector<std::string> reports = ReportsDuring(
+      [&] { path = WriteBytesFile("kept_objects_added_picture.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx)); },
+      [](const TVexiloErrorInfo& info) {
+        const auto* left = dynamic_cast<const TObjectsLeftOut*>(&info);
+        return ToUtf8(info.ErrorMessage()) + (left ? " " + ToUtf8(left->Object) : std::string());
+      });
+  EXPECT_EQ(reports, std::vector<std::string>{});
+  EXPECT_EQ(PackageProblems(path), "");
+  EXPECT_EQ(LinkProblems(path), "");
+  std::set<std::string> ties;
+  for (const std::string& line : ObjectPlaces(path))
+    if (line.find(" drawing ") != std::string::npos) ties.insert(line);
+  EXPECT_EQ(ties, (std::set<std::string>{"CommandButton1 drawing CommandButton1", "Check Box 2 drawing Check Box 2",
+                                         "Package drawing Object 3"}));
+  auto parts = PackageParts(path);
+  const std::string& drawing = parts[RelatedPart(parts, "drawing")];
+  EXPECT_EQ(Count(drawing, "<xdr:pic>"), 1u) << drawing;
+  EXPECT_NE(std::find_if(parts.begin(), parts.end(), [](const auto& p) { return p.second == kPng; }), parts.end());
+}
+
 // Excel writes no anchor for the shapes inside a VML group: the group stands by its style, and the
 // controls in it by their entries' anchors, which follow the rows and columns inserted or deleted
 // before them; rows move an entry's corners by whole rows, its columns and offsets as written. A
@@ -718,6 +755,46 @@ for control in ET.fromstring(package.read('xl/worksheets/sheet1.xml')).iter(MAIN
     // Opened again and saved where it stands, the shapes and entries stay there.
     auto again = OpenedXlsFile(ReadBytesFile(saved));
     saved = WriteBytesFile("kept_objects_group_again.xlsx", SavedXlsFile(*again, TFileFormats::Xlsx));
+    EXPECT_EQ(RunOpenpyxl({saved}, script), c.Expected);
+  }
+}
+
+// A group of controls as Excel writes it beside the 2010 layout's entries that hold no anchor:
+// the group placed by its style (margin-top 15pt, height 45pt over rows 2 to 4, the fourth 30pt
+// high), its shapes in its own coordinates, each with an anchor of its own. Rows inserted or
+// deleted above it move it by their height and keep its size, as Excel moves an object that moves
+// with its cells; a row inserted below it leaves it where it is.
+TEST(XlsxKeptObjects, AGroupMovesByTheRowsAboveItAndKeepsItsSize) {
+  const struct {
+    const char* Name;
+    std::function<void(TXlsFile&)> Change;
+    const char* Expected;  // the group's margin-top and height
+  } kCases[] = {
+      {"as read", [](TXlsFile&) {}, "15pt 45pt\n"},
+      {"two rows inserted on top", [](TXlsFile& book) { InsertTwoRowsOnTop(book); }, "45pt 45pt\n"},
+      {"the first row deleted",
+       [](TXlsFile& book) { book.DeleteRange(TXlsCellRange::Create(1, 1, 1, 1), TVxlInsertMode::WholeRowsDown); },
+       "0pt 45pt\n"},
+      {"a row inserted below it",
+       [](TXlsFile& book) {
+         book.InsertAndCopyRange(TXlsCellRange::Create(20, 1, 20, 1), 20, 1, 1, TVxlInsertMode::WholeRowsDown,
+                                 TRangeCopyMode::CopyNone);
+       },
+       "15pt 45pt\n"},
+  };
+  const std::string script = R"(
+package = __import__('zipfile').ZipFile(sys.argv[1])
+ET = __import__('xml.etree.ElementTree', fromlist=['x'])
+for group in ET.fromstring(package.read('xl/drawings/vmlDrawing1.vml')).iter('{urn:schemas-microsoft-com:vml}group'):
+    style = dict(e.split(':', 1) for e in group.get('style').split(';') if ':' in e)
+    print(style.get('margin-top'), style.get('height'))
+)";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    auto book = OpenedXlsFile(WorkbookWithObjects({.Grouped = true, .EntryAnchors = false, .TallRow = 4}));
+    c.Change(*book);
+    const auto saved = WriteBytesFile("kept_objects_group_moved.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
+    EXPECT_EQ(PackageProblems(saved), "");
     EXPECT_EQ(RunOpenpyxl({saved}, script), c.Expected);
   }
 }

@@ -142,7 +142,8 @@ namespace {
 constexpr size_t k12ColumnAt = 12, k12KindAt = 18, k12DynamicAt = 22, k12CriteriaCountAt = 26,
                  k12DateGroupsAt = 30, k12ListAt = 40, k12FixedSize = 60, k12IconSize = 8, k12DateGroupSize = 22,
                  k12DateGroupingAt = 18, kColorExtHeaderSize = 8;
-constexpr uint16_t kAutoFilter12Id = 0x087E, kFrtRangeFlag = 0x0001;
+constexpr uint16_t kAutoFilter12Id = 0x087E, kContinueFrt12Id = 0x087F, kFrtRangeFlag = 0x0001;
+constexpr size_t kFrtHeaderSize = 12;
 constexpr uint32_t kNoList = 0xFFFFFFFFu;
 
 // The dynamic filters by their number; the numbers 3 to 7 name none.
@@ -285,7 +286,7 @@ bool TAutoFilter12Criteria::FromBody(std::span<const uint8_t> body, TAutoFilter1
   return true;
 }
 
-TBytes TAutoFilter12Criteria::ToBody(int32_t top, int32_t bottom, int32_t left, IColorContext* workbook) const {
+std::vector<TBytes> TAutoFilter12Criteria::ToBodies(int32_t top, int32_t bottom, int32_t left, IColorContext* workbook) const {
   TBytes body(k12FixedSize, 0);
   PutUInt16At(body, 0, kAutoFilter12Id);
   PutUInt16At(body, 2, kFrtRangeFlag);
@@ -324,20 +325,27 @@ TBytes TAutoFilter12Criteria::ToBody(int32_t top, int32_t bottom, int32_t left, 
       body.insert(body.end(), properties.begin(), properties.end());
     }
   }
+  std::vector<TBytes> bodies{std::move(body)};
+  // Each piece starts with a header of its own: the CONTINUEFRT12 id, the flag of a range and the
+  // record's range.
+  const auto piece = [&](size_t size) -> TBytes& {
+    TBytes& next = bodies.emplace_back(kFrtHeaderSize + size, 0);
+    std::copy(bodies.front().begin(), bodies.front().begin() + ptrdiff_t(kFrtHeaderSize), next.begin());
+    PutUInt16At(next, 0, kContinueFrt12Id);
+    return next;
+  };
   for (const TFilterCondition& condition : Values) {
-    const size_t at = body.size();
-    body.resize(at + kConditionSize);
-    PutCondition(body, at, condition);
-    AppendConditionText(body, condition);
+    TBytes& next = piece(kConditionSize);
+    PutCondition(next, kFrtHeaderSize, condition);
+    AppendConditionText(next, condition);
   }
   for (const TFilterDateGroup& group : DateGroups) {
-    const size_t at = body.size();
-    body.resize(at + k12DateGroupSize, 0);
+    TBytes& next = piece(k12DateGroupSize);
     const int32_t parts[] = {group.Year, group.Month, group.Day, group.Hour, group.Minute, group.Second};
-    for (size_t i = 0; i < std::size(parts); ++i) PutUInt16At(body, at + 2 * i, uint16_t(parts[i]));
-    PutUInt32At(body, at + k12DateGroupingAt, uint32_t(group.Grouping));
+    for (size_t i = 0; i < std::size(parts); ++i) PutUInt16At(next, kFrtHeaderSize + 2 * i, uint16_t(parts[i]));
+    PutUInt32At(next, kFrtHeaderSize + k12DateGroupingAt, uint32_t(group.Grouping));
   }
-  return body;
+  return bodies;
 }
 
 }  // namespace Vexilo

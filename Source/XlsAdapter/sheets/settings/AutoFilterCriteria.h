@@ -84,12 +84,16 @@ struct TAutoFilter12Criteria {
   TConditionalFormatDefStandard Color;
   bool ColorRead = false;
 
-  // False for a body too short for what it says it holds, or of a kind not known.
+  // False for a body too short for what it says it holds, or of a kind not known. The body is the
+  // record's own joined with what its CONTINUEFRT12 records carry after their headers: Excel ends
+  // the record after its fixed part (and an icon's or a colour's) and writes each criterion and
+  // each date group in a CONTINUEFRT12 of its own.
   static bool FromBody(std::span<const uint8_t> body, TAutoFilter12Criteria& criteria);
   // The record's body for the filter's range (0-based rows and columns) as a binary file keeps it
-  // for a sheet's own filter: no table's list, no custom view. A colour takes the nearest of the
-  // workbook's palette, with the colour in full beside it.
-  TBytes ToBody(int32_t top, int32_t bottom, int32_t left, IColorContext* workbook) const;
+  // for a sheet's own filter (no table's list, no custom view), then the bodies of the CONTINUEFRT12
+  // records that follow it, one for each criterion and each date group, as Excel writes them. A
+  // colour takes the nearest of the workbook's palette, with the colour in full beside it.
+  std::vector<TBytes> ToBodies(int32_t top, int32_t bottom, int32_t left, IColorContext* workbook) const;
 };
 
 }  // namespace Vexilo

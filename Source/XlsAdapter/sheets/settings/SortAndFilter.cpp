@@ -8,6 +8,7 @@
 
 #include "XlsAdapter/records/BaseRecordLoader.h"
 #include "XlsAdapter/records/BaseSection.h"
+#include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/sheets/settings/AutoFilterCriteria.h"
 #include "XlsAdapter/sheets/settings/CustomView.h"
@@ -85,13 +86,30 @@ std::vector<TAutoFilterCriteria> TAutoFilter::RecordCriteria() const {
 std::vector<TAutoFilter12Criteria> TAutoFilter::Record12Criteria() const {
   std::vector<TAutoFilter12Criteria> columns;
   for (int32_t i = 0; i < Records.Count(); ++i) {
-    const auto* record = dynamic_cast<const TxBaseRecord*>(Records[i]);
+    const auto* record = dynamic_cast<const TAutoFilter12Record*>(Records[i]);
     TAutoFilter12Criteria criteria;
-    if (record == nullptr || record->Id != kAutoFilter12RecordId ||
-        !TAutoFilter12Criteria::FromBody(record->Data, criteria))
+    if (record == nullptr || !TAutoFilter12Criteria::FromBody(record->CriteriaBody(), criteria))
       continue;
     const auto same = [&](const TAutoFilter12Criteria& c) { return c.Column == criteria.Column; };
     if (std::none_of(columns.begin(), columns.end(), same)) columns.push_back(std::move(criteria));
+  }
+  return columns;
+}
+
+std::vector<int32_t> TAutoFilter::UnreadableColumns() const {
+  std::vector<int32_t> columns;
+  for (int32_t i = 0; i < Records.Count(); ++i) {
+    const auto* record = dynamic_cast<const TxBaseRecord*>(Records[i]);
+    if (record == nullptr) continue;
+    const auto* record12 = dynamic_cast<const TAutoFilter12Record*>(record);
+    if (record12 == nullptr && record->Id != kAutoFilterRecordId) continue;
+    TAutoFilterCriteria criteria;
+    TAutoFilter12Criteria criteria12;
+    const bool read = record12 ? TAutoFilter12Criteria::FromBody(record12->CriteriaBody(), criteria12)
+                               : TAutoFilterCriteria::FromBody(record->Data, criteria);
+    if (read) continue;
+    const size_t columnAt = record12 ? 12 : 0;
+    columns.push_back(record->Data.size() >= columnAt + 2 ? GetUInt16At(record->Data, columnAt) : -1);
   }
   return columns;
 }
@@ -217,6 +235,26 @@ void TAutoFilterRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseS
 }
 
 bool TAutoFilter12Record::IsForCustomView() const { return Data.size() >= 44 && GetUInt32At(Data, 40) == 0xFFFFFFFFu; }
+
+TBytes TAutoFilter12Record::CriteriaBody() const {
+  constexpr size_t kFrtHeaderSize = 12;
+  TBytes body = Data;
+  for (const TContinueRecord* piece = Continue.get(); piece; piece = piece->Continue.get())
+    if (piece->Id == kContinueFrt12RecordId && piece->Data.size() > kFrtHeaderSize)
+      body.insert(body.end(), piece->Data.begin() + kFrtHeaderSize, piece->Data.end());
+  return body;
+}
+
+std::unique_ptr<TAutoFilter12Record> TAutoFilter12Record::FromBodies(std::vector<TBytes> bodies) {
+  if (bodies.empty()) bodies.emplace_back();
+  auto record = std::make_unique<TAutoFilter12Record>(kAutoFilter12RecordId, std::move(bodies.front()));
+  TxBaseRecord* last = record.get();
+  for (size_t i = 1; i < bodies.size(); ++i) {
+    last->Continue = std::make_unique<TContinueRecord>(kContinueFrt12RecordId, std::move(bodies[i]));
+    last = last->Continue.get();
+  }
+  return record;
+}
 
 void TAutoFilter12Record::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx,
                                         TBaseRecordLoader& loader, TSheetLoadState& loadState) {

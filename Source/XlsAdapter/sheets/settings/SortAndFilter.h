@@ -52,6 +52,9 @@ class TAutoFilter {
   std::vector<TAutoFilterCriteria> RecordCriteria() const;
   // The same of the AUTOFILTER12 records (the sheet's own filter's, or a custom view's).
   std::vector<TAutoFilter12Criteria> Record12Criteria() const;
+  // The columns, counted from the filter's first, of the AUTOFILTER and AUTOFILTER12 records whose
+  // criteria cannot be read (-1 for a record too short to name its column).
+  std::vector<int32_t> UnreadableColumns() const;
   // AUTOFILTERINFO when the column count is above 0, then the records of both lists.
   void SaveToStream(IDataStream& stream, TSaveData* saveData) const;
   int64_t TotalSize() const;
@@ -140,6 +143,11 @@ class TAutoFilter12Record : public TxBaseRecord {
   void LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx, TBaseRecordLoader& loader,
                      TSheetLoadState& loadState) override;
   bool IsForCustomView() const;
+  // The body joined with what the CONTINUEFRT12 records that follow it carry after their 12-byte
+  // headers: Excel writes the criteria and the date groups there.
+  TBytes CriteriaBody() const;
+  // The record with its CONTINUEFRT12 records: the record's body first, then theirs in full.
+  static std::unique_ptr<TAutoFilter12Record> FromBodies(std::vector<TBytes> bodies);
 };
 
 inline constexpr int32_t kQSIRecordId = 0x1AD;
