@@ -8,6 +8,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/drawing/Theme.h"
 #include "Core/errors/XlsErrors.h"
+#include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "Core/formula/BuiltInNames.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
@@ -49,7 +50,7 @@ constexpr int32_t kMaxSheetId = 65535;
 
 // The same for the workbook part while another part may be the reader's current one.
 [[noreturn]] void RaiseInvalidWorkbookPart(TOpenXmlReader& reader, const std::u16string& what) {
-  RaiseFileValueError(reader.MainPartName() + u": " + what);
+  RaiseFileValueErrorInPart(reader.MainPartName(), what);
 }
 
 // Children of "workbook" read past and not written back: the views and settings of other programs'

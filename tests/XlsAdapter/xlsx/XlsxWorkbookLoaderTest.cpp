@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
@@ -471,6 +472,28 @@ TEST(XlsxWorkbookLoaderTest, DamagedPackagesAreRefused) {
   auto noMain = WorkbookParts({{"Sheet1", ""}});
   noMain.erase("xl/workbook.xml");
   EXPECT_EQ(XlsErrorOf(noMain), invalid);
+}
+
+// The refusal of a package read from its parts, caught as the engine's error.
+template <class TCheck>
+void ExpectRefusal(const std::map<std::string, std::string>& parts, TCheck check) {
+  try {
+    TLoaded loaded(parts);
+    ADD_FAILURE() << "the package opened";
+  } catch (const EVexiloException& e) {
+    check(e);
+  }
+}
+
+// A value of the file quoted in the error's text keeps its brackets there: a boolean cell holding
+// "yes (/no)" is refused naming its part after the value, not taken for an error that names one.
+TEST(XlsxWorkbookLoaderTest, TheRefusalsTextKeepsItsOwnBracketsAndThePartFollows) {
+  ExpectRefusal(
+      WorkbookParts({{"Sheet1", "<sheetData><row r=\"1\"><c r=\"A1\" t=\"b\"><v>yes (/no)</v></c></row></sheetData>"}}),
+      [&](const EVexiloException& e) {
+        EXPECT_EQ(ToUtf8(e.Message()), "Invalid cell value: \"yes (/no)\" (/xl/worksheets/sheet1.xml)");
+        EXPECT_EQ(e.Places(), std::vector<std::u16string>{u"/xl/worksheets/sheet1.xml"});
+      });
 }
 
 }  // namespace
