@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Core/base/Utf.h"
+#include "Core/text/StringUtils.h"
 #include "Core/base/VexiloException.h"
 #include "Core/drawing/Theme.h"
 #include "Core/errors/XlsErrors.h"
@@ -43,6 +44,9 @@ namespace {
 // The sheet index of a "sheetId" is bounded: it orders nothing here, but a far value must not size
 // anything.
 constexpr int32_t kMaxSheetId = 65535;
+
+// The strict vocabulary's SpreadsheetML, which this loader does not read.
+constexpr std::u16string_view kStrictSpreadsheetMLNamespace = u"http://purl.oclc.org/ooxml/spreadsheetml/main";
 
 // A value of the workbook part that cannot be read: XlsErr 4 with what is wrong (the package's
 // loader adds the part).
@@ -121,11 +125,20 @@ void TXlsxRecordLoader::ReadPivotCaches() {
   }
 }
 
+void TXlsxRecordLoader::CheckRootNamespace(std::u16string_view expected) {
+  const std::u16string found = reader_.NamespaceUri();
+  if (found == expected) return;
+  if (found == kStrictSpreadsheetMLNamespace) RaiseXlsError(XlsErr::FileFormatNotSupported);
+  RaiseInvalidFile(u"the namespace \"" + TextForMessage(found) + u"\" of its root element <" +
+                   TextForMessage(reader_.LocalName()) + u"> is not Open XML's");
+}
+
 void TXlsxRecordLoader::LoadWorkbookPart() {
   bool macros = false;
   reader_.OpenMainPart(macros, globals_.IsTemplate);
   // The VBA project is kept by the workbook object, which reads it from the package.
   reader_.NextTag();
+  if (reader_.OnStartTag()) CheckRootNamespace(kSpreadsheetMLNamespaceUri);
   while (reader_.OnStartTag()) {
     if (reader_.ElementNameUtf8() == "workbook") ReadWorkbook();
     else reader_.SkipElement();
