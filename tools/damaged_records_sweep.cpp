@@ -90,16 +90,10 @@ std::vector<uint8_t> Damaged(const std::vector<uint8_t>& stream, const std::vect
   return out;
 }
 
-// A value error whose brackets hold no more than a place ("record 0x0031 at byte 12 of sheet 1"),
-// or none: the refusal says where at most, not what.
+// A value error with no reason: the refusal says where at most, not what.
 bool IsBare(const EVexiloException& e) {
   const auto* xls = dynamic_cast<const EVexiloXlsAdapterException*>(&e);
-  if (!xls || !IsValueErrorCode(xls->ErrorCode())) return false;
-  const std::string what = ToUtf8(FileValueWhat(e.Message()));
-  if (what.empty()) return true;
-  if (what.find(": ") != std::string::npos) return false;
-  return what.rfind("record 0x", 0) == 0 || what.rfind("byte ", 0) == 0 || what == "the workbook globals" ||
-         (what.rfind("sheet ", 0) == 0 && what.size() > 6 && what[6] >= '0' && what[6] <= '9');
+  return xls && IsValueErrorCode(xls->ErrorCode()) && e.Reason().empty();
 }
 
 std::string OneLine(std::string text) {

@@ -11,7 +11,9 @@
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/cells/CellAddress.h"
 #include "Core/cells/CellValue.h"
+#include "Core/cells/Formula.h"
 #include "Core/cells/VxlFormat.h"
 #include "Core/cells/XlsCellRange.h"
 #include "Core/colors/UIColor.h"
@@ -95,6 +97,7 @@ void TXlsWorkbook::Open(const std::u16string& fileName) {
     throw;
   }
   fontWidth_.Clear();
+  tableFormulasSheet_ = 0;
 }
 
 void TXlsWorkbook::Save(const std::u16string& fileName) {
@@ -134,7 +137,36 @@ TCellDisplay TXlsWorkbook::GetCellDisplay(int32_t row, int32_t col) {
   return display;
 }
 
-bool TXlsWorkbook::CanSetCellValue(int32_t row, int32_t col) { return xls_->CanSetCellAlone(row, col); }
+bool TXlsWorkbook::CanSetCellValue(int32_t row, int32_t col) {
+  // A data table evaluates the formulas of its edge for every input: a text over one of them would
+  // turn the whole table into that text. They stay, as the table's own cells do.
+  return xls_->CanSetCellAlone(row, col) && DataTableFormulaCells().count({row, col}) == 0;
+}
+
+const std::set<std::pair<int32_t, int32_t>>& TXlsWorkbook::DataTableFormulaCells() {
+  const int32_t sheet = xls_->GetActiveSheet();
+  if (sheet == tableFormulasSheet_) return tableFormulas_;
+  tableFormulas_.clear();
+  tableFormulasSheet_ = sheet;
+  for (const Vexilo::TCellAddress& first : xls_->GetDataTableCells()) {
+    Vexilo::TXlsCellRange table;
+    Vexilo::TOneCellRef rowInput, colInput;
+    if (!xls_->GetDataTable(sheet, first.Row, first.Col, table, rowInput, colInput)) continue;
+    const bool twoInputs = !rowInput.IsEmpty() && !colInput.IsEmpty();
+    const bool bothDeleted = rowInput.IsEmpty() && colInput.IsEmpty();  // the orientation is not known: both edges
+    if (twoInputs) {
+      tableFormulas_.insert({table.Top - 1, table.Left - 1});  // one formula, in the corner
+      continue;
+    }
+    // Inputs down a column: the formulas stand in the row above the table; inputs along a row: in the
+    // column left of it.
+    if (!colInput.IsEmpty() || bothDeleted)
+      for (int32_t col = table.Left; col <= table.Right; ++col) tableFormulas_.insert({table.Top - 1, col});
+    if (!rowInput.IsEmpty() || bothDeleted)
+      for (int32_t row = table.Top; row <= table.Bottom; ++row) tableFormulas_.insert({row, table.Left - 1});
+  }
+  return tableFormulas_;
+}
 
 std::u16string TXlsWorkbook::GetCellValueText(int32_t row, int32_t col) {
   return xls_->GetCellValueOnly(row, col).ToString().Value;
@@ -142,6 +174,7 @@ std::u16string TXlsWorkbook::GetCellValueText(int32_t row, int32_t col) {
 
 void TXlsWorkbook::SetCellValueKeepFormat(int32_t row, int32_t col, const std::u16string& text) {
   xls_->SetCellValueKeepFormat(row, col, Vexilo::TCellValue::CreateString(text));
+  tableFormulasSheet_ = 0;
 }
 
 int32_t TXlsWorkbook::GetRowHeight(int32_t row) { return xls_->GetRowHeight(row); }

@@ -2,6 +2,8 @@
 // The viewer's workbook over the engine's workbook object TXlsFile.
 
 #include <memory>
+#include <set>
+#include <utility>
 
 #include "core/Workbook.h"
 
@@ -45,9 +47,15 @@ class TXlsWorkbook : public IWorkbook {
   Vexilo::TXlsFile& Engine() { return *xls_; }
 
  private:
+  // The formula cells of the active sheet's data tables, found once for the sheet until it or the
+  // workbook changes.
+  const std::set<std::pair<int32_t, int32_t>>& DataTableFormulaCells();
+
   // The viewer never overwrites a file: it removes the old copy itself first.
   std::unique_ptr<Vexilo::TXlsFile> xls_;
-  Vexilo::TCachedFontWidth fontWidth_;  // of the open workbook's default font, measured once
+  Vexilo::TCachedFontWidth fontWidth_;
+  int32_t tableFormulasSheet_ = 0;  // the sheet tableFormulas_ were found for; 0 for none
+  std::set<std::pair<int32_t, int32_t>> tableFormulas_;  // of the open workbook's default font, measured once
 };
 
 }  // namespace Tabrovik

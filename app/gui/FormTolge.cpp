@@ -228,10 +228,11 @@ void TFormTolge::BuildPages() {
   veergPage->setObjectName("cxtsveerg");
   // A first row can store all 16,384 cells: the choices are the rows of a list, which lays out and
   // paints only the rows in sight, each at a radio button's natural height; a click takes the row
-  // under the pointer.
+  // under the pointer, and the keyboard works the list as it works radio buttons.
   rgVeerg_ = new QGroupBox(QStringLiteral("Vali tõlgitav veerg"), veergPage);
   rgVeerg_->setObjectName("rgVeerg");
-  veergList_ = new QListView(rgVeerg_);
+  auto* columnChoices = new TRadioChoiceList(rgVeerg_);
+  veergList_ = columnChoices;
   veergList_->setObjectName("rgVeergList");
   veergList_->setFrameShape(QFrame::NoFrame);
   veergList_->viewport()->setAutoFillBackground(false);  // the group's own background, as radio buttons have
@@ -239,11 +240,13 @@ void TFormTolge::BuildPages() {
   veergList_->setSelectionMode(QAbstractItemView::NoSelection);
   veergList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   veergList_->setItemDelegate(new TRadioChoiceDelegate(veergList_));
-  connect(veergList_, &QListView::clicked, this, [this](const QModelIndex& index) {
+  const auto chooseColumn = [this](const QModelIndex& index) {
     if (!wizard_ || !index.isValid()) return;
     wizard_->SelectColumn(index.row());
     columnModel_->ShowSelected();
-  });
+  };
+  connect(veergList_, &QListView::clicked, this, chooseColumn);
+  connect(columnChoices, &TRadioChoiceList::chosen, this, chooseColumn);
   (new QVBoxLayout(rgVeerg_))->addWidget(veergList_);
   (new QVBoxLayout(veergPage))->addWidget(rgVeerg_);
 

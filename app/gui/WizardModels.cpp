@@ -1,6 +1,7 @@
 #include "gui/WizardModels.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -113,6 +114,52 @@ QVariant TColumnChoiceModel::data(const QModelIndex& index, int role) const {
   return {};
 }
 
+TRadioChoiceList::TRadioChoiceList(QWidget* parent) : QListView(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  setTabKeyNavigation(false);  // Tab leaves the list, as it leaves a group of radio buttons
+}
+
+void TRadioChoiceList::focusInEvent(QFocusEvent* event) {
+  // The focus comes to the chosen row; with none chosen the view's own rule puts it on the first.
+  if (QAbstractItemModel* choices = model(); choices && selectionModel()) {
+    for (int row = 0; row < choices->rowCount(); ++row) {
+      const QModelIndex choice = choices->index(row, 0);
+      if (choice.data(Qt::CheckStateRole).toInt() != Qt::Checked) continue;
+      if (currentIndex() != choice) selectionModel()->setCurrentIndex(choice, QItemSelectionModel::NoUpdate);
+      break;
+    }
+  }
+  QListView::focusInEvent(event);
+}
+
+void TRadioChoiceList::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Select:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!currentIndex().isValid()) break;
+      emit chosen(currentIndex());
+      event->accept();
+      return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+      const QModelIndex before = currentIndex();
+      QListView::keyPressEvent(event);
+      if (currentIndex().isValid() && currentIndex() != before) emit chosen(currentIndex());
+      return;
+    }
+    default: break;
+  }
+  QListView::keyPressEvent(event);
+}
+
 namespace {
 
 QStyleOptionButton RadioOption(const QStyleOptionViewItem& option, const QModelIndex& index) {
@@ -122,7 +169,9 @@ QStyleOptionButton RadioOption(const QStyleOptionViewItem& option, const QModelI
   button.fontMetrics = option.fontMetrics;
   button.direction = option.direction;
   button.text = index.data(Qt::DisplayRole).toString();
-  button.state = (option.state & (QStyle::State_Enabled | QStyle::State_MouseOver | QStyle::State_HasFocus)) |
+  // The focus frame is drawn for the row in focus once the keyboard moved the focus, as for a button.
+  button.state = (option.state & (QStyle::State_Enabled | QStyle::State_MouseOver | QStyle::State_HasFocus |
+                                  QStyle::State_KeyboardFocusChange)) |
                  (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
   return button;
 }

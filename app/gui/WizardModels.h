@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
+#include <QListView>
 #include <QStyledItemDelegate>
 
 namespace Tabrovik {
@@ -62,8 +63,26 @@ class TColumnChoiceModel : public QAbstractListModel {
   TTolgeWizard& wizard_;
 };
 
+// A list of choices that takes the keyboard as a group of radio buttons does: the focus comes to the
+// chosen row (the first while none is chosen), the arrow, Home, End and page keys move it and choose
+// the row they reach, and Space or Return chooses the row in focus. Chosen reports each choice, as
+// clicked reports one made with the mouse.
+class TRadioChoiceList : public QListView {
+  Q_OBJECT
+ public:
+  explicit TRadioChoiceList(QWidget* parent);
+
+ signals:
+  void chosen(const QModelIndex& index);
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
 // Draws a row of a choice list as the style draws a radio button: its round mark, checked for the
-// chosen row, and its text, at the radio button's own height.
+// chosen row, and its text, at the radio button's own height; the row in focus has the focus frame
+// a radio button has.
 class TRadioChoiceDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:

@@ -174,6 +174,37 @@ TEST_F(RealWorkbookViewTest, EachKindOfFileThatDoesNotOpenIsToldForWhatItIs) {
   }
 }
 
+// A copy of a workbook Excel saved whose sheet part is no sheet's XML does not open as an empty sheet,
+// from the command line or through "Ava" alike: it is a file the viewer cannot read.
+TEST_F(RealWorkbookViewTest, APackageWhoseSheetPartIsNoSheetsXmlIsAFileItCannotRead) {
+  TTempFolder folder;
+  const struct {
+    const char* name;
+    const char* python;  // the bytes of the sheet part, as a Python expression
+  } cases[] = {
+      {"tekst.xlsx", "b'Hello, this is text.'"},
+      {"baidid.xlsx", "bytes(range(256)) * 4"},
+      {"deklaratsioon.xlsx", "b'<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\\r\\n'"},
+      {"juur.xlsx", "b'<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>'"},
+  };
+  for (const auto& c : cases) {
+    // Every part of the original, the first sheet's replaced.
+    PythonLines(std::string(R"(import sys, zipfile
+source, target = zipfile.ZipFile(sys.argv[1]), zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED)
+for item in source.infolist():
+    target.writestr(item, )") + c.python + R"( if item.filename == "xl/worksheets/sheet1.xml" else source.read(item))
+target.close()
+)", "'" + RealFixture("xlsxwriter/simple01.xlsx") + "' '" + (folder.Path() / c.name).string() + "'");
+    const std::u16string file = folder.Text(c.name);
+    ASSERT_TRUE(viewer_.OpenExcelFile(Vexilo::FromUtf8(RealFixture("xlsxwriter/simple01.xlsx"))));
+    messages_.shown.clear();
+    EXPECT_FALSE(viewer_.OpenExcelFile(file)) << c.name;
+    ASSERT_EQ(messages_.shown.size(), 1u) << c.name;
+    EXPECT_EQ(messages_.shown[0].title, u"Arusaamatu fail") << c.name;
+    EXPECT_NE(messages_.shown[0].message.find(file), std::u16string::npos) << c.name;
+  }
+}
+
 // What the grid does not show as a spreadsheet program would: a chart sheet is a tab of its own
 // with an empty grid, and a hidden sheet is listed among the tabs like any other.
 TEST_F(RealWorkbookViewTest, ChartSheetsShowEmptyAndHiddenSheetsAreListed) {

@@ -11,6 +11,8 @@
 #include "RealWorkbooks.h"
 #include "TempFolder.h"
 #include "Core/cells/CellValue.h"
+#include "Core/cells/Formula.h"
+#include "Core/cells/XlsCellRange.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/legacy/XLSXAdapter.h"
@@ -79,6 +81,39 @@ class TranslateDemoTest : public ::testing::Test {
                                    QuoteCmdParam(temp_.Text("seaded.ini")) + u" " +
                                    QuoteCmdParam(temp_.Text("exp")) + u" fifth";
     return viewer.Start(TCommandLine(command, u"/opt/tabrovik/tabrovik"), u"/opt/tabrovik/tabrovik");
+  }
+
+  // What one run of the five steps over one column showed: the preview's rows by their row, the texts
+  // without a match and the result lines.
+  struct TColumnRun {
+    std::map<int32_t, TVastavusRecord> rows;
+    std::vector<std::u16string> untranslated;
+    std::vector<std::u16string> results;
+  };
+
+  // Starts the viewer on the demo copy and translates the column (0-based) into the first language
+  // without a category, closing with "Sulge vorm"; no message may show.
+  TColumnRun TranslateColumn(int32_t column) {
+    TColumnRun run;
+    auto runWizard = [&](TTolge& tolge) {
+      TTolgeWizard wizard = NewWizard(tolge);
+      wizard.Setup();
+      wizard.StepClick(1);
+      wizard.SelectLanguage(0);
+      wizard.StepClick(2);
+      wizard.SelectColumn(column);
+      EXPECT_EQ(wizard.StepClick(3), 3);
+      for (const TVastavusRecord& row : wizard.Rows()) run.rows[row.ID] = row;
+      run.untranslated = wizard.Untranslated();
+      EXPECT_EQ(wizard.StepClick(4), 4);
+      run.results = wizard.ResultLines();
+      return true;
+    };
+    TExcelViewer viewer(messages_, [] { return std::make_unique<TXlsWorkbook>(); }, runWizard);
+    EXPECT_TRUE(Start(viewer));
+    viewer.TranslateCommand();
+    for (const auto& shown : messages_.shown) ADD_FAILURE() << Vexilo::ToUtf8(shown.title + u": " + shown.message);
+    return run;
   }
 
   TTempFolder temp_;
@@ -209,28 +244,12 @@ TEST_F(TranslateDemoTest, AnArrayFormulasCellsStayInThePreviewAndTheCopyAndCount
     std::filesystem::remove(book);
     file.Save(Vexilo::FromUtf8(book.string()));
   }
-  std::vector<std::u16string> results;
+  const TColumnRun run = TranslateColumn(0);
   std::map<int32_t, std::u16string> translated;
-  std::vector<std::u16string> untranslated;
-  auto runWizard = [&](TTolge& tolge) {
-    TTolgeWizard wizard = NewWizard(tolge);
-    wizard.Setup();
-    wizard.StepClick(1);
-    wizard.SelectLanguage(0);
-    wizard.StepClick(2);
-    wizard.SelectColumn(0);
-    EXPECT_EQ(wizard.StepClick(3), 3);
-    for (const TVastavusRecord& row : wizard.Rows())
-      if (!row.Voorkeeles.empty()) translated[row.ID] = row.Voorkeeles;
-    untranslated = wizard.Untranslated();
-    EXPECT_EQ(wizard.StepClick(4), 4);
-    results = wizard.ResultLines();
-    return true;
-  };
-  TExcelViewer viewer(messages_, [] { return std::make_unique<TXlsWorkbook>(); }, runWizard);
-  ASSERT_TRUE(Start(viewer));
-  viewer.TranslateCommand();
-  for (const auto& shown : messages_.shown) ADD_FAILURE() << Vexilo::ToUtf8(shown.title + u": " + shown.message);
+  for (const auto& [row, record] : run.rows)
+    if (!record.Voorkeeles.empty()) translated[row] = record.Voorkeeles;
+  const std::vector<std::u16string>& untranslated = run.untranslated;
+  const std::vector<std::u16string>& results = run.results;
   // The dictionary knows a text of the array ("Kohv" is "Coffee"), but the block keeps it: the preview shows both
   // its rows as they stay, offers neither for the dictionary, and they count as not translated.
   EXPECT_EQ(translated[5], u"Kohv");
@@ -247,4 +266,78 @@ TEST_F(TranslateDemoTest, AnArrayFormulasCellsStayInThePreviewAndTheCopyAndCount
   ASSERT_TRUE(saved.count("Hinnakiri!A5")) << "the array's first cell is gone";
   EXPECT_NE(saved.at("Hinnakiri!A5")[0].find("Kohv"), std::string::npos) << saved.at("Hinnakiri!A5")[0];
   EXPECT_EQ(saved.at("Hinnakiri!A2")[0], "Bread");  // the rest of the column is translated
+}
+
+// A data table evaluates the formulas at its edge for every input: the wizard leaves those formula
+// cells as it leaves the table's own cells (shown as they stay, counted as not translated), so the
+// copy's table still gives what the preview shows. Here the formula =H1 ("Piim") in B11 heads a table
+// over B12:B13 whose inputs "Leib" and "Kohv" stand in A12:A13; column B is translated.
+TEST_F(TranslateDemoTest, ADataTablesFormulaRowStaysWithTheTableAndCountsAsNotTranslated) {
+  const std::filesystem::path book = temp_.Path() / "data/Näidis.xlsx";
+  {
+    Vexilo::TXlsFile file(true);
+    file.Open(Vexilo::FromUtf8(book.string()));
+    file.SetCellValue(1, 8, Vexilo::TCellValue::CreateString(u"Piim"), -1);
+    file.SetCellValue(11, 2, Vexilo::TCellValue::CreateFormula(Vexilo::TFormula::CreateFromText(u"=H1")), -1);
+    file.SetCellValue(12, 1, Vexilo::TCellValue::CreateString(u"Leib"), -1);
+    file.SetCellValue(13, 1, Vexilo::TCellValue::CreateString(u"Kohv"), -1);
+    file.SetDataTable(Vexilo::TXlsCellRange::Create(12, 2, 13, 2), {}, Vexilo::TOneCellRef::Create(1, 8));
+    file.Recalc(true);
+    std::filesystem::remove(book);
+    file.Save(Vexilo::FromUtf8(book.string()));
+  }
+  TColumnRun run = TranslateColumn(1);
+  std::map<int32_t, TVastavusRecord>& rows = run.rows;
+  const std::vector<std::u16string>& results = run.results;
+  // The dictionary knows all three texts; the formula and the table's cells show as they stay.
+  const struct {
+    int32_t row;
+    const char16_t* shown;
+  } kept[] = {{11, u"Piim"}, {12, u"Leib"}, {13, u"Kohv"}};
+  for (const auto& k : kept) {
+    ASSERT_TRUE(rows.count(k.row)) << k.row;
+    EXPECT_TRUE(rows[k.row].Muutumatu) << k.row;
+    EXPECT_EQ(rows[k.row].Voorkeeles, k.shown) << k.row;
+  }
+  EXPECT_EQ(rows[1].Voorkeeles, u"Category");
+  EXPECT_FALSE(rows[1].Muutumatu);
+  ASSERT_EQ(results.size(), 4u);
+  EXPECT_EQ(results[2], u"Tõlgiti 1 rea sisu");
+
+  // The copy keeps the formula, and its table gives what the preview showed.
+  const auto values = PythonLines(R"(import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1], data_only=True)["Hinnakiri"]
+for ref in ("B1", "B11", "B12", "B13"):
+    print("%s\t%s" % (ref, ws[ref].value))
+)", "'" + (temp_.Path() / "exp/Tõlked/Näidis.xlsx").string() + "'");
+  EXPECT_EQ(values, (std::vector<std::string>{"B1\tCategory", "B11\tPiim", "B12\tLeib", "B13\tKohv"}));
+  const auto formulas = CellsOf(temp_.Path() / "exp/Tõlked/Näidis.xlsx");
+  ASSERT_TRUE(formulas.count("Hinnakiri!B11"));
+  EXPECT_EQ(formulas.at("Hinnakiri!B11")[0], "=H1");
+}
+
+// The formula cells of a data table by its orientation: inputs down a column put them in the row
+// above the table, inputs along a row in the column left of it, two inputs in the corner; the cells
+// around them take a text.
+TEST(DataTableFormulaCells, AreFoundByTheTablesOrientation) {
+  Vexilo::TXlsFile file(true);
+  file.NewFile(1, 0);
+  file.SetDataTable(Vexilo::TXlsCellRange::Create(3, 3, 4, 4), {}, Vexilo::TOneCellRef::Create(1, 1));    // C3:D4
+  file.SetDataTable(Vexilo::TXlsCellRange::Create(8, 3, 9, 4), Vexilo::TOneCellRef::Create(1, 1), {});    // C8:D9
+  file.SetDataTable(Vexilo::TXlsCellRange::Create(13, 3, 14, 4), Vexilo::TOneCellRef::Create(1, 1),
+                    Vexilo::TOneCellRef::Create(1, 2));  // C13:D14
+  TTempFolder folder;
+  const std::string path = (folder.Path() / "tables.xlsx").string();
+  file.Save(Vexilo::FromUtf8(path));
+  TXlsWorkbook book;
+  book.Open(Vexilo::FromUtf8(path));
+  const struct {
+    int32_t row, col;
+    bool canSet;
+  } cells[] = {
+      {2, 3, false}, {2, 4, false}, {2, 2, true},  {2, 5, true},  {3, 2, true},  {3, 3, false},  // column inputs
+      {8, 2, false}, {9, 2, false}, {7, 3, true},  {7, 2, true},  {10, 2, true},                // row inputs
+      {12, 2, false}, {12, 3, true}, {13, 2, true}, {14, 4, false},                              // two inputs
+  };
+  for (const auto& c : cells) EXPECT_EQ(book.CanSetCellValue(c.row, c.col), c.canSet) << c.row << "," << c.col;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
 
 #include <QApplication>
@@ -13,6 +14,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMouseEvent>
+#include <QKeyEvent>
+#include <QImage>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionViewItem>
+#include <QStyleOptionButton>
 #include <QListView>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -477,6 +484,105 @@ TEST_F(WizardWindowTest, ATranslationTypedInThePreviewSurvivesAVisitToTheColumnS
   ASSERT_EQ(rows->rowCount(), 3);
   EXPECT_EQ(rows->index(0, 1).data().toString(), QStringLiteral("Hello"));
   EXPECT_EQ(rows->index(1, 1).data().toString(), QStringLiteral("Stone"));
+}
+
+// Draws as the application's style does and keeps the state of each radio mark drawn, by its text.
+class TRadioStateStyle : public QProxyStyle {
+ public:
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option); button && element == CE_RadioButton)
+      states[button->text] = button->state;
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+  mutable std::map<QString, QStyle::State> states;
+};
+
+void PressKey(QWidget* widget, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  QApplication::sendEvent(widget, &release);
+}
+
+// Step 3's choices take the keyboard as radio buttons do: Tab brings the focus to the list (to the
+// chosen column, the first while none is chosen) and the row in focus is drawn with the focus frame;
+// an arrow key moves the focus and chooses the column it reaches, Space and Return choose the column in
+// focus; and the preview then reads the column chosen from the keyboard.
+TEST_F(WizardWindowTest, TheColumnChoicesAreMadeAndSeenFromTheKeyboard) {
+  TolgeAddColumn(tolge_, u"D", u"D");
+  std::u16string loaded;
+  tolge_.TolgeLoad = [&loaded](const std::u16string& fieldName, TVastavus& rows) {
+    loaded = fieldName;
+    rows = {{1, u"Tere", {}}};
+  };
+  form_->SetupWizard(tolge_, [this] { return std::make_unique<TFakeDictionary>(dictionaries_); }, messages_);
+  form_->show();
+  emit form_->StepBar()->StepClicked(3);  // no column chosen: the column step shows
+  ASSERT_EQ(form_->Pages()->currentWidget()->objectName(), QStringLiteral("cxtsveerg"));
+  QListView* list = form_->ColumnList();
+  QAbstractItemModel* choices = list->model();
+  ASSERT_EQ(choices->rowCount(), 3);
+  const auto checked = [choices] {
+    std::vector<int> rows;
+    for (int row = 0; row < choices->rowCount(); ++row)
+      if (choices->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked) rows.push_back(row);
+    return rows;
+  };
+
+  EXPECT_NE(list->focusPolicy() & Qt::TabFocus, 0);
+  QFocusEvent tabIn(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(list, &tabIn);
+  EXPECT_EQ(list->currentIndex().row(), 0);
+  EXPECT_TRUE(checked().empty()) << "the focus alone chooses nothing";
+
+  const struct {
+    int key;
+    int focused;  // the row in focus after the key, which is also the one chosen
+  } keys[] = {{Qt::Key_Down, 1}, {Qt::Key_End, 2}, {Qt::Key_Up, 1}, {Qt::Key_Home, 0}};
+  for (const auto& k : keys) {
+    PressKey(list, k.key);
+    EXPECT_EQ(list->currentIndex().row(), k.focused) << k.key;
+    EXPECT_EQ(checked(), std::vector<int>{k.focused}) << k.key;
+  }
+
+  // Space and Return choose the row in focus; the focus then comes back to the chosen row.
+  for (int key : {Qt::Key_Space, Qt::Key_Return}) {
+    list->setCurrentIndex(choices->index(2, 0));
+    PressKey(list, Qt::Key_Home);  // chooses row 0 and focuses it
+    list->setCurrentIndex(choices->index(2, 0));
+    ASSERT_EQ(checked(), std::vector<int>{0});
+    PressKey(list, key);
+    EXPECT_EQ(checked(), std::vector<int>{2}) << key;
+  }
+  list->setCurrentIndex(choices->index(0, 0));
+  QApplication::sendEvent(list, &tabIn);
+  EXPECT_EQ(list->currentIndex().row(), 2);
+
+  // The row in focus is drawn with the focus frame a radio button shows once the keyboard moved it.
+  TRadioStateStyle style;
+  QWidget host;  // draws with the recording style
+  host.setStyle(&style);
+  QStyleOptionViewItem option;
+  option.initFrom(list);
+  option.widget = &host;
+  option.rect = QRect(0, 0, 200, 20);
+  option.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+  QImage canvas(200, 20, QImage::Format_ARGB32);
+  QPainter painter(&canvas);
+  list->itemDelegate()->paint(&painter, option, choices->index(2, 0));
+  painter.end();
+  host.setStyle(nullptr);
+  ASSERT_EQ(style.states.count(QStringLiteral("D")), 1u);
+  EXPECT_TRUE(style.states[QStringLiteral("D")] & QStyle::State_HasFocus);
+  EXPECT_TRUE(style.states[QStringLiteral("D")] & QStyle::State_KeyboardFocusChange);
+  EXPECT_TRUE(style.states[QStringLiteral("D")] & QStyle::State_On);
+
+  messages_.shown.clear();
+  emit form_->StepBar()->StepClicked(3);
+  EXPECT_EQ(form_->Pages()->currentWidget()->objectName(), QStringLiteral("cxtsEelvaade"));
+  EXPECT_EQ(Vexilo::ToUtf8(loaded), "D");
+  for (const auto& shown : messages_.shown) EXPECT_NE(shown.title, u"Tõlgitav veerg on valimata");
 }
 
 // The "…" button's dialog asks for the dictionary workbook, not for another kind of file.

@@ -6,17 +6,41 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace Vexilo {
 
 // Base of all engine exceptions. Callers that must survive any engine failure catch this class.
+// An error carries its text, what was wrong (its reason) and where it stands (its places: the part
+// of a package, the record of a stream) apart; the message users see is made of them in one place:
+// the text, then in brackets the places, outermost first, and the reason, each after ": ".
 class EVexiloException : public std::exception {
  public:
-  explicit EVexiloException(std::u16string message);
+  explicit EVexiloException(std::u16string text, std::u16string reason = {});
   const std::u16string& Message() const noexcept { return message_; }
   const char* what() const noexcept override { return utf8_.c_str(); }
 
+  const std::u16string& Text() const noexcept { return text_; }
+  const std::u16string& Reason() const noexcept { return reason_; }
+  const std::vector<std::u16string>& Places() const noexcept { return places_; }
+  // What the message says in its brackets: the places and the reason; empty when it has none.
+  std::u16string Detail() const;
+  // Whether a part of a package is among the places.
+  bool NamesPart() const noexcept { return namesPart_; }
+
+  // A place around the ones the error has: the handler of an outer reader adds where it stands and
+  // raises the same error again.
+  void AddPlace(std::u16string place);
+  // The same for the part of a package being read.
+  void AddPart(std::u16string part);
+
  private:
+  void Compose();
+
+  std::u16string text_;
+  std::u16string reason_;
+  std::vector<std::u16string> places_;
+  bool namesPart_ = false;
   std::u16string message_;
   std::string utf8_;
 };
@@ -24,8 +48,9 @@ class EVexiloException : public std::exception {
 // An engine error with a code of the core message table (VxlErr).
 class EVexiloCoreException : public EVexiloException {
  public:
-  explicit EVexiloCoreException(std::u16string message) : EVexiloException(std::move(message)) {}
-  static EVexiloCoreException CreateWithCode(std::u16string message, int32_t code);
+  explicit EVexiloCoreException(std::u16string text, std::u16string reason = {})
+      : EVexiloException(std::move(text), std::move(reason)) {}
+  static EVexiloCoreException CreateWithCode(std::u16string text, int32_t code, std::u16string reason = {});
   int32_t ErrorCode() const noexcept { return errorCode_; }
   void SetErrorCode(int32_t code) noexcept { errorCode_ = code; }
 

@@ -221,8 +221,7 @@ void RaiseCoreError(VxlErr code, TFormatArgs args) {
 void RaiseCoreError(VxlErr code, std::initializer_list<TFormatArg> args) { RaiseCoreError(code, ArgsOf(args)); }
 
 void RaiseCoreFileError(VxlErr code, const std::u16string& what) {
-  throw EVexiloCoreException::CreateWithCode(FormatErrorMessage(code) + u" (" + what + u")",
-                                             static_cast<int32_t>(code));
+  throw EVexiloCoreException::CreateWithCode(FormatErrorMessage(code), static_cast<int32_t>(code), what);
 }
 
 std::u16string GetMessageText(VxlMessage message) {

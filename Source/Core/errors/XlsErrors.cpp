@@ -132,13 +132,9 @@ bool IsValueErrorCode(int32_t code) {
   return false;
 }
 
-std::u16string FileValueWhat(const std::u16string& message) {
-  for (const XlsErr code : kValueErrors) {
-    const std::u16string opening = GetXlsErrorMessage(code) + u" (";
-    if (message.size() > opening.size() && message.starts_with(opening) && message.ends_with(u")"))
-      return message.substr(opening.size(), message.size() - opening.size() - 1);
-  }
-  return {};
+std::u16string FileValueWhat(const EVexiloException& e) {
+  const auto* xls = dynamic_cast<const EVexiloXlsAdapterException*>(&e);
+  return xls && IsValueErrorCode(xls->ErrorCode()) ? e.Detail() : std::u16string();
 }
 
 std::u16string ShortBodyText(std::u16string_view record, size_t size, size_t needed) {
@@ -158,7 +154,7 @@ std::u16string RecordIdText(int32_t id) {
 }
 
 void RaiseValueError(XlsErr code, const std::u16string& what) {
-  throw EVexiloXlsAdapterException(GetXlsErrorMessage(code) + u" (" + what + u")", int32_t(code));
+  throw EVexiloXlsAdapterException(GetXlsErrorMessage(code), int32_t(code), what);
 }
 
 void RaiseFileValueError(const std::u16string& what) { RaiseValueError(XlsErr::ErrorReadingRecords, what); }

@@ -113,8 +113,8 @@ constexpr int32_t MaxRowXFIndex = 65535;
 
 class EVexiloXlsAdapterException : public EVexiloException {
  public:
-  EVexiloXlsAdapterException(std::u16string message, int32_t code)
-      : EVexiloException(std::move(message)), errorCode_(code) {}
+  EVexiloXlsAdapterException(std::u16string text, int32_t code, std::u16string reason = {})
+      : EVexiloException(std::move(text), std::move(reason)), errorCode_(code) {}
   int32_t ErrorCode() const noexcept { return errorCode_; }
 
  private:
@@ -150,9 +150,9 @@ bool IsValueErrorCode(int32_t code);
 // RaiseShortBody raises it as the file-invalid error.
 std::u16string ShortBodyText(std::u16string_view record, size_t size, size_t needed);
 [[noreturn]] void RaiseShortBody(std::u16string_view record, size_t size, size_t needed);
-// What a value error's message says was wrong (the text in its brackets); empty for the bare
-// message.
-std::u16string FileValueWhat(const std::u16string& message);
+// What a value error says in its brackets (where it stands and what was wrong); empty for any
+// other error and for the bare message.
+std::u16string FileValueWhat(const EVexiloException& e);
 // A record's or sub-record's id as messages name it: "0x" and four hexadecimal digits ("0x00EC").
 std::u16string RecordIdText(int32_t id);
 

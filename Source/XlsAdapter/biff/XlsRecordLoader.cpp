@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <string>
 
 #include "Core/base/Utf.h"
@@ -97,17 +98,21 @@ std::u16string RecordPlace(int32_t id, int64_t offset, int32_t sheet) {
 }
 
 void RaiseWithPlace(const EVexiloException& e, const std::u16string& place) {
-  if (const auto* xls = dynamic_cast<const EVexiloXlsAdapterException*>(&e)) {
-    // What a value error says was wrong follows the place, in the one pair of brackets.
-    if (IsValueErrorCode(xls->ErrorCode())) {
-      const std::u16string what = FileValueWhat(e.Message());
-      RaiseValueError(XlsErr(xls->ErrorCode()), what.empty() ? place : place + u": " + what);
+  // The error being handled is raised again, itself, so that its class and code stay.
+  if (std::current_exception()) {
+    try {
+      throw;
+    } catch (EVexiloException& handled) {
+      if (&handled == &e) {
+        handled.AddPlace(place);
+        throw;
+      }
+    } catch (...) {
     }
-    throw EVexiloXlsAdapterException(e.Message() + u" (" + place + u")", xls->ErrorCode());
   }
-  if (const auto* core = dynamic_cast<const EVexiloCoreException*>(&e))
-    throw EVexiloCoreException::CreateWithCode(e.Message() + u" (" + place + u")", core->ErrorCode());
-  throw EVexiloException(e.Message() + u" (" + place + u")");
+  EVexiloException copy = e;
+  copy.AddPlace(place);
+  throw copy;
 }
 
 namespace {

@@ -33,9 +33,8 @@ bool RecordMayFollow(int32_t id, int32_t previous);
 // 1" (sheet 0 is "the workbook globals"); with an id below 0 only the section, with an offset below 0
 // no byte.
 std::u16string RecordPlace(int32_t id, int64_t offset, int32_t sheet);
-// The error raised again with the place of the record that raised it: an invalid record (XlsErr 4)
-// keeps what was wrong after the place; any other error keeps its code and text, the place in
-// brackets after it.
+// The error raised again with the place of the record that raised it, around the places it has and
+// before what was wrong; it keeps its class, code and text. Called from the handler of e.
 [[noreturn]] void RaiseWithPlace(const EVexiloException& e, const std::u16string& place);
 
 // The base of the loaders that read a record stream of a compound file.

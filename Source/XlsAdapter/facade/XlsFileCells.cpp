@@ -73,7 +73,7 @@ TCellValue TXlsFile::GetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col
                                     this);
       } catch (const EVexiloException& e) {
         // A file-value error says what was wrong in its brackets: that is what the text shows.
-        const std::u16string what = FileValueWhat(e.Message());
+        const std::u16string what = FileValueWhat(e);
         text = DamagedFormulaText(what.empty() ? e.Message() : what);
       } catch (const ERangeError&) {  // a token's index past its list: the file's tokens, not the engine
         text = DamagedFormulaText(u"a token points past the workbook's lists");

@@ -30,6 +30,9 @@ inline constexpr const char16_t* kInvalidFile = u"Invalid file.";
 // is empty, but for the values that cannot be read.
 [[noreturn]] void RaiseInNamedPart(std::u16string_view partName);
 
+// A value the part partName holds that cannot be read: XlsErr 4 naming the part, with what is wrong.
+[[noreturn]] void RaiseFileValueErrorInPart(std::u16string_view partName, const std::u16string& what);
+
 // Runs read, the reading of the part partName, naming the part in what it raises (as above).
 template <class TRead>
 decltype(auto) ReadingPart(std::u16string_view partName, TRead&& read) {

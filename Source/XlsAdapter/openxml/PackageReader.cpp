@@ -70,8 +70,9 @@ std::vector<uint8_t> ReadWholePartData(TPackagePartReader& part, size_t before, 
   TStream& stream = part.Stream();
   const int64_t size = stream.GetSize();
   if (size < 0 || size > MaxPackagePartBytes())
-    RaiseFileValueError(part.PartName() + u": its " + Int64ToString(size) + u" bytes are more than a part may hold (" +
-                        Int64ToString(MaxPackagePartBytes()) + u")");
+    RaiseFileValueErrorInPart(part.PartName(), u"its " + Int64ToString(size) +
+                                                   u" bytes are more than a part may hold (" +
+                                                   Int64ToString(MaxPackagePartBytes()) + u")");
   std::vector<uint8_t> bytes(before + size_t(size) + after, 0);
   ReadStreamBuffer(stream, bytes.data() + before, size);
   return bytes;

@@ -635,7 +635,7 @@ void TWorkbookGlobals::ParseThemeData() {
     RaiseFileValueError(u"the THEME record's package holds a value that is no number or out of range");
   } catch (const EVexiloException& e) {
     // The package reader's refusal ("Invalid zip file.") says what; the THEME record is where.
-    const std::u16string what = FileValueWhat(e.Message());
+    const std::u16string what = FileValueWhat(e);
     RaiseFileValueError(u"the THEME record's package cannot be read: " + (what.empty() ? e.Message() : what));
   }
 }

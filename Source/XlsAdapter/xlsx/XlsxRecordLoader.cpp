@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "Core/base/Utf.h"
+#include "Core/text/StringUtils.h"
 #include "Core/base/VexiloException.h"
 #include "Core/drawing/Theme.h"
 #include "Core/errors/XlsErrors.h"
+#include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "Core/formula/BuiltInNames.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
@@ -43,13 +45,16 @@ namespace {
 // anything.
 constexpr int32_t kMaxSheetId = 65535;
 
+// The strict vocabulary's SpreadsheetML, which this loader does not read.
+constexpr std::u16string_view kStrictSpreadsheetMLNamespace = u"http://purl.oclc.org/ooxml/spreadsheetml/main";
+
 // A value of the workbook part that cannot be read: XlsErr 4 with what is wrong (the package's
 // loader adds the part).
 [[noreturn]] void RaiseInvalidFile(const std::u16string& what) { RaiseFileValueError(what); }
 
 // The same for the workbook part while another part may be the reader's current one.
 [[noreturn]] void RaiseInvalidWorkbookPart(TOpenXmlReader& reader, const std::u16string& what) {
-  RaiseFileValueError(reader.MainPartName() + u": " + what);
+  RaiseFileValueErrorInPart(reader.MainPartName(), what);
 }
 
 // Children of "workbook" read past and not written back: the views and settings of other programs'
@@ -120,11 +125,20 @@ void TXlsxRecordLoader::ReadPivotCaches() {
   }
 }
 
+void TXlsxRecordLoader::CheckRootNamespace(std::u16string_view expected) {
+  const std::u16string found = reader_.NamespaceUri();
+  if (found == expected) return;
+  if (found == kStrictSpreadsheetMLNamespace) RaiseXlsError(XlsErr::FileFormatNotSupported);
+  RaiseInvalidFile(u"the namespace \"" + TextForMessage(found) + u"\" of its root element <" +
+                   TextForMessage(reader_.LocalName()) + u"> is not Open XML's");
+}
+
 void TXlsxRecordLoader::LoadWorkbookPart() {
   bool macros = false;
   reader_.OpenMainPart(macros, globals_.IsTemplate);
   // The VBA project is kept by the workbook object, which reads it from the package.
   reader_.NextTag();
+  if (reader_.OnStartTag()) CheckRootNamespace(kSpreadsheetMLNamespaceUri);
   while (reader_.OnStartTag()) {
     if (reader_.ElementNameUtf8() == "workbook") ReadWorkbook();
     else reader_.SkipElement();

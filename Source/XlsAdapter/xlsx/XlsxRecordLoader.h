@@ -46,6 +46,10 @@ class TXlsxRecordLoader {
 
  private:
   // XlsxRecordLoader.cpp
+  // Refuses the part whose root element the reader stands on when that element is outside the
+  // namespace the part's vocabulary has: a pre-release package's part (XlsErr 4 saying so), or
+  // the strict vocabulary's (XlsErr 63).
+  void CheckRootNamespace(std::u16string_view expected);
   void LoadWorkbookPart();
   void ReadWorkbook();
   void ReadSheets();

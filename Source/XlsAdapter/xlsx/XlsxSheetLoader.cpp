@@ -16,6 +16,7 @@
 #include "Core/cells/VxlFormat.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/text/NumberText.h"
+#include "Core/text/StringUtils.h"
 #include "Core/graphics/RowColScaling.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/records/BOFRecord.h"
@@ -93,19 +94,19 @@ void TXlsxRecordLoader::ReadSheetPart(int32_t index) {
   TSheetArenaScope arena;
   std::unique_ptr<TSheet> sheet;
   bool dialog = false;
-  const bool hasRoot = reader_.NextTag() && reader_.OnStartTag();
-  if (hasRoot) {
-    // The root by its local name: macro sheets are written in the Office extensions' namespace.
-    const std::string_view root = reader_.Xml()->LocalNameUtf8();
-    dialog = root == "dialogsheet";
-    if (root == "worksheet" || dialog) sheet = std::make_unique<TWorkSheet>(globals_);
-    else if (root == "macrosheet") sheet = std::make_unique<TMacroSheet>(globals_);
-    else sheet = std::make_unique<TVxlUnsupportedSheet>(globals_);
-    // A part kept as read (a chart sheet) saves into a binary file as a sub-stream of its own kind.
-    if (root == "chartsheet") sheet->SetBOF(TBOFRecord::CreateForSheet(int32_t(TSheetType::Chart)));
-  } else {
-    sheet = std::make_unique<TWorkSheet>(globals_);
-  }
+  // A part that is no sheet's XML (text, bytes, a declaration alone, another element) is damage, as
+  // it is for the other parts: it does not stand for an empty sheet.
+  if (!reader_.NextTag() || !reader_.OnStartTag()) RaiseFileValueError(u"it holds no XML element where a sheet belongs");
+  // The root by its local name: macro sheets are written in the Office extensions' namespace.
+  const std::string_view root = reader_.Xml()->LocalNameUtf8();
+  dialog = root == "dialogsheet";
+  if (root == "worksheet" || dialog) sheet = std::make_unique<TWorkSheet>(globals_);
+  else if (root == "macrosheet") sheet = std::make_unique<TMacroSheet>(globals_);
+  else if (root == "chartsheet") sheet = std::make_unique<TVxlUnsupportedSheet>(globals_);
+  else RaiseFileValueError(u"its root element <" + TextForMessage(reader_.RawElementName()) + u"> is not a sheet's");
+  if (root != "macrosheet") CheckRootNamespace(kSpreadsheetMLNamespaceUri);
+  // A part kept as read (a chart sheet) saves into a binary file as a sub-stream of its own kind.
+  if (root == "chartsheet") sheet->SetBOF(TBOFRecord::CreateForSheet(int32_t(TSheetType::Chart)));
   TSheet* loading = sheet.get();
   workbook_.Sheets.Add(std::move(sheet));
   loading->InitNewSheet();
@@ -116,7 +117,7 @@ void TXlsxRecordLoader::ReadSheetPart(int32_t index) {
     loading->Columns().SetStandardWidthFlag(false);
   }
   const TSheetType kind = loading->SheetType();
-  if (hasRoot && (kind == TSheetType::Worksheet || kind == TSheetType::Dialog || kind == TSheetType::MacroSheet))
+  if (kind == TSheetType::Worksheet || kind == TSheetType::Dialog || kind == TSheetType::MacroSheet)
     ReadSheetElement(*loading, index + 1);
 }
 

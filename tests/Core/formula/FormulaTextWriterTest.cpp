@@ -213,7 +213,7 @@ TEST_F(FormulaTextWriter, Failures) {
     GetFormulaTextOfCell(TParsedTokenList(std::move(malformed)), 0, 0, 0, nullptr, nullptr);
     FAIL();
   } catch (const EVexiloXlsAdapterException& e) {
-    EXPECT_EQ(FileValueWhat(e.Message()), u"the operator + takes 2 operands where the formula has 0 before it");
+    EXPECT_EQ(e.Reason(), u"the operator + takes 2 operands where the formula has 0 before it");
   }
   auto emptyItem = ParseText(&Book, u"={1,}");
   EXPECT_THROW(GetFormulaTextOfCell(*emptyItem, 0, 0, 0, nullptr, nullptr), EVexiloXlsAdapterException);

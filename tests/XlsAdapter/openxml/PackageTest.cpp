@@ -10,6 +10,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/openxml/PackageWriter.h"
 #include "XlsAdapter/openxml/XmlReader.h"
@@ -446,4 +447,46 @@ TEST(PackageReader, APackageDeclaringMoreThanTheLimitIsRefusedBeforeInflating) {
     EXPECT_EQ(MessageOf([&] { ReadAll(package.OpenPart(u"/xl/media/image1.png")->Stream()); }),
               u"Invalid zip file. (the stored entry xl/media/image1.png declares two sizes)");
   }
+}
+
+// The reader of a part names it as a place of the error it raises: only the innermost part that was
+// being read, around what was wrong and keeping the error's class and code; a value the part holds
+// that cannot be read becomes the file-invalid error; the engine's own faults pass as they are.
+TEST(PackageReader, ARefusalNamesTheInnermostPartBeingReadAndKeepsItsClass) {
+  try {
+    ReadingPart(u"/xl/worksheets/sheet1.xml", [] {
+      ReadingPart(u"/xl/drawings/drawing1.xml",
+                  [] { throw ETokenException(u"Error reading record", int32_t(XlsErr::ErrorReadingRecord), u"x"); });
+    });
+    FAIL() << "nothing raised";
+  } catch (const ETokenException& e) {
+    EXPECT_EQ(e.ErrorCode(), int32_t(XlsErr::ErrorReadingRecord));
+    EXPECT_EQ(e.Places(), std::vector<std::u16string>{u"/xl/drawings/drawing1.xml"});
+    EXPECT_EQ(e.Message(), u"Error reading record (/xl/drawings/drawing1.xml: x)");
+  }
+  try {
+    ReadingPart(u"/xl/styles.xml", [] { throw EConvertError(u"'1 (/2)' is not a valid integer value"); });
+    FAIL() << "nothing raised";
+  } catch (const EVexiloXlsAdapterException& e) {
+    EXPECT_EQ(e.ErrorCode(), int32_t(XlsErr::ErrorReadingRecords));
+    EXPECT_EQ(e.Reason(), u"'1 (/2)' is not a valid integer value");
+    EXPECT_EQ(e.Message(),
+              u"Error reading Excel records. File invalid (/xl/styles.xml: '1 (/2)' is not a valid integer value)");
+  }
+  // An error whose own text has brackets (a number it names, a value it quotes) keeps them: the part
+  // follows them.
+  try {
+    ReadingPart(u"/xl/worksheets/sheet1.xml", [] { RaiseXlsError(XlsErr::InvalidRow, {1048578}); });
+    FAIL() << "nothing raised";
+  } catch (const EVexiloXlsAdapterException& e) {
+    EXPECT_EQ(e.ErrorCode(), int32_t(XlsErr::InvalidRow));
+    EXPECT_EQ(e.Message(), u"Invalid Row (1048578) (/xl/worksheets/sheet1.xml)");
+  }
+  try {
+    ReadingPart(u"/xl/styles.xml", [] { throw EVexiloException(u"Invalid value \"a (/b)\""); });
+    FAIL() << "nothing raised";
+  } catch (const EVexiloException& e) {
+    EXPECT_EQ(e.Message(), u"Invalid value \"a (/b)\" (/xl/styles.xml)");
+  }
+  EXPECT_THROW(ReadingPart(u"/xl/styles.xml", [] { throw EAssertionFailed(u"broken"); }), EAssertionFailed);
 }

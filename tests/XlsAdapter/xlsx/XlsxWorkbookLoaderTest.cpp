@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
@@ -471,6 +472,72 @@ TEST(XlsxWorkbookLoaderTest, DamagedPackagesAreRefused) {
   auto noMain = WorkbookParts({{"Sheet1", ""}});
   noMain.erase("xl/workbook.xml");
   EXPECT_EQ(XlsErrorOf(noMain), invalid);
+}
+
+// The refusal of a package read from its parts, caught as the engine's error.
+template <class TCheck>
+void ExpectRefusal(const std::map<std::string, std::string>& parts, TCheck check) {
+  try {
+    TLoaded loaded(parts);
+    ADD_FAILURE() << "the package opened";
+  } catch (const EVexiloException& e) {
+    check(e);
+  }
+}
+
+// A sheet part that is not a sheet's XML is damage as in any other part, not an empty sheet: refused
+// with the file-invalid error naming the part and what it holds instead.
+TEST(XlsxWorkbookLoaderTest, ASheetPartThatIsNoSheetsXmlIsRefusedNamingThePart) {
+  const struct {
+    std::string part;
+    const char16_t* reason;
+  } cases[] = {
+      {"Hello, this is text.", u"it holds no XML element where a sheet belongs"},
+      {std::string("\x8B\x03\xFF\x00\x91\x10\x7F", 7), u"it holds no XML element where a sheet belongs"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n",
+       u"it holds no XML element where a sheet belongs"},
+      {"<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>",
+       u"its root element <sst> is not a sheet's"},
+      {"<worksheet xmlns=\"http://schemas.microsoft.com/office/excel/2006/2\"><sheetData/></worksheet>",
+       u"the namespace \"http://schemas.microsoft.com/office/excel/2006/2\" of its root element <worksheet> is not "
+       u"Open XML's"},
+  };
+  for (const auto& c : cases) {
+    auto parts = WorkbookParts({{"Sheet1", ""}});
+    parts["xl/worksheets/sheet1.xml"] = c.part;
+    ExpectRefusal(parts, [&](const EVexiloException& e) {
+      const auto* xls = dynamic_cast<const EVexiloXlsAdapterException*>(&e);
+      ASSERT_NE(xls, nullptr) << ToUtf8(e.Message());
+      EXPECT_EQ(xls->ErrorCode(), int32_t(XlsErr::ErrorReadingRecords));
+      EXPECT_EQ(e.Places(), std::vector<std::u16string>{u"/xl/worksheets/sheet1.xml"}) << ToUtf8(e.Message());
+      EXPECT_EQ(ToUtf8(e.Reason()), ToUtf8(c.reason));
+    });
+  }
+}
+
+// A package of a pre-release version (its parts well-formed, in a namespace that is not Open XML's)
+// is refused saying so, in its workbook part.
+TEST(XlsxWorkbookLoaderTest, APreReleasePackageIsRefusedForItsNamespace) {
+  auto parts = WorkbookParts({{"Sheet1", ""}});
+  for (auto& [name, text] : parts)
+    for (size_t at; (at = text.find(kLoaderMainNs)) != std::string::npos;)
+      text.replace(at, std::string(kLoaderMainNs).size(), "http://schemas.microsoft.com/office/excel/2006/2");
+  ExpectRefusal(parts, [](const EVexiloException& e) {
+    EXPECT_EQ(ToUtf8(e.Message()),
+              "Error reading Excel records. File invalid (/xl/workbook.xml: the namespace "
+              "\"http://schemas.microsoft.com/office/excel/2006/2\" of its root element <workbook> is not Open XML's)");
+  });
+}
+
+// A value of the file quoted in the error's text keeps its brackets there: a boolean cell holding
+// "yes (/no)" is refused naming its part after the value, not taken for an error that names one.
+TEST(XlsxWorkbookLoaderTest, TheRefusalsTextKeepsItsOwnBracketsAndThePartFollows) {
+  ExpectRefusal(
+      WorkbookParts({{"Sheet1", "<sheetData><row r=\"1\"><c r=\"A1\" t=\"b\"><v>yes (/no)</v></c></row></sheetData>"}}),
+      [&](const EVexiloException& e) {
+        EXPECT_EQ(ToUtf8(e.Message()), "Invalid cell value: \"yes (/no)\" (/xl/worksheets/sheet1.xml)");
+        EXPECT_EQ(e.Places(), std::vector<std::u16string>{u"/xl/worksheets/sheet1.xml"});
+      });
 }
 
 }  // namespace
