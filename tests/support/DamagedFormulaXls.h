@@ -1,13 +1,15 @@
 #pragma once
-// Real workbooks with damaged formulas, for the tests of reading and showing such cells, all copies
-// of xlrd's formula_test_names.xls, whose B2 (= -7) and B3 (= 4) are formulas of five token bytes
-// naming names. The damage is written with python3-olefile into the copy's Workbook stream (the
+// Real workbooks with damaged formulas, for the tests of reading and showing such cells, most of them
+// copies of xlrd's formula_test_names.xls, whose B2 (= -7) and B3 (= 4) are formulas of five token
+// bytes naming names. The damage is written with python3-olefile into the copy's Workbook stream (the
 // sizes stay, so the compound file keeps its layout).
 // - WriteDamagedFormulaXls: B2's tokens made five additions of nothing and B3's name token naming
 //   name 200 of the file's 7.
 // - WriteFormulaPastItsRecordXls: B2's token count (cce) made 255, past the 5 bytes its record holds.
 // - WriteFormulaCutAfterItsResultXls: B2's record cut after its result (14 bytes: no options, token
 //   count or tokens); the 13 bytes it gave up are a record the engine reads and drops (0x00EF).
+// - WriteSharedFormulaMasterCutXls (a copy of readxl's deaths.xls): the FORMULA record a shared
+//   formula's cells point to cut the same way.
 
 #include <filesystem>
 #include <fstream>
@@ -17,33 +19,39 @@
 
 namespace Vexilo::testing {
 
-// Copies the workbook to `path` and runs `edit` (Python) for each FORMULA record of B2 and B3 of
-// its first sheet, with the stream d, the record's offset p and its row; "ok\n" when done, else
-// what Python said.
-inline std::string WriteDamagedFormulaCopy(const std::string& path, const std::string& edit) {
-  std::filesystem::copy_file(std::string(VEXILO_FIXTURES_DIR) + "/real/xlrd/formula_test_names.xls", path,
+// Copies the real workbook (a path under tests/data/real) to `path` and runs `edit` (Python) over
+// its Workbook stream d, which is then written back; "ok\n" when done, else what Python said.
+inline std::string EditWorkbookStreamCopy(const std::string& realFile, const std::string& path, const std::string& edit) {
+  std::filesystem::copy_file(std::string(VEXILO_FIXTURES_DIR) + "/real/" + realFile, path,
                              std::filesystem::copy_options::overwrite_existing);
   const std::string script = ProcessTempName("vexilo_damage_") + ".py";
   std::ofstream(script) << "import sys, struct, olefile\n"
                            "ole = olefile.OleFileIO(sys.argv[1], write_mode=True)\n"
                            "d = bytearray(ole.openstream('Workbook').read())\n"
-                           "edited = 0\n"
-                           "p = 0\n"
-                           "while p + 4 <= len(d):\n"
-                           "    rid, size = struct.unpack_from('<HH', d, p)\n"
-                           "    if rid == 6 and struct.unpack_from('<HH', d, p + 4) in ((1, 1), (2, 1)):\n"
-                           "        row = struct.unpack_from('<H', d, p + 4)[0]\n"
-                           "        assert struct.unpack_from('<H', d, p + 24)[0] == 5\n"
                         << edit
-                        << "        edited += 1\n"
-                           "    p += 4 + size\n"
-                           "assert edited == 2\n"
-                           "ole.write_stream('Workbook', bytes(d))\n"
+                        << "ole.write_stream('Workbook', bytes(d))\n"
                            "ole.close()\n"
                            "print('ok')\n";
   const std::string output = RunCommand("/usr/bin/python3 " + script + " " + path + " 2>&1");
   std::remove(script.c_str());
   return output;
+}
+
+// Copies formula_test_names.xls to `path` and runs `edit` (Python) for each FORMULA record of B2
+// and B3 of its first sheet, with the stream d, the record's offset p and its row.
+inline std::string WriteDamagedFormulaCopy(const std::string& path, const std::string& edit) {
+  return EditWorkbookStreamCopy("xlrd/formula_test_names.xls", path,
+                                "edited = 0\n"
+                                "p = 0\n"
+                                "while p + 4 <= len(d):\n"
+                                "    rid, size = struct.unpack_from('<HH', d, p)\n"
+                                "    if rid == 6 and struct.unpack_from('<HH', d, p + 4) in ((1, 1), (2, 1)):\n"
+                                "        row = struct.unpack_from('<H', d, p + 4)[0]\n"
+                                "        assert struct.unpack_from('<H', d, p + 24)[0] == 5\n" +
+                                    edit +
+                                    "        edited += 1\n"
+                                    "    p += 4 + size\n"
+                                    "assert edited == 2\n");
 }
 
 inline std::string WriteDamagedFormulaXls(const std::string& path) {
@@ -57,6 +65,27 @@ inline std::string WriteFormulaPastItsRecordXls(const std::string& path) {
 
 inline std::string WriteFormulaCutAfterItsResultXls(const std::string& path) {
   return WriteDamagedFormulaCopy(path, "        if row == 1: struct.pack_into('<H', d, p + 2, 14); struct.pack_into('<HH', d, p + 18, 0xEF, 9)\n");
+}
+
+// A copy of readxl's deaths.xls (saved by Excel) whose FORMULA record anchoring the first shared
+// formula (C6 of "arts", its SHRFMLA covering C6:C15) is cut after its result, the bytes it gave up
+// made a record the engine reads and drops (0x00EF); with sharedTokensDamaged, the SHRFMLA's first
+// token byte is made 0xFF, which no token has. "ok\n" when done, else what Python said.
+inline std::string WriteSharedFormulaMasterCutXls(const std::string& path, bool sharedTokensDamaged) {
+  return EditWorkbookStreamCopy(
+      "readxl/deaths.xls", path,
+      std::string("p, master = 0, None\n"
+                  "while p + 4 <= len(d):\n"
+                  "    rid, size = struct.unpack_from('<HH', d, p)\n"
+                  "    if rid == 0x04BC:\n"
+                  "        break\n"
+                  "    master = (p, size) if rid == 6 else None\n"
+                  "    p += 4 + size\n"
+                  "m, size = master\n"
+                  "assert struct.unpack_from('<HH', d, m + 4) == (5, 2) and (struct.unpack_from('<H', d, p + 4)[0], d[p + 8]) == (5, 2)\n"
+                  "struct.pack_into('<H', d, m + 2, 14)\n"
+                  "struct.pack_into('<HH', d, m + 18, 0xEF, size - 18)\n") +
+          (sharedTokensDamaged ? "d[p + 14] = 0xFF\n" : ""));
 }
 
 }  // namespace Vexilo::testing

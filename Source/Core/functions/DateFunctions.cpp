@@ -125,11 +125,30 @@ void TSecondToken::CalcNumber(TFormulaValue& result, double number) const {
 
 namespace {
 
+// The 1900 system counts a 29 February 1900 the calendar lacks (serial 60), and a text naming that
+// day reads as it ("2/29/1900" is 60): the text is read with the leap year 1904 in place of its
+// year 1900, and taken when it names 29 February then.
+bool SerialOfLeapDay1900(const std::u16string& text, double& serial) {
+  const size_t year = text.find(u"1900");
+  if (ThreadDates1904() || year == std::u16string::npos || text.find(u"1900", year + 1) != std::u16string::npos)
+    return false;
+  std::u16string leapText = text;
+  leapText.replace(year, 4, u"1904");
+  double dateTime = 0;
+  TDateTimeFields fields;
+  if (!TryParseDateTime(leapText, dateTime) || !TryDecodeDateTime(std::floor(dateTime), fields) ||
+      fields.Year != 1904 || fields.Month != 2 || fields.Day != 29)
+    return false;
+  serial = 60 + (dateTime - std::floor(dateTime));
+  return true;
+}
+
 // The serial of a date text read by the current settings; false when it does not read, or reads as
 // a date before the first day of the date system.
 bool SerialOfText(const std::u16string& text, double& serial) {
   double dateTime = 0;
-  return TryParseDateTime(text, dateTime) && TryTextDateTimeToSerial(ThreadDates1904(), dateTime, serial);
+  if (TryParseDateTime(text, dateTime)) return TryTextDateTimeToSerial(ThreadDates1904(), dateTime, serial);
+  return SerialOfLeapDay1900(text, serial);
 }
 
 }  // namespace

@@ -75,6 +75,19 @@ bool TryParseGroupedNumber(std::u16string_view text, double& number) {
   return TryParseNumber(plain, 1, number);
 }
 
+// A number in parentheses is negative, as an accounting format shows it: "($1,000)" and "(12%)"
+// read as -1000 and -0.12. Only a number without its own sign stands inside; a date does not.
+bool TryParseParenthesizedNumber(std::u16string_view text, double& number) {
+  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+  if (text.size() < 3 || text.front() != u'(' || text.back() != u')') return false;
+  const std::u16string_view inside = text.substr(1, text.size() - 2);
+  if (inside.find_first_of(u"+-()") != inside.npos) return false;
+  if (!TryParseGroupedNumber(inside, number) && !TryParseNumber(inside, 1, number)) return false;
+  number = -number;
+  return true;
+}
+
 }  // namespace
 
 void TValueToken::CalcFromValues(TWorkbookInfo&, const std::vector<TFormulaValue>& values, TFormulaValue& result) {
@@ -82,7 +95,9 @@ void TValueToken::CalcFromValues(TWorkbookInfo&, const std::vector<TFormulaValue
   FormulaValueDatesToSerial(values[0], value);
   double number = 0;
   // A grouped number is read before the dates: "1,234.5" is no date.
-  if (value.IsString() && TryParseGroupedNumber(value.AsString(), number)) return result.SetNumber(number);
+  if (value.IsString() && (TryParseGroupedNumber(value.AsString(), number) ||
+                           TryParseParenthesizedNumber(value.AsString(), number)))
+    return result.SetNumber(number);
   if (value.IsBoolean() || (value.IsString() && value.AsString().empty()) || !TryGetNumber(value, number))
     return result.SetError(kErrorValue);
   result.SetNumber(number);

@@ -130,6 +130,11 @@ struct TDigitTemplate::TFraction {
   // A "?" in the whole number or the numerator: a whole number that shows no digit leaves the
   // literal text after it as spaces ("|#\:?=/=#|" of 0.75 is "| 3=/=4|").
   bool WholeTailKeepsRoom = false;
+  // A "?" anywhere in the whole number, the numerator or the denominator: a fraction part that
+  // rounds to nothing stays as wide as it is written, as spaces ("|#\:#=/=?|" of 0 is "|0      |"),
+  // where without one the whole number stands alone ("|#\:#=/=#|" of 0 is "|0|").
+  bool FractionKeepsWidth = false;
+  bool WholeKeepsRoom = false;  // a "?" among the whole number's placeholders
   bool WholeShowsZero = false;  // a "0" among the whole number's placeholders
   bool NumeratorShowsZero = false;
   double FixedDenominator = -1;
@@ -356,8 +361,10 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
     fraction->NumeratorZero = std::make_unique<TDigitTemplate>(numerator, 0, false);
   }
   fraction->NumeratorShowsZero = fraction->Numerator->HasPlaceholder(u'0');
-  if (hasWhole)
-    fraction->WholeTailKeepsRoom = fraction->Whole->HasPlaceholder(u'?') || fraction->Numerator->HasPlaceholder(u'?');
+  if (hasWhole) {
+    fraction->WholeKeepsRoom = fraction->Whole->HasPlaceholder(u'?');
+    fraction->WholeTailKeepsRoom = fraction->WholeKeepsRoom || fraction->Numerator->HasPlaceholder(u'?');
+  }
   std::u16string after = u"#";
   if (fixedDenominator >= 0) {
     fraction->Denominator = std::make_unique<TDigitTemplate>(piece(slashPos + 1, denFirst) + u"#", 0, false);
@@ -368,6 +375,7 @@ void TDigitTemplate::Scan(std::u16string_view s, size_t start, bool allowFractio
     after += piece(denLast + 1, sectionEnd);
   }
   fraction->After = std::make_unique<TDigitTemplate>(after, 0, false);
+  fraction->FractionKeepsWidth = fraction->WholeTailKeepsRoom || fraction->Denominator->HasPlaceholder(u'?');
   fraction_ = std::move(fraction);
 }
 
@@ -612,12 +620,15 @@ bool TDigitTemplate::Render(double x, const TRegionalSettings& settings, std::u1
   }
   if (f.HasWhole) {
     // The fraction part is left out where its numerator shows no digit: the whole number stands
-    // alone, with at least its units digit. Parted from the numerator by spaces, it is followed by
-    // blank as wide as the fraction part ("# ?/?" of 5 is "5" and four spaces); parted by other
-    // text, it stands alone ("|#\:#/#|" of 0 is "|0|"). A zero shows its "0" beside a fraction
-    // part after spaces too.
+    // alone, with at least its units digit. It is followed by blank as wide as the fraction part
+    // where a space parts it from the numerator ("# ?/?" of 5 is "5" and four spaces) or a "?"
+    // keeps room for digits ("|#\:#=/=?|" of 0 is "|0      |"); parted by other text without a
+    // "?", it stands alone ("|#\:#/#|" of 0 is "|0|"). A zero shows its "0" beside a fraction part
+    // after spaces, and beside a shown zero fraction where the whole number keeps room
+    // ("|?\:0=/=#|" of 0 is "|0:0=/=1|").
     numeratorBlank = numerator == 0 && !f.NumeratorShowsZero;
-    const bool zeroShown = numeratorBlank || (v == 0 && f.WholeTailBlank);
+    const bool zeroShown =
+        numeratorBlank || (v == 0 && f.WholeTailBlank) || (whole == 0 && numerator == 0 && f.WholeKeepsRoom);
     const TDigitTemplate& wholePiece = zeroShown ? *f.WholeZero : *f.Whole;
     const size_t mark = out.size();
     wholePiece.RenderPlain(whole, false, settings, out);
@@ -630,7 +641,7 @@ bool TDigitTemplate::Render(double x, const TRegionalSettings& settings, std::u1
       if (!numeratorBlank && f.WholeTailKeepsRoom) out.append(f.WholeTailLength, u' ');
     }
     if (numeratorBlank) {
-      if (f.WholeTailBlank) out.append(f.BlankWidth, u' ');
+      if (f.WholeTailBlank || f.FractionKeepsWidth) out.append(f.BlankWidth, u' ');
       f.After->RenderPlain(0, false, settings, out);
       return true;
     }

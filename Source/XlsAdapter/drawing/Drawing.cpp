@@ -511,8 +511,17 @@ TEscherContainerRecord* TDrawing::FindObjectContainer(int32_t index, std::u16str
   const TEscherAnchorCache* anchors = cache_->AnchorCache.get();
   if (!anchors || index < 0 || index >= anchors->Count()) return notFound();
   auto* top = dynamic_cast<TEscherContainerRecord*>(anchors->GetItem(index)->FindRoot());
+  // An object the drawing counts whose anchor stands in no shape of its patriarch is damage of the
+  // drawing: said as such, with the drawing, where no path was asked for.
+  if (!top && path.empty() && whole.empty())
+    RaiseValueError(XlsErr::EscherLoadError, DrawingName() + u": the client anchor of its object " +
+                                                 IntToString(index + 1) + u" stands outside its patriarch's tree");
   if (!top) return notFound();
   return top->FindByPath(path, whole);
+}
+
+std::u16string TDrawing::DrawingName() const {
+  return cache_->Dg ? u"the drawing " + IntToString(cache_->Dg->DrawingId()) + u" of the sheet" : u"the sheet's drawing";
 }
 
 std::u16string TDrawing::FindObjectPathByName(std::u16string_view name) const {

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
+#include "Core/base/VexiloException.h"
 #include "Core/colors/ColorContext.h"
 #include "Core/colors/DrawingColor.h"
 #include "Core/cells/VxlFormat.h"
@@ -231,9 +233,11 @@ int64_t XFExtRecordsTotalSize(const TFormatTables& t) {
   return any ? size + 24 : 0;
 }
 
-void ApplyXFExt(TXFRecord& xf, const TXFExtRecord& ext, TFormatTables& t, IColorContext* workbook) {
-  TVxlBorders borders = t.Borders.GetBorders(xf.Values().BorderIndex);
-  TVxlFillPattern fill = t.Fills.GetPattern(xf.Values().FillIndex);
+namespace {
+
+// Calls visit(type, bytes) for each property of the record, in order.
+template <typename TVisit>
+void ForEachProperty(const TXFExtRecord& ext, TVisit&& visit) {
   const std::span<const uint8_t> data(ext.Data);
   int64_t position = 20;
   const int32_t count = ext.PropCount();
@@ -245,8 +249,33 @@ void ApplyXFExt(TXFRecord& xf, const TXFExtRecord& ext, TFormatTables& t, IColor
     if (size < 4) RaiseRecordValueError(u"a property's size of " + IntToString(int32_t(size)) +
                                         u" bytes is short of its own header");
     CheckPropertyBytes(data.size(), position, size);
-    const std::span<const uint8_t> prop = data.subspan(size_t(position + 4), size_t(size - 4));
+    visit(type, data.subspan(size_t(position + 4), size_t(size - 4)));
     position += size;
+  }
+}
+
+// Reads every property as ApplyXFExt takes it, changing nothing: raises what is wrong with the first
+// property that cannot be read, so that a damaged record is left out whole.
+void CheckXFExt(const TXFExtRecord& ext) {
+  ForEachProperty(ext, [](int32_t type, std::span<const uint8_t> prop) {
+    switch (type) {
+      case 4: case 5: case 7: case 8: case 9: case 10: case 11: case 13:
+        (void)TExcelColor::FromExtColorBytes(prop);
+        break;
+      case 6: (void)ReadGradient(prop); break;
+      case 14: CheckPropertyBytes(prop.size(), 0, 1); break;
+      case 15: CheckPropertyBytes(prop.size(), 0, 2); break;
+      default: break;
+    }
+  });
+}
+
+}  // namespace
+
+void ApplyXFExt(TXFRecord& xf, const TXFExtRecord& ext, TFormatTables& t, IColorContext* workbook) {
+  TVxlBorders borders = t.Borders.GetBorders(xf.Values().BorderIndex);
+  TVxlFillPattern fill = t.Fills.GetPattern(xf.Values().FillIndex);
+  ForEachProperty(ext, [&](int32_t type, std::span<const uint8_t> prop) {
     const auto apply = [&](TExcelColor& place, TXFColorPlace cachePlace) {
       const TExcelColor full = TExcelColor::FromExtColorBytes(prop);
       KeepPaletteIndex(place, full, xf.ColorCache(cachePlace), workbook);
@@ -282,7 +311,7 @@ void ApplyXFExt(TXFRecord& xf, const TXFExtRecord& ext, TFormatTables& t, IColor
       case 15: xf.SetIndent(uint8_t(GetUInt16At(prop, 0))); break;
       default: break;
     }
-  }
+  });
   xf.SetBorderIndex(t.Borders.Replace(xf.Values().BorderIndex, borders));
   xf.SetFillIndex(t.Fills.Replace(xf.Values().FillIndex, fill));
 }
@@ -293,6 +322,17 @@ bool ApplyXFExtRecords(const std::vector<std::unique_ptr<TXFExtRecord>>& records
   for (const auto& ext : records) {
     const int32_t index = ext->XFIndex();
     if (index < 0 || index >= map.PositionCount()) continue;
+    try {
+      CheckXFExt(*ext);
+    } catch (const EVexiloException& e) {
+      // The cell format keeps the colours of its XF record, as a reader without the extension shows it.
+      std::u16string what = FileValueWhat(e.Message());
+      if (what.empty()) what = e.Message();
+      ReportValueMended(u"The XFEXT record of the cell format " + IntToString(index) +
+                            u" could not be read and was left out: " + what,
+                        IntToString(index));
+      continue;
+    }
     const TBiff8XFPos& pos = map.Position(index);
     pos.List->ChangeItem(pos.Index, [&](TXFRecord& xf) { ApplyXFExt(xf, *ext, t, workbook); });
   }

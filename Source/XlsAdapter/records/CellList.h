@@ -343,9 +343,15 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   // While loading: the formula last read in each column, which the next one down often repeats.
   std::unique_ptr<TRepeatedFormulas> repeatedFormulas_;
   TShrFmlaRecordList sharedFormulas_;  // the shared formulas read so far while a sheet loads
+  // While loading: the first cells of shared formulas that neither their master FORMULA nor their
+  // SHRFMLA could give; the cells pointing there keep their values.
+  std::vector<std::pair<int32_t, int32_t>> lostSharedMasters_;
   // A SHRFMLA after its master FORMULA: expanded into the cells, or kept with the master as read.
   void LoadSharedFormula(const TxBaseRecord& record);
   void ApplySharedFormula(TFormulaRecord& formula) const;
+  // A SHRFMLA after a FORMULA whose own tokens were damaged: it still gives the other cells theirs.
+  void LoadSharedFormulaOfDamagedMaster(const TxBaseRecord& record);
+  void LeaveOutLostSharedFormula(TFormulaRecord& formula) const;
   std::vector<std::unique_ptr<TCellRow>> rows_;
   bool loading_ = false;
   IVirtualCellSink* sink_ = nullptr;  // not owned

@@ -12,6 +12,7 @@
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/errors/ErrorCodes.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/streams/ByteHelpers.h"
 #include "Core/text/StringUtils.h"
 #include "Core/formula/RepeatedFormulas.h"
 #include "XlsAdapter/records/xBaseRecord.h"
@@ -101,6 +102,7 @@ bool TCellList::LoadCell(int32_t id, std::span<const uint8_t> body, const TxBase
     PutLoadedCell(row, cell);
     lastFormula_ = cell.Kind == TCellKind::Record ? dynamic_cast<TFormulaRecord*>(cell.Payload.Record) : nullptr;
     if (lastFormula_ != nullptr && !sharedFormulas_.IsEmpty()) ApplySharedFormula(*lastFormula_);
+    if (lastFormula_ != nullptr && !lostSharedMasters_.empty()) LeaveOutLostSharedFormula(*lastFormula_);
     return true;
   }
   // (XF, value) pairs up to the last column's word, which the cells themselves give again.
@@ -159,6 +161,7 @@ void TCellList::SortKeepingLast(std::vector<TCell>& cells) {
 
 void TCellList::LoadSharedFormula(const TxBaseRecord& record) {
   int32_t row = 0, col = 0;
+  if (lastFormula_ != nullptr && !lastFormula_->Damage().empty()) return LoadSharedFormulaOfDamagedMaster(record);
   if (lastFormula_ == nullptr || !lastFormula_->PointsToMaster(row, col))
     RaiseFileValueError(u"a SHRFMLA record follows no formula that points to its first cell");
   std::unique_ptr<TSharedFormula> shared = TSharedFormula::Create(record.Data, loadNames_, row, col);
@@ -170,6 +173,33 @@ void TCellList::LoadSharedFormula(const TxBaseRecord& record) {
   // The first SHRFMLA of a master cell stays.
   sharedFormulas_.Add(std::move(shared));
   ApplySharedFormula(*lastFormula_);
+}
+
+// The master FORMULA lost its tokens (cut short, or a token count past the record), so it no longer
+// points to the shared formula; the SHRFMLA's range starts at the master's cell all the same, and the
+// other cells of the range take their formulas from it. A SHRFMLA that cannot be read either costs
+// those cells their formulas: they keep their values, reported.
+void TCellList::LoadSharedFormulaOfDamagedMaster(const TxBaseRecord& record) {
+  const int32_t row = lastFormula_->Row(), col = lastFormula_->Col();
+  if (record.Data.size() < 5 || GetUInt16At(record.Data, 0) != row || record.Data[4] != col)
+    RaiseFileValueError(u"a SHRFMLA record follows no formula that points to its first cell");
+  std::unique_ptr<TSharedFormula> shared;
+  if (record.Continue == nullptr) shared = TSharedFormula::Create(record.Data, loadNames_, row, col);
+  if (shared == nullptr) {
+    lostSharedMasters_.emplace_back(row, col);
+    return;
+  }
+  sharedFormulas_.Add(std::move(shared));
+}
+
+void TCellList::LeaveOutLostSharedFormula(TFormulaRecord& formula) const {
+  int32_t row = 0, col = 0;
+  if (!formula.PointsToMaster(row, col) ||
+      std::find(lostSharedMasters_.begin(), lostSharedMasters_.end(), std::make_pair(row, col)) ==
+          lostSharedMasters_.end())
+    return;
+  formula.LeaveOutFormula(u"The shared formula it belongs to cannot be read, and the FORMULA record of its first "
+                          u"cell R" + IntToString(row + 1) + u"C" + IntToString(col + 1) + u" is damaged");
 }
 
 void TCellList::ApplySharedFormula(TFormulaRecord& formula) const {
@@ -186,6 +216,7 @@ void TCellList::BeginLoading(INameRecordList* names) {
 
 void TCellList::EndLoading() {
   sharedFormulas_.Clear();
+  lostSharedMasters_.clear();
   repeatedFormulas_.reset();
   loading_ = false;
   loadNames_ = nullptr;

@@ -313,6 +313,11 @@ void TFormulaRecord::KeepDamagedTokens(std::span<const uint8_t> tokenBytes, std:
                     stored);
 }
 
+void TFormulaRecord::LeaveOutFormula(std::u16string damage) {
+  SetTokens(std::unique_ptr<TParsedTokenList>());
+  KeepDamagedTokens({}, std::move(damage), u"");
+}
+
 std::u16string_view TFormulaRecord::Damage() const { return extras_ ? std::u16string_view(extras_->Damage) : u""; }
 
 bool TFormulaRecord::PointsToMaster(int32_t& row, int32_t& col) const {

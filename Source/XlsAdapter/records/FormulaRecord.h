@@ -106,6 +106,9 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   // the record, or the record ends before them); empty for a formula read whole. Such a formula
   // keeps its stored result only.
   std::u16string_view Damage() const;
+  // Leaves the formula out for a damage found around the record (a shared formula whose master
+  // lost its own): the cell keeps its stored result, reported as Damage is.
+  void LeaveOutFormula(std::u16string damage);
   TTableRecord* TableRecord() const;
   void SetArrayRecord(std::unique_ptr<TArrayRecord> array);
   void SetTableRecord(std::unique_ptr<TTableRecord> table);

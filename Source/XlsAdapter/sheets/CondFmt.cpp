@@ -6,12 +6,15 @@
 #include "Core/cells/CellValue.h"
 #include "Core/cells/FormulaValue.h"
 #include "Core/cells/VxlFormat.h"
+#include "Core/base/VexiloErrorInfo.h"
+#include "Core/base/VexiloException.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/ArgumentConversion.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/ErrAggregate.h"
 #include "Core/formula/ReferenceRewriting.h"
 #include "Core/formula/WorkbookInfo.h"
+#include "Core/text/StringUtils.h"
 #include "Core/workbook/EvaluationWorkbook.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
 #include "XlsAdapter/records/DataStream.h"
@@ -386,21 +389,37 @@ void TCondFmt::RecalcBounds() {
   }
 }
 
-void TCondFmt::LoadFromStream(TBaseRecordLoader& loader, const TxBaseRecord& record) {
+std::u16string TCondFmt::LoadFromStream(TBaseRecordLoader& loader, const TxBaseRecord& record) {
   Clear();
-  TRecordReader reader(record.Data);
-  const uint16_t ruleCount = reader.ReadUInt16();
-  Options = reader.ReadUInt16();
-  Bounds.Load(reader.ReadBytes(8), true);
-  RangeValuesList->Load(record, 12);
-  RecalcBounds();
-  for (uint16_t i = 0; i < ruleCount; ++i) {
-    std::unique_ptr<TBaseRecord> next = loader.Eof() ? nullptr : loader.LoadRecord(false);
+  uint16_t ruleCount = 0;
+  std::u16string damage;
+  try {
+    TRecordReader reader(record.Data);
+    ruleCount = reader.ReadUInt16();
+    Options = reader.ReadUInt16();
+    Bounds.Load(reader.ReadBytes(8), true);
+    RangeValuesList->Load(record, 12);
+    RecalcBounds();
+  } catch (const EVexiloException& e) {
+    damage = FileValueWhat(e.Message());
+    if (damage.empty()) damage = e.Message();
+  }
+  // The rules are the CF records right after the block; a record of any other kind ends them.
+  const auto nextIsRule = [&] { return !loader.Eof() && loader.Header.Id() == kCFRecordId; };
+  while (damage.empty() && Rules.size() < ruleCount && nextIsRule()) {
+    std::unique_ptr<TBaseRecord> next = loader.LoadRecord(false);
     auto* rule = dynamic_cast<TCFRecord*>(next.get());
-    if (!rule) RaiseXlsError(XlsErr::InvalidConditionalFormatRecord);
+    if (rule == nullptr) break;
     next.release();
     Rules.emplace_back(rule);
   }
+  if (damage.empty() && Rules.size() < ruleCount)
+    damage = u"it names " + IntToString(ruleCount) + u" rules where " + IntToString(int32_t(Rules.size())) +
+             u" CF records follow it";
+  if (damage.empty()) return damage;
+  Clear();
+  while (nextIsRule()) loader.LoadRecord(false);
+  return damage;
 }
 
 std::unique_ptr<TRangeEntry> TCondFmt::Clone() const {
@@ -502,10 +521,19 @@ void TCondFmtRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSect
                                    TBaseRecordLoader& loader, TSheetLoadState& loadState) {
   auto* target = dynamic_cast<TSheet*>(&sheet);
   if (!target) return TBaseRecord::LoadIntoSheet(self, sheet, rcx, loader, loadState);
+  const int64_t offset = loader.RecordOffset;
   auto block = std::make_unique<TCondFmt>();
-  block->LoadFromStream(loader, *this);
-  target->ConditionalFormats.Add(std::move(block));
+  const std::u16string damage = block->LoadFromStream(loader, *this);
   self.reset();
+  if (!damage.empty()) {
+    // A sheet does without a conditional format it cannot read: its cells show their own formats.
+    const std::u16string place = offset >= 0 ? u" at byte " + IntToString(int32_t(offset)) : u"";
+    ReportValueMended(u"The conditional format of the CONDFMT record" + place +
+                          u" could not be read and was left out: " + damage + u".",
+                      place.empty() ? u"CONDFMT" : IntToString(int32_t(offset)));
+    return;
+  }
+  target->ConditionalFormats.Add(std::move(block));
 }
 
 }  // namespace Vexilo

@@ -80,8 +80,10 @@ class TCondFmt final : public TRangeEntry {
   void Clear();
   // The smallest first and largest last row and column of the ranges.
   void RecalcBounds();
-  // The CONDFMT body, then as many CF records from the loader as it counts (XlsErr 33 for another record).
-  void LoadFromStream(TBaseRecordLoader& loader, const TxBaseRecord& record);
+  // Reads the block and the CF records of its rules that follow it. A block that cannot be read (a
+  // body short of its ranges, fewer CF records than it names) is no block: the CF records after it
+  // are read and dropped, and what was wrong is returned; empty when the block was read.
+  std::u16string LoadFromStream(TBaseRecordLoader& loader, const TxBaseRecord& record);
 
   std::unique_ptr<TRangeEntry> Clone() const override;
   void SaveToStream(IDataStream& stream, TSaveData* saveData) const override;

@@ -333,7 +333,15 @@ void TWorkbook::CheckVisibleSheets() {
     // A selected hidden sheet would make the file unreadable: it is saved unselected.
     else if (Sheets[i]->IsSelected()) Sheets[i]->SetSelected(false);
   }
-  if (firstVisible < 0) RaiseXlsError(XlsErr::NoVisibleSheets);
+  if (firstVisible < 0 && count == 0) RaiseXlsError(XlsErr::NoVisibleSheets);
+  if (firstVisible < 0) {
+    // A file needs a visible sheet to open, and a damaged sheet list can hide them all: the first
+    // sheet is shown from this save on.
+    firstVisible = 0;
+    globals_->SetSheetVisible(0, TXlsSheetVisible::Visible);
+    ReportAndFree(std::make_unique<TSheetShownOnSave>(
+        u"No sheet of the workbook was visible: the saved file shows the first one.", globals_->GetSheetName(0)));
+  }
   const int32_t active = globals_->GetActiveSheet();
   if (active >= count || !visible(active)) {
     const int32_t first = globals_->GetFirstSheetVisible();

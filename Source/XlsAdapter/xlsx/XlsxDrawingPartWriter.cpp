@@ -19,6 +19,7 @@
 #include "Core/formula/DrawingObjectNames.h"
 #include "Core/streams/MemoryStream.h"
 #include "Core/text/NumberHelpers.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/drawing/ClientData.h"
 #include "XlsAdapter/drawing/EscherBStoreRecord.h"
 #include "XlsAdapter/drawing/EscherCaches.h"
@@ -396,6 +397,7 @@ void TXlsxDrawingWriter::WriteMarker(std::u16string_view element, int32_t col, i
 void TXlsxDrawingWriter::WriteAnchor(const TEscherRecord& object, IRowColSize& sizes) {
   const TEscherSpContainerRecord* shape = OwnShape(object);
   if (!shape || !IsObjectWrittenAsShape(ObjOf(shape), shape->OPT)) return LeaveOut(object);
+  if (LeftOutWithoutItsPicture(*shape)) return;
   const auto* placed = dynamic_cast<const TEscherImageAnchorRecord*>(shape->ClientAnchor);
   TClientAnchor anchor;
   // An object with no place on the sheet has no anchor to stand in.
@@ -452,6 +454,7 @@ void TXlsxDrawingWriter::WriteObjectFrame(const TEscherRecord& object, IRowColSi
   const TMsObj* obj = ObjOf(shape);
   const int32_t type = ObjectTypeOf(obj);
   if (!shape || depth > kMaxFrameDepth || !IsObjectWrittenAsShape(obj, shape->OPT)) return LeaveOut(object);
+  if (LeftOutWithoutItsPicture(*shape)) return;
   const TEscherOPTRecord& table = *shape->OPT;
   const int32_t flags = CmoFlagsOf(obj);
   if (const TKeptGraphicFrame* graphic = obj->GetKeptGraphic()) {
@@ -530,6 +533,29 @@ void TXlsxDrawingWriter::LeaveOutPictureLink(const TEscherSpContainerRecord& sha
     ReportLeftOut(std::make_unique<TObjectsLeftOut>(VexiloError::EmbeddedObjectsLeftOut,
                                                     std::u16string(kEmbeddedObjectsLeftOutText), leftOutSheet_, 1,
                                                     ObjectLabel(shape)));
+}
+
+bool TXlsxDrawingWriter::LeftOutWithoutItsPicture(const TEscherSpContainerRecord& shape) {
+  if (ObjectTypeOf(ObjOf(&shape)) != 8 || !shape.OPT) return false;
+  const TEscherOPTRecord& table = *shape.OPT;
+  const int64_t number = table.GetBlipId();
+  // A linked picture whose own picture is not saved names its file alone (WritePicture).
+  if (number < 0 || (!LinkTargetOf(table).empty() && (table.GetPictureFlags() & TEscherOPTRecord::kPictureNotSaved)))
+    return false;
+  const TEscherBStoreRecord* store = workbook_->Globals().DrawingGroup.GetBlipStore();
+  const TEscherBSERecord* entry = store ? store->Blip(number) : nullptr;
+  std::u16string what;
+  if (entry == nullptr)
+    what = u"its reference names the stored picture " + IntToString(int32_t(number)) + u" of the " +
+           IntToString(store ? store->GetBlipCount() : 0) + u" the file holds";
+  else if (ImageContentType(entry->GetBlipType()).empty())
+    what = u"its stored picture " + IntToString(int32_t(number)) + u" is of no kind of image";
+  else
+    return false;
+  ReportLeftOut(std::make_unique<TObjectsLeftOut>(
+      VexiloError::PicturesLeftOut, u"A picture whose picture cannot be found was left out of the save: " + what + u".",
+      leftOutSheet_, 1, ObjectLabel(shape)));
+  return true;
 }
 
 void TXlsxDrawingWriter::WriteGraphicFrame(const TEscherSpContainerRecord& shape, IRowColSize& sizes,

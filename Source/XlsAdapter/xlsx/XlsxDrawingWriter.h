@@ -147,6 +147,9 @@ class TXlsxDrawingWriter {
   void LeaveOut(const TEscherRecord& object);
   // Reports what a picture written without the link to its cells or its object's storage lost.
   void LeaveOutPictureLink(const TEscherSpContainerRecord& shape);
+  // A picture whose table names a stored picture the file does not hold, or one of no kind a
+  // package can name (a damaged reference), is left out, reported; true when it was.
+  bool LeftOutWithoutItsPicture(const TEscherSpContainerRecord& shape);
   void WriteMarker(std::u16string_view element, int32_t col, int64_t colOffset, int32_t row, int64_t rowOffset);
   // The element of one object (and of a group's members), by its OBJ type; nothing for types that
   // are not written.

@@ -134,6 +134,16 @@ TEST_F(DateFunctions, ATextOfADateTheSystemCannotHoldIsNoDate) {
       {u"=DATEVALUE(\"2/30/2020\")", "#VALUE!"},
       {u"=DATEVALUE(\"12/31/1899\")", "#VALUE!"},
       {u"=DATEVALUE(\"1/1/1900\")", "=1"},
+      // The day the 1900 system counts though the calendar lacks it (Excel: 60), in any form of
+      // date text; the days around it stay, and 1904 keeps its own 29 February.
+      {u"=DATEVALUE(\"2/29/1900\")", "=60"},
+      {u"=DATEVALUE(\"29-Feb-1900\")", "=60"},
+      {u"=TIMEVALUE(\"2/29/1900 18:00\")", "=0.75"},
+      {u"=DATEVALUE(\"2/28/1900\")", "=59"},
+      {u"=DATEVALUE(\"3/1/1900\")", "=61"},
+      {u"=DATEVALUE(\"2/29/1904\")", "=1521"},
+      {u"=DATEVALUE(\"2/30/1900\")", "#VALUE!"},
+      {u"=DATEVALUE(\"2/29/1901\")", "#VALUE!"},
       {u"=DATEVALUE(\"12/31/9999\")", "=2958465"},
       {u"=\"1/1/1900\"+0", "=1"},
       {u"=TIMEVALUE(\"1/234/5 12:00\")", "#VALUE!"},
@@ -147,6 +157,7 @@ TEST_F(DateFunctions, ATextOfADateTheSystemCannotHoldIsNoDate) {
       {u"=\"1/2/1904\"+0", "=1"},
       {u"=\"10:30\"+0", "=0.4375"},
       {u"=TIMEVALUE(\"10:30\")", "=0.4375"},
+      {u"=DATEVALUE(\"2/29/1900\")", "#VALUE!"},  // 1900 is no leap year to the 1904 system
   });
 }
 

@@ -143,7 +143,14 @@ TEST_F(TextConversions, ValueReadsTextsByTheRegionalSettings) {
       {u"=VALUE(\"1,234.5\")", "1234.5"},  // no date
       {u"=VALUE(\"-12,345,678%\")", "-123456.78"},
       {u"=VALUE(\"$1,000\")", "1000"},
-      {u"=VALUE(\"($1,000)\")", "#VALUE!"},
+      // Parentheses make a number negative, as an accounting format shows it (Excel: -1000); a
+      // signed number or a date inside them is no number.
+      {u"=VALUE(\"($1,000)\")", "-1000"},
+      {u"=VALUE(\"(1000)\")", "-1000"},
+      {u"=VALUE(\"(-5)\")", "#VALUE!"},
+      {u"=VALUE(\"(1/2/2024)\")", "#VALUE!"},
+      {u"=VALUE(\"()\")", "#VALUE!"},
+      {u"=VALUE(\"(5\")", "#VALUE!"},
       {u"=VALUE(\"1.5,000\")", "#VALUE!"},
       {u"=VALUE(\",123\")", "#VALUE!"},
   });

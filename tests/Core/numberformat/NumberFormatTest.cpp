@@ -505,16 +505,25 @@ TEST(NumberFormat, Fractions) {
       {0.75, u"|#\\:#/#|", "|3/4|"},
       {0.75, u"#-#/#", "3/4"},
       {0.75, u"0-#/#", "0-3/4"},
-      // A fraction part that rounds to nothing leaves the whole number alone, "0" under "#" too;
-      // after a space the fraction part stays blank as wide as it is written, after other text the
-      // whole number stands alone (Excel's stored TEXT results quoted in the issue, and the codes of
-      // that family).
+      // A fraction part that rounds to nothing leaves the whole number alone, "0" under "#" too.
+      // After a space, or with a "?" in the whole number, the numerator or the denominator, the
+      // fraction part stays blank as wide as it is written; after other text and with "#" and "0"
+      // only, the whole number stands alone (Excel's stored TEXT results).
       {0.001, u"# ?/?", "0    "},
       {0, u"|#\\:#/#|", "|0|"},
       {0, u"|#-#-#\\:#/#|", "|--0|"},
-      {0, u"|#\\:?=/=#|", "|0|"},
-      {23.001, u"|#\\:?=/=#|", "|23|"},
+      {0, u"|#\\:#=/=#|", "|0|"},
+      {0, u"|0\\:#=/=#|", "|0|"},
       {0.001, u"#-#/#", "0"},
+      {0, u"|#\\:#=/=?|", "|0      |"},
+      {1, u"|#\\:#=/=?|", "|1      |"},
+      {-1, u"|#\\:#=/=?|", "-|1      |"},
+      {0, u"|#\\:?=/=#|", "|0      |"},
+      {0, u"|?\\:#=/=#|", "|0      |"},
+      {23.001, u"|#\\:?=/=#|", "|23      |"},
+      {0, u"# \"a\" ?/?", "0      "},
+      // A "0" numerator shows the zero fraction; a whole number with a "?" shows its zero beside it.
+      {0, u"|?\\:0=/=#|", "|0:0=/=1|"},
       // A whole number that shows no digit leaves the text after it as spaces where a "?" keeps room
       // for digits, and a numerator "0" shows the zero fraction (Excel's stored TEXT results).
       {0.75, u"|#\\:?=/=#|", "| 3=/=4|"},

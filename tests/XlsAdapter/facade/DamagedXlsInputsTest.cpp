@@ -16,6 +16,7 @@
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
+#include "Core/cells/VxlFormat.h"
 #include "Core/cells/XlsCellRange.h"
 #include "Core/streams/ByteHelpers.h"
 #include "Core/streams/MemoryStream.h"
@@ -33,6 +34,7 @@ namespace {
 using testing::Bytes;
 using testing::RealFixture;
 using testing::RunPython;
+using testing::TRecordList;
 using testing::TTempFolder;
 using testing::TXlsRecordFixture;
 using testing::Text16;
@@ -48,6 +50,13 @@ std::vector<int32_t> ReportKinds(const std::function<void()>& action) {
   return kinds;
 }
 
+// The reports raised while the action runs, each as its kind and text ("266 The ...").
+std::vector<std::string> ReportTexts(const std::function<void()>& action) {
+  return testing::ReportsDuring(action, [](const TVexiloErrorInfo& info) {
+    return std::to_string(int32_t(info.ErrorKind())) + " " + ToUtf8(info.ErrorMessage());
+  });
+}
+
 // A range as "top,left:bottom,right", or "none".
 std::string RangeText(const TXlsCellRange& range) {
   if (!range.HasValue) return "none";
@@ -59,6 +68,16 @@ std::string RangeText(const TXlsCellRange& range) {
 std::string CaseFile(const TTempFolder& folder, std::string name, const std::string& extension) {
   std::replace(name.begin(), name.end(), ' ', '_');
   return folder.File(name + extension);
+}
+
+// A new workbook of the engine with the sheets, changed by `damage`, written as the case's .xls.
+std::string DamagedNewWorkbook(const TTempFolder& folder, const std::string& name, int32_t sheets,
+                               const std::function<void(TXlsRecordFixture&)>& damage) {
+  TXlsRecordFixture fixture(folder.File(""), sheets);
+  damage(fixture);
+  const std::string path = CaseFile(folder, name, ".xls");
+  fixture.Write(path);
+  return path;
 }
 
 constexpr int32_t kMended = int32_t(VexiloError::FileValueMended);
@@ -78,6 +97,18 @@ std::vector<size_t> DrawingRecordsAt(const Bytes& body, uint16_t type) {
     at += (GetUInt16At(body, at) & 0xF) == 0xF ? 8 : 8 + GetUInt32At(body, at + 4);
   }
   return found;
+}
+
+// xlrd's picture_in_cell.xls (one picture) with its sheet's first MSODRAWING changed by `damage`,
+// written at the path and opened into the workbook.
+void OpenWithDamagedDrawing(TXlsFile& workbook, const std::string& path, const std::function<void(Bytes&)>& damage) {
+  TXlsRecordFixture fixture(RealFixture("xlrd/picture_in_cell.xls"));
+  TRecordList& sheet = fixture.Sections.at(1);
+  const auto drawing = std::find_if(sheet.begin(), sheet.end(), [](const auto& record) { return record.first == 0x00EC; });
+  ASSERT_NE(drawing, sheet.end());
+  damage(drawing->second);
+  fixture.Write(path);
+  workbook.Open(FromUtf8(path));
 }
 
 // An error cell of a code that is no error value (0x0E) shows #N/A; it is read as #N/A, so that
@@ -224,6 +255,62 @@ TEST(DamagedXlsInputs, AShapeWithoutAUsableIdTakesAFreeOne) {
   }
   // The patriarch is shape 1024 of drawing 1; the picture takes the next id.
   EXPECT_EQ(testing::RunOpenpyxl(packages, script), "['1025']\n['1025']\n['1025']\n");
+}
+
+// A picture whose reference names no stored picture (the pib of the picture of xlrd's
+// picture_in_cell.xls made 99, past the file's one stored picture) is left out of a package save,
+// reported with what was wrong, where the save had failed; the package holds no picture then.
+TEST(DamagedXlsInputs, APictureReferenceNamingNoStoredPictureCostsThePackageOnlyThatPicture) {
+  TTempFolder folder;
+  const std::string package = folder.File("pib_past_store.xlsx");
+  TXlsFile workbook(true);
+  OpenWithDamagedDrawing(workbook, folder.File("pib_past_store.xls"), [](Bytes& body) {
+    // Each OPT's properties: a 16-bit id (0x0104 the pib) and a 32-bit value, as many as its instance.
+    bool found = false;
+    for (const size_t at : DrawingRecordsAt(body, 0xF00B))
+      for (size_t p = 0, count = GetUInt16At(body, at) >> 4; p < count; ++p)
+        if ((GetUInt16At(body, at + 8 + 6 * p) & 0x3FFF) == 0x0104) {
+          PutUInt32At(body, at + 8 + 6 * p + 2, 99);
+          found = true;
+        }
+    EXPECT_TRUE(found);
+  });
+  const std::vector<std::string> reports = ReportTexts([&] { workbook.Save(FromUtf8(package)); });
+  EXPECT_EQ(reports, std::vector<std::string>{std::to_string(int32_t(VexiloError::PicturesLeftOut)) +
+                                              " A picture whose picture cannot be found was left out of the save: its "
+                                              "reference names the stored picture 99 of the 1 the file holds."});
+  EXPECT_EQ(testing::RunOpenpyxl({package}, "import zipfile\n"
+                                            "openpyxl.load_workbook(sys.argv[1])\n"
+                                            "print([n for n in zipfile.ZipFile(sys.argv[1]).namelist() if 'media' in n])"),
+            "[]\n");
+  TXlsFile again;
+  EXPECT_EQ(ReportKinds([&] { again.Open(FromUtf8(package)); }), std::vector<int32_t>{});
+}
+
+// The picture of xlrd's picture_in_cell.xls put outside the drawing's shape group: the group
+// container (0xF003) made to end after its own shape, so that the picture's shape container stands
+// beside it in the drawing container. The file opens and saves as .xls (xlrd reads it); the package
+// save, which walks the drawing's objects, is refused naming the drawing and what is wrong with it,
+// where it said "Can't find the ObjectPath """.
+TEST(DamagedXlsInputs, AShapeOutsideItsDrawingsGroupIsNamedWhereASaveMeetsIt) {
+  TTempFolder folder;
+  const std::string binary = folder.File("shape_outside_group_saved.xls");
+  TXlsFile workbook(true);
+  OpenWithDamagedDrawing(workbook, folder.File("shape_outside_group.xls"), [](Bytes& body) {
+    const size_t group = DrawingRecordsAt(body, 0xF003).at(0);
+    const size_t patriarch = DrawingRecordsAt(body, 0xF004).at(0);
+    PutUInt32At(body, group + 4, uint32_t(8 + GetUInt32At(body, patriarch + 4)));
+  });
+  workbook.Save(FromUtf8(binary));
+  EXPECT_EQ(RunPython(binary, "print(xlrd.open_workbook(sys.argv[1]).nsheets)"), "1\n");
+  std::string message;
+  try {
+    workbook.Save(FromUtf8(folder.File("shape_outside_group_saved.xlsx")));
+  } catch (const EVexiloException& e) {
+    message = ToUtf8(e.Message());
+  }
+  EXPECT_EQ(message, "Error loading Escher record (the drawing 1 of the sheet: the client anchor of its object 1 "
+                     "stands outside its patriarch's tree)");
 }
 
 // The picture's client anchor retyped as another known drawing record opens; its .xls save is read
@@ -489,6 +576,234 @@ TEST(DamagedXlsInputs, AFormulaWhoseTokensCannotBeReadLosesOnlyItsFormula) {
   }
 }
 
+// The FORMULA record of C6 in readxl's deaths.xls (saved by Excel) anchors the shared formula of
+// C6:C15; cut after its result, it costs only its own formula: the other nine cells still take
+// theirs from the SHRFMLA after it, as the undamaged file gives them, and keep them through both
+// saves. Where the SHRFMLA cannot be read either, the ten cells keep their values, each reported.
+TEST(DamagedXlsInputs, ASharedFormulaKeepsItsCellsWhenItsFirstFormulaIsCutShort) {
+  TTempFolder folder;
+  TXlsFile original(true);
+  original.Open(FromUtf8(RealFixture("readxl/deaths.xls")));
+  original.SetActiveSheet(1);
+  std::vector<std::string> texts;
+  std::vector<double> values;
+  int32_t xf = 0;
+  for (int32_t row = 6; row <= 15; ++row) {
+    const TCellValue cell = original.GetCellValue(row, 3, xf);
+    ASSERT_TRUE(cell.IsFormula()) << row;
+    texts.push_back(ToUtf8(cell.AsFormula().Text));
+    values.push_back(cell.AsFormula().Result.Number);
+  }
+  const std::string cut = "The FORMULA record ends after 14 bytes, before its token count";
+  for (const bool sharedTokensDamaged : {false, true}) {
+    SCOPED_TRACE(sharedTokensDamaged ? "SHRFMLA damaged too" : "FORMULA cut");
+    const std::string name = sharedTokensDamaged ? "shared_damaged" : "master_cut";
+    const std::string damaged = folder.File(name + ".xls"), binary = folder.File(name + "_saved.xls"),
+                      package = folder.File(name + "_saved.xlsx");
+    ASSERT_EQ(testing::WriteSharedFormulaMasterCutXls(damaged, sharedTokensDamaged), "ok\n");
+    TXlsFile workbook(true);
+    OpenExpecting(workbook, damaged, std::vector<int32_t>(sharedTokensDamaged ? 10 : 1, kMended));
+    workbook.SetActiveSheet(1);
+    for (int32_t row = 6; row <= 15; ++row) {
+      SCOPED_TRACE(row);
+      const TCellValue cell = workbook.GetCellValue(row, 3, xf);
+      ASSERT_TRUE(cell.IsFormula());
+      EXPECT_EQ(cell.AsFormula().Result.Number, values[size_t(row - 6)]);
+      const std::string text = ToUtf8(cell.AsFormula().Text);
+      if (row == 6)
+        EXPECT_EQ(text, "=\"Damaged formula: " + cut + "\"");
+      else if (sharedTokensDamaged)
+        EXPECT_EQ(text, "=\"Damaged formula: The shared formula it belongs to cannot be read, and the FORMULA "
+                        "record of its first cell R6C3 is damaged\"");
+      else
+        EXPECT_EQ(text, texts[size_t(row - 6)]);
+    }
+    // Each formula left out is saved as its value, reported (the package's report counts them).
+    EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(binary)); }),
+              std::vector<int32_t>(sharedTokensDamaged ? 10 : 1, kSavedAsValues));
+    EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(package)); }), std::vector<int32_t>{kSavedAsValues});
+    // The values as Excel stored them, formulas or not (ctype 2 a number, whichever record holds it).
+    EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                "print([s.cell(r, 2).ctype for r in range(5, 15)], s.col_values(2, 5, 15))"),
+              RunPython(RealFixture("readxl/deaths.xls"), "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                                          "print([s.cell(r, 2).ctype for r in range(5, 15)], "
+                                                          "s.col_values(2, 5, 15))"));
+    EXPECT_EQ(testing::RunOpenpyxl({package}, "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                              "print([type(s.cell(r, 3).value).__name__ for r in range(6, 16)])"),
+              sharedTokensDamaged ? "['int', 'int', 'int', 'int', 'int', 'int', 'int', 'int', 'int', 'int']\n"
+                                  : "['int', 'str', 'str', 'str', 'str', 'str', 'str', 'str', 'str', 'str']\n");
+    for (const std::string& saved : {binary, package}) {
+      TXlsFile again(true);
+      EXPECT_EQ(ReportKinds([&] { again.Open(FromUtf8(saved)); }), std::vector<int32_t>{}) << saved;
+      again.SetActiveSheet(1);
+      const TCellValue c7 = again.GetCellValue(7, 3, xf);
+      EXPECT_EQ(c7.IsFormula(), !sharedTokensDamaged) << saved;
+      if (!sharedTokensDamaged) {
+        EXPECT_EQ(ToUtf8(c7.AsFormula().Text), texts[1]) << saved;
+      }
+      EXPECT_EQ(testing::Shown(again, 6, 3), testing::Shown(original, 6, 3)) << saved;
+    }
+  }
+}
+
+// A damaged record that a workbook can do without is left out and reported, where it had refused the
+// whole file with a bare text: an XFEXT whose theme colour is past the theme's (the first of readxl's
+// deaths.xls, saved by Excel: its cell format keeps the colours of its XF record), and a CONDFMT
+// naming more rules than CF records follow it, or cut short (the block xlsxwriter's cond_format01.xlsx,
+// saved by Excel, gives A1:A4 in the engine's .xls save). The rest opens, both saves of it read back.
+TEST(DamagedXlsInputs, ADamagedRecordTheWorkbookCanDoWithoutIsLeftOutAndReported) {
+  TTempFolder folder;
+  const std::string conditional = folder.File("cond_format01.xls");
+  {
+    TXlsFile source(true);
+    source.Open(FromUtf8(RealFixture("xlsxwriter/cond_format01.xlsx")));
+    source.Save(FromUtf8(conditional));
+  }
+  const auto damageFirst = [](int32_t recordId, std::function<void(Bytes&)> damage) {
+    return [recordId, damage](TXlsRecordFixture& f) {
+      for (auto& section : f.Sections)
+        for (auto& [id, body] : section)
+          if (id == recordId) return damage(body);
+      FAIL() << "no record " << recordId;
+    };
+  };
+  struct TCase {
+    const char* Name;
+    std::string Source;
+    std::function<void(TXlsRecordFixture&)> Damage;
+    const char* Report;  // the start of what the report says
+    const char* Reason;  // what it says was wrong, after ": "
+  } cases[] = {
+      {"XFEXT theme past those of the theme", RealFixture("readxl/deaths.xls"),
+       damageFirst(0x087D, [](Bytes& body) { body.at(28) = 0xFF; }),
+       "The XFEXT record of the cell format 0 could not be read and was left out: ",
+       "TExcelColor.Theme"},
+      {"CONDFMT naming more rules than follow", conditional,
+       damageFirst(0x01B0, [](Bytes& body) { body.at(0) = 3; }),
+       "The conditional format of the CONDFMT record at byte ", "it names 3 rules where 1 CF records follow it."},
+      {"CONDFMT cut short", conditional, damageFirst(0x01B0, [](Bytes& body) { body.resize(body.size() / 2); }),
+       "The conditional format of the CONDFMT record at byte ", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsRecordFixture fixture(c.Source);
+    c.Damage(fixture);
+    const std::string damaged = CaseFile(folder, c.Name, ".xls"), binary = CaseFile(folder, c.Name, "_saved.xls"),
+                      package = CaseFile(folder, c.Name, "_saved.xlsx");
+    fixture.Write(damaged);
+    TXlsFile workbook(true);
+    const std::vector<std::string> reports = ReportTexts([&] { workbook.Open(FromUtf8(damaged)); });
+    ASSERT_EQ(reports.size(), 1u);
+    const std::string start = std::to_string(kMended) + " " + c.Report;
+    EXPECT_EQ(reports[0].rfind(start, 0), 0u) << reports[0];
+    EXPECT_NE(reports[0].find(c.Reason, start.size()), std::string::npos) << reports[0];
+    EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(binary)); }), std::vector<int32_t>{});
+    EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(package)); }), std::vector<int32_t>{});
+    // No rule is left of a conditional format left out, in either save; the cells are all there.
+    EXPECT_EQ(RunPython(binary, testing::kXlsRecordsImport +
+                                    "print(sum(1 for r in xls.records(sys.argv[1]) if r.id in (0x1B0, 0x1B1)))\n"
+                                    "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\nprint(s.nrows, s.ncols)"),
+              "0\n" + RunPython(c.Source, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\nprint(s.nrows, s.ncols)"));
+    EXPECT_EQ(testing::RunOpenpyxl({package}, "b = openpyxl.load_workbook(sys.argv[1])\n"
+                                              "print(sum(len(list(w.conditional_formatting)) for w in b.worksheets))"),
+              "0\n");
+    for (const std::string& saved : {binary, package}) {
+      TXlsFile again;
+      EXPECT_EQ(ReportKinds([&] { again.Open(FromUtf8(saved)); }), std::vector<int32_t>{}) << saved;
+    }
+  }
+}
+
+// A FORMAT record whose text holds the character U+0000 (here "X#X" of A1 with both X made 0): the
+// character is left out where the format is read, reported, so that the cell shows as "#" shows it
+// and a package save writes "#", not "_x0000_#_x0000_".
+TEST(DamagedXlsInputs, TheCharacterU0000OfANumberFormatIsLeftOut) {
+  TTempFolder folder;
+  const std::string made = folder.File("made.xls"), damaged = folder.File("format_nul.xls"),
+                    package = folder.File("format_nul_saved.xlsx");
+  {
+    TXlsFile book(true);
+    book.NewFile(1, 0);
+    TVxlFormat format = book.GetFormat(0);
+    format.Format = u"X#X";
+    book.SetCellValue(1, 1, TCellValue::CreateNumber(5), book.AddFormat(format));
+    book.Save(FromUtf8(made));
+  }
+  TXlsRecordFixture fixture(made);
+  bool found = false;
+  for (auto& [id, body] : fixture.Sections.at(0)) {
+    // FORMAT: the id, a 16-bit count, the flags byte 0 (8-bit characters), the text.
+    if (id != 0x041E || body.size() != 8 || body[5] != 'X') continue;
+    body[5] = body[7] = 0;
+    found = true;
+  }
+  ASSERT_TRUE(found);
+  fixture.Write(damaged);
+  TXlsFile workbook(true);
+  const std::vector<std::string> reports = ReportTexts([&] { workbook.Open(FromUtf8(damaged)); });
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].rfind(std::to_string(kMended) + " The number format ", 0), 0u) << reports[0];
+  EXPECT_NE(reports[0].find(" held the character U+0000, which was left out: it reads \"#\"."), std::string::npos)
+      << reports[0];
+  EXPECT_EQ(testing::Shown(workbook, 1, 1), u"5");
+  workbook.Save(FromUtf8(package));
+  EXPECT_EQ(testing::RunOpenpyxl({package}, "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                            "print(repr(s['A1'].number_format))"),
+            "'#'\n");
+  TXlsFile again;
+  EXPECT_EQ(ReportKinds([&] { again.Open(FromUtf8(package)); }), std::vector<int32_t>{});
+  EXPECT_EQ(testing::Shown(again, 1, 1), u"5");
+}
+
+// A damaged workbook that opens can be saved to both formats: one whose sheets are all hidden (each
+// BOUNDSHEET's visibility made 1) shows its first sheet from the save on, reported, as a file needs
+// a visible sheet; a CODENAME whose name cannot be read (a sheet's, or the workbook's: "Sheet1" in
+// 16-bit characters cut after 2 of its 6) is left out at the open, reported, where it had refused
+// both saves with the end of its data.
+TEST(DamagedXlsInputs, AWorkbookThatOpensCanBeSaved) {
+  TTempFolder folder;
+  const Bytes codeNameDamaged = Words({6}) + Bytes{1, 'S', 0, 'h', 0};
+  struct TCase {
+    const char* Name;
+    std::function<void(TXlsRecordFixture&)> Damage;
+    std::vector<int32_t> AtOpen, AtSave;
+  } cases[] = {
+      {"all sheets hidden",
+       [](TXlsRecordFixture& f) {
+         for (auto& [id, body] : f.Sections.at(0))
+           if (id == 0x0085) body.at(4) = 1;
+       },
+       {}, {int32_t(VexiloError::SheetShownOnSave)}},
+      {"a sheet CODENAME damaged", [&](TXlsRecordFixture& f) { f.InsertBefore(1, 0x000A, {{0x01BA, codeNameDamaged}}); },
+       {kMended}, {}},
+      {"the workbook CODENAME damaged",
+       [&](TXlsRecordFixture& f) { f.InsertBefore(0, 0x0085, {{0x01BA, codeNameDamaged}}); }, {kMended}, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string damaged = DamagedNewWorkbook(folder, c.Name, 2, c.Damage);
+    for (const std::string extension : {".xls", ".xlsx"}) {
+      SCOPED_TRACE(extension);
+      const std::string saved = CaseFile(folder, c.Name, "_saved" + extension);
+      TXlsFile workbook(true);
+      OpenExpecting(workbook, damaged, c.AtOpen);
+      EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(saved)); }), c.AtSave);
+      // The first sheet is visible, the second as the file had it.
+      const std::string second = std::string(c.Name) == "all sheets hidden" ? "1" : "0";
+      if (extension == ".xls")
+        EXPECT_EQ(RunPython(saved, "b = xlrd.open_workbook(sys.argv[1])\nprint([s.visibility for s in b.sheets()])"),
+                  "[0, " + second + "]\n");
+      else
+        EXPECT_EQ(testing::RunOpenpyxl({saved}, "b = openpyxl.load_workbook(sys.argv[1])\n"
+                                                "print([s.sheet_state for s in b.worksheets])"),
+                  second == "1" ? "['visible', 'hidden']\n" : "['visible', 'visible']\n");
+      TXlsFile again;
+      EXPECT_EQ(ReportKinds([&] { again.Open(FromUtf8(saved)); }), std::vector<int32_t>{});
+      EXPECT_EQ(again.GetSheetCount(), 2);
+    }
+  }
+}
+
 // A workbook whose sheets cannot be read at all is refused saying why: a file whose globals list no
 // sheet and that holds none, and one whose sheet list names a sheet whose section is gone (each
 // BOUNDSHEET points where no BOF stands), which names the sheets.
@@ -511,10 +826,7 @@ TEST(DamagedXlsInputs, AWorkbookWithoutASheetIsRefusedSayingWhy) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TXlsRecordFixture fixture(folder.File(""), 2);
-    c.Damage(fixture);
-    const std::string damaged = CaseFile(folder, c.Name, ".xls");
-    fixture.Write(damaged);
+    const std::string damaged = DamagedNewWorkbook(folder, c.Name, 2, c.Damage);
     TXlsFile workbook;
     std::string message;
     try {

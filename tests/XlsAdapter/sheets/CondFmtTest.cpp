@@ -143,12 +143,12 @@ TEST(CondFmt, ReadBlocksKeepTheirFormatBytesAndTakeBoundsFromTheirRanges) {
   moved[moved.size() - 4] = 2;
   EXPECT_EQ(cf[0], moved);
   EXPECT_EQ(sheet.SavedBodies(kCondFmtRecordId), std::vector<Bytes>{CondFmtBody(1, Block("B5:D9"), {Block("B5:C6"), Block("D9")})});
-  // A CONDFMT whose rules are not all there is a damaged file.
+  // A CONDFMT whose rules are not all there is left out, with the rule that follows it; the sheet
+  // reads on.
   TCondSheet damaged;
-  EXPECT_EQ(testing::XlsErrorOf([&] {
-              damaged.Load({{kCondFmtRecordId, CondFmtBody(2, Block("A1"), {Block("A1")})}, {kCFRecordId, rule}});
-            }),
-            33);
+  damaged.Load({{kCondFmtRecordId, CondFmtBody(2, Block("A1"), {Block("A1")})}, {kCFRecordId, rule}});
+  EXPECT_EQ(damaged.Sheet.ConditionalFormats.Count(), 0);
+  EXPECT_TRUE(damaged.SavedBodies(kCFRecordId).empty());
 }
 
 TEST(CondFmt, ManyRangesRepeatTheBlockWithItsRules) {

@@ -249,11 +249,14 @@ TEST(Workbook, SavingNeedsAVisibleSheetAndKeepsTabsOnVisibleOnes) {
     EXPECT_EQ(workbook.Globals().GetActiveSheet(), 2);
   }
   {
+    // No sheet is visible (as a damaged sheet list can leave it): the first one is shown from the
+    // save on, and becomes the active one.
     TWorkbook workbook;
-    Load(workbook, Stream({{"A", 1}, {"B", 1}}));
-    MemOle2 out;
-    TSaveData save;
-    EXPECT_EQ(XlsErrorOf([&] { workbook.SaveToStream(out, save); }), int32_t(XlsErr::NoVisibleSheets));
+    Load(workbook, Stream({{"A", 1}, {"B", 2}}));
+    Save(workbook);
+    EXPECT_EQ(workbook.Globals().GetSheetVisible(0), TXlsSheetVisible::Visible);
+    EXPECT_EQ(workbook.Globals().GetSheetVisible(1), TXlsSheetVisible::VeryHidden);
+    EXPECT_EQ(workbook.Globals().GetActiveSheet(), 0);
   }
   {
     // A hidden sheet that is selected and active is saved unselected; the first visible sheet

@@ -1,5 +1,10 @@
 #include "XlsAdapter/sheets/settings/CodeNameRecord.h"
 
+#include "Core/base/VexiloErrorInfo.h"
+#include "Core/base/VexiloException.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
+#include "XlsAdapter/records/BaseRecordLoader.h"
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/ExcelString.h"
 #include "XlsAdapter/records/xBaseRecord.h"
@@ -13,6 +18,34 @@ std::u16string ReadCodeName(const TBaseRecord* record) {
   int64_t size = 0;
   ReadBiff8String(2, raw->Data, 0, size, name);
   return name;
+}
+
+bool TCodeNameRecord::IsDamaged(int64_t offset) const {
+  try {
+    (void)ReadCodeName(this);
+    return false;
+  } catch (const EVexiloException& e) {
+    std::u16string what = FileValueWhat(e.Message());
+    if (what.empty()) what = e.Message();
+    const std::u16string place = offset >= 0 ? u" at byte " + IntToString(int32_t(offset)) : u"";
+    ReportValueMended(u"The code name of the CODENAME record" + place + u" could not be read and was left out: " +
+                          what,
+                      place.empty() ? u"CODENAME" : IntToString(int32_t(offset)));
+    return true;
+  }
+}
+
+void TCodeNameRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx,
+                                    TBaseRecordLoader& loader, TSheetLoadState& loadState) {
+  if (IsDamaged(loader.RecordOffset)) return self.reset();
+  TxBaseRecord::LoadIntoSheet(self, sheet, rcx, loader, loadState);
+}
+
+void TCodeNameRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals,
+                                       TWorkbookLoader& loader) {
+  // The workbook's CODENAME is one of a kind: the record's id names it well enough.
+  if (IsDamaged(-1)) return self.reset();
+  TxBaseRecord::LoadIntoWorkbook(self, globals, loader);
 }
 
 std::unique_ptr<TCodeNameRecord> TCodeNameRecord::CreateNew(std::u16string_view name) {

@@ -22,6 +22,15 @@ class TCodeNameRecord : public TxBaseRecord {
   static std::unique_ptr<TCodeNameRecord> CreateNew(std::u16string_view name);
   std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TCodeNameRecord>(*this); }
   std::u16string GetCodeName() const { return ReadCodeName(this); }
+  // A CODENAME whose name cannot be read is left out where it is read, reported: the workbook or
+  // sheet goes without a code name, as one that never had it.
+  void LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx, TBaseRecordLoader& loader,
+                     TSheetLoadState& loadState) override;
+  void LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader& loader) override;
+
+ private:
+  // True (and reported) when the name cannot be read.
+  bool IsDamaged(int64_t offset) const;
 };
 
 }  // namespace Vexilo
