@@ -1,6 +1,7 @@
 // Formula texts from arbitrary input (every formula of an Open XML file is text): parsing fails only
 // with the engine's errors, what parses prints, and the printed text parses again and prints the
-// same text. The first byte picks the mode: file or typed text, A1 or R1C1, and the formula's cell.
+// same text. The first byte picks the mode: file or typed text, A1 or R1C1, the formula's cell, and
+// whether table references are read as references to tables (top bit).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,6 +25,7 @@ struct TMode {
   bool FileMode;
   bool R1C1;
   int32_t Row, Col;
+  bool Tables;
 };
 
 std::unique_ptr<TParsedTokenList> Parse(TFakeWorkbook& book, std::u16string_view text, const TMode& mode) {
@@ -33,6 +35,7 @@ std::unique_ptr<TParsedTokenList> Parse(TFakeWorkbook& book, std::u16string_view
     parser.SetAllowBangStart(true);
   }
   parser.SetBaseCell(mode.Row, mode.Col);
+  if (mode.Tables) parser.SetTableReferences(true);
   parser.Parse();
   return parser.GetParsedTokens();
 }
@@ -57,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   if (size == 0) return 0;
   const uint8_t flags = data[0];
-  const TMode mode{(flags & 1) != 0, (flags & 6) == 2 && (flags & 1) == 0, (flags >> 3) & 7, (flags >> 5) & 3};
+  const TMode mode{(flags & 1) != 0, (flags & 6) == 2 && (flags & 1) == 0, (flags >> 3) & 7, (flags >> 5) & 3,
+                   (flags & 0x80) != 0};
   std::u16string text = FromUtf8(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
   if (mode.FileMode) text.insert(0, 1, u'=');  // stored formulas have no "="
 

@@ -15,6 +15,7 @@
 #include "Core/formula/tokens/OperatorTokens.h"
 #include "Core/formula/tokens/Ref3dNToken.h"
 #include "Core/formula/tokens/RefOperatorTokens.h"
+#include "Core/formula/tokens/TableRefToken.h"
 #include "Core/formula/RepeatedFormulas.h"
 #include "Core/workbook/FormulaParsingWorkbook.h"
 
@@ -236,6 +237,11 @@ void TFormulaConvertTextToInternal::AddArea3d(std::u16string_view sheet, const T
     return;
   }
   AddToken(TTokenPtr(new TArea3dToken(kPtgArea3d, externSheet, a)));
+}
+
+void TFormulaConvertTextToInternal::AddTableReference(TTableReference reference) {
+  NoteNotRepeatable();
+  AddToken(TTokenPtr(new TTableRefToken(TTableRefToken::kTokenId, std::move(reference), tablesInCell_)));
 }
 
 void TFormulaConvertTextToInternal::AddParen() { AddToken(TTokenPtr(&ParenToken())); }

@@ -35,6 +35,12 @@ class TFormulaConvertTextToInternal : public TBaseFormulaParser {
   void SetSheetMode(std::u16string sheetName);
   // The class the whole formula is read in: 0 value, 1 reference, 2 array.
   void SetFormulaClass(int32_t formulaClass) { ResultClass = formulaClass; }
+  // Table references become table reference tokens (TableRefToken.h); inCell tells whether the
+  // formula stands in a cell (a defined name's does not).
+  void SetTableReferences(bool inCell) {
+    ReadTableReferences = true;
+    tablesInCell_ = inCell;
+  }
   // References without "$" are absolute.
   void SetDefaultAbsolute(bool absolute) { ForceAbsolute = absolute; }
   // The zero-based cell of the formula (relative tokens, R1C1 offsets).
@@ -68,6 +74,7 @@ class TFormulaConvertTextToInternal : public TBaseFormulaParser {
   void AddRef3d(std::u16string_view sheet, int32_t row, int32_t col, bool rowAbsolute, bool colAbsolute) override;
   void AddRef3dErr(std::u16string_view sheet) override;
   void AddArea3d(std::u16string_view sheet, const TAreaBounds& area) override;
+  void AddTableReference(TTableReference reference) override;
   void AddSpace(int32_t count, int32_t kind) override;
   void AddParen() override;
   void AddRefOperator(int32_t id) override;
@@ -98,6 +105,7 @@ class TFormulaConvertTextToInternal : public TBaseFormulaParser {
   bool hasUnsupported_ = false;
   bool relativeMode_ = false;
   bool sheetMode_ = false;
+  bool tablesInCell_ = true;
   bool macroSheet_ = false;
   std::u16string sheetModeName_;
   int32_t lastTokenIndex_ = -1;

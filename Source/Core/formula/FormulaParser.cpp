@@ -504,6 +504,13 @@ void TBaseFormulaParser::ParseIdentifier(const TParseState& state) {
   }
   if (ParseReference(end)) return;
   if (next == u'[') {
+    if (ReadTableReferences && colon < 0) {
+      if (std::optional<TTableReference> reference = ReadTableReference(text_, start, end)) {
+        AdvanceTo(reference->End);
+        MetTableReference = true;
+        return AddTableReference(std::move(*reference));
+      }
+    }
     int32_t p = end;
     int32_t open = 0;
     do {
@@ -541,6 +548,13 @@ void TBaseFormulaParser::ParseName(std::u16string_view name, std::u16string_view
   const std::u16string mapped = BuiltInNameFromText(name, isBuiltIn);
   const int32_t index = FindName(mapped, LocalSheet, true);
   if (index >= 0) return AddName(index);
+  // A table's name alone is its data rows (a defined name may not take a table's name).
+  if (ReadTableReferences && Workbook != nullptr && Workbook->HasTable(name)) {
+    MetTableReference = true;
+    TTableReference reference;
+    reference.Table = std::u16string(name);
+    return AddTableReference(std::move(reference));
+  }
   bool upperIsBuiltIn = false;
   if (FileMode && Workbook != nullptr && IsValidRangeName(upperName, upperIsBuiltIn)) {
     // Names in a file may be used before they are defined.
@@ -741,6 +755,15 @@ void TBaseFormulaParser::ParseQuotedSheet(const TParseState& state) {
 void TBaseFormulaParser::ParseBookPrefix(const TParseState& state) {
   SkipWhiteSpace();
   const int32_t start = position_;
+  if (ReadTableReferences) {
+    // A reference into the table the formula stands in ("[@Amount]", "[[#This Row],[Amount]]").
+    std::optional<TTableReference> reference = ReadTableReference(text_, start, start);
+    if (reference && !BookIndexFollows(text_, *reference)) {
+      AdvanceTo(reference->End);
+      MetTableReference = true;
+      return AddTableReference(std::move(*reference));
+    }
+  }
   const size_t close = text_.find(u']', size_t(start));
   if (close == std::u16string::npos) RaiseCoreError(VxlErr::FormulaUnterminatedString, {text_});
   if (close == size_t(start) + 1) RaiseUnexpectedChar(int32_t(close));  // "[]" names no book

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "Core/cells/FormulaValue.h"
+#include "Core/formula/TableReferences.h"
 #include "Core/formula/WhiteSpaceStack.h"
 #include "Core/text/ParseState.h"
 
@@ -82,7 +83,10 @@ class TBaseFormulaParser {
   int32_t BaseRow = 0;  // 0-based cell of the formula, origin of relative R1C1 references
   int32_t BaseCol = 0;
   bool IsArrayFormula = false;
-  // Set when a name followed by brackets (a table reference such as Table1[Sales]) was read as #REF!.
+  // Table references ("Sales[Amount]", "[@Amount]", a table's name alone) are read as references
+  // to the tables (AddTableReference); without it one is read as #REF!.
+  bool ReadTableReferences = false;
+  // Set when a table reference was read (as #REF! unless ReadTableReferences is set).
   bool MetTableReference = false;
 
   // The 0-based index of the defined name (ignoring case by the locale), the one of the 1-based
@@ -122,6 +126,7 @@ class TBaseFormulaParser {
   virtual void AddRef3d(std::u16string_view sheet, int32_t row, int32_t col, bool rowAbsolute, bool colAbsolute) = 0;
   virtual void AddRef3dErr(std::u16string_view sheet) = 0;
   virtual void AddArea3d(std::u16string_view sheet, const TAreaBounds& area) = 0;
+  virtual void AddTableReference(TTableReference reference) = 0;
   // White space before the next token: count characters of a kind (0 blanks, 1 line breaks before a
   // token; 2/3 before "("; 4/5 before ")").
   virtual void AddSpace(int32_t count, int32_t kind) = 0;

@@ -23,6 +23,7 @@
 #include "Core/formula/tokens/NameToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/tokens/Ref3dToken.h"
+#include "Core/formula/tokens/TableRefToken.h"
 #include "Core/formula/tokens/UserDefinedToken.h"
 #include "Core/text/DigitPairs.h"
 #include "Core/text/NumberText.h"
@@ -431,6 +432,8 @@ void TFormulaTextWriter::WriteToken(const TBaseParsedToken& token) {
       if (const auto* kept = dynamic_cast<const TKeptTextToken*>(&token)) return PushSpaced(kept->Text());
       if (const auto* label = dynamic_cast<const TLabelToken*>(&token)) return HoldLabel(*label);
       RaiseXlsError(XlsErr::FormulaTokenNotSupported, {token.GetTokenId()});
+    case TTableRefToken::kTokenId:
+      return PushSpaced(TableReferenceText(static_cast<const TTableRefToken&>(token).Reference()));
     case 0x17:
       BeginOperand();
       AppendQuoted(static_cast<const TStrDataToken&>(token).Text());

@@ -1,6 +1,7 @@
 #include "Core/formula/LookupCache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 
@@ -142,6 +143,11 @@ const TRangeNumbers& TLookupCache::KeepNumbers(const TLookupCacheKey& range, TRa
   std::unique_ptr<TRangeNumbers>& slot = numbers_[range];
   slot = std::make_unique<TRangeNumbers>(std::move(numbers));
   return *slot;
+}
+
+TLookupCache::TLookupCache() {
+  static std::atomic<uint64_t> passes{0};
+  pass_ = ++passes;
 }
 
 TLookupCacheScope::TLookupCacheScope(IRecalculationState* workbook) : workbook_(workbook) {

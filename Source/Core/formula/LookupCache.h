@@ -62,6 +62,11 @@ struct TRangeNumbers {
 
 class TLookupCache {
  public:
+  TLookupCache();
+  // A number of its own for each pass (each cache), never 0: what holds for the whole pass (the
+  // workbook's tables, which no evaluation changes) is kept under it.
+  uint64_t Pass() const { return pass_; }
+
   // Tables of fewer rows than this are not recorded: scanning them costs less than the records.
   static constexpr int32_t kMinRecordedRows = 6;
 
@@ -96,6 +101,7 @@ class TLookupCache {
   std::unordered_map<TLookupCacheKey, std::unique_ptr<TLookupCacheValue>, TLookupCacheKeyHash> tables_;
   // A reference noted once has no record yet.
   std::unordered_map<TLookupCacheKey, std::unique_ptr<TRangeNumbers>, TLookupCacheKeyHash> numbers_;
+  uint64_t pass_;
   int64_t keptNumbers_ = 0;
 };
 

@@ -1,8 +1,12 @@
 #include "Core/formula/TableReferences.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 
+#include "Core/errors/ErrorCodes.h"
 #include "Core/text/StringUtils.h"
+#include "Core/workbook/EvaluationTables.h"
 
 namespace Vexilo {
 
@@ -20,9 +24,10 @@ struct TRowItem {
   std::u16string_view Text;
   uint8_t Rows;
 };
+// In the order Excel writes them.
 constexpr std::array<TRowItem, 5> kRowItems = {{{u"#All", kTableRowsAll},
-                                                {u"#Data", kTableRowsData},
                                                 {u"#Headers", kTableRowsHeaders},
+                                                {u"#Data", kTableRowsData},
                                                 {u"#Totals", kTableRowsTotals},
                                                 {u"#This Row", kTableRowsThisRow}}};
 
@@ -153,6 +158,53 @@ void SkipQuoted(std::u16string_view text, int32_t& p) {
 
 }  // namespace
 
+bool BookIndexFollows(std::u16string_view text, const TTableReference& reference) {
+  const char16_t next = reference.End < int32_t(text.size()) ? text[size_t(reference.End)] : u'\0';
+  return reference.Table.empty() && (IsTableNameChar(next) || next == u'!' || next == u'\'');
+}
+
+bool TableReferenceColumns(const TTableReference& reference, const TEvaluationTable& table, int32_t& first,
+                           int32_t& last) {
+  first = last = -1;
+  if (reference.FirstColumn.empty()) return true;
+  const int32_t a = table.ColumnIndex(reference.FirstColumn), b = table.ColumnIndex(reference.LastColumn);
+  if (a < 0 || b < 0) return false;
+  first = std::min(a, b);
+  last = std::max(a, b);
+  return true;
+}
+
+int32_t TableReferenceCells(const TTableReference& reference, const TEvaluationTable& table, int32_t firstColumn,
+                            int32_t lastColumn, int32_t row, TTableCells& cells) {
+  cells.FirstCol = firstColumn < 0 ? table.FirstCol : table.FirstCol + firstColumn;
+  cells.LastCol = firstColumn < 0 ? table.LastCol : table.FirstCol + lastColumn;
+  const uint8_t rows = reference.Rows == kTableRowsNone ? uint8_t(kTableRowsData) : reference.Rows;
+  if (rows & kTableRowsThisRow) {
+    if (row < table.FirstDataRow() || row > table.LastDataRow()) return kErrorValue;
+    cells.FirstRow = cells.LastRow = row;
+    return kNoError;
+  }
+  if (rows & kTableRowsAll) {
+    cells.FirstRow = table.FirstRow;
+    cells.LastRow = table.LastRow;
+    return kNoError;
+  }
+  // Headers, data and totals, each asked for, run together.
+  int32_t top = INT32_MAX, bottom = -1;
+  const auto take = [&](int32_t from, int32_t to) {
+    if (from > to) return;
+    top = std::min(top, from);
+    bottom = std::max(bottom, to);
+  };
+  if ((rows & kTableRowsHeaders) && table.HasHeaderRow) take(table.FirstRow, table.FirstRow);
+  if (rows & kTableRowsData) take(table.FirstDataRow(), table.LastDataRow());
+  if ((rows & kTableRowsTotals) && table.HasTotalsRow) take(table.LastRow, table.LastRow);
+  if (bottom < 0) return kErrorRef;
+  cells.FirstRow = top;
+  cells.LastRow = bottom;
+  return kNoError;
+}
+
 bool SameTableName(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && UpperCaseMode(a, false) == UpperCaseMode(b, false);
 }
@@ -175,24 +227,29 @@ std::vector<TTableReference> FindTableReferences(std::u16string_view text) {
     while (start > 0 && IsTableNameChar(text[size_t(start) - 1])) --start;
     // A book's index ("[1]Sheet1!A1", "[1]!Name"), or a name qualified by its book or sheet.
     const bool qualified = start > 0 && text[size_t(start) - 1] == u'!';
-    TTableReference reference;
-    reference.Start = start;
-    reference.Table = std::u16string(text.substr(size_t(start), size_t(p - start)));
-    int32_t end = p;
-    TBracketReader reader(text, reference);
-    if (!reader.Read(end)) {
+    std::optional<TTableReference> reference = ReadTableReference(text, start, p);
+    if (!reference) {
       ++p;
       continue;
     }
-    const char16_t next = end < length ? text[size_t(end)] : u'\0';
-    const bool bookIndex = reference.Table.empty() && (IsTableNameChar(next) || next == u'!' || next == u'\'');
-    if (!qualified && !bookIndex && (reference.Table.empty() || !IsDigitChar(reference.Table[0]))) {
-      reference.End = end;
-      references.push_back(std::move(reference));
-    }
+    const int32_t end = reference->End;
+    if (!qualified && !BookIndexFollows(text, *reference) &&
+        (reference->Table.empty() || !IsDigitChar(reference->Table[0])))
+      references.push_back(std::move(*reference));
     p = end;
   }
   return references;
+}
+
+std::optional<TTableReference> ReadTableReference(std::u16string_view text, int32_t nameStart, int32_t open) {
+  TTableReference reference;
+  reference.Start = nameStart;
+  reference.Table = std::u16string(text.substr(size_t(nameStart), size_t(open - nameStart)));
+  int32_t end = open;
+  TBracketReader reader(text, reference);
+  if (!reader.Read(end)) return std::nullopt;
+  reference.End = end;
+  return reference;
 }
 
 std::u16string EscapeTableColumnName(std::u16string_view name) {

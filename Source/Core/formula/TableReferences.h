@@ -4,9 +4,9 @@
 // "Sales[[#This Row],[Amount]]", "Sales[#All]", "[Amount]" inside the table). Column names keep
 // the characters special in these brackets ([ ] # ') behind an apostrophe.
 //
-// The engine's formula tokens have no such reference: formulas holding one are kept as their
-// text, so a renamed table column is renamed inside those texts here, and a binary save writes the
-// range such a reference denotes.
+// A formula a file stored with such references is kept as its text (its tokens are read from it
+// for evaluation), so a renamed table column is renamed inside those texts here, and a binary save
+// writes the range such a reference denotes.
 
 #include <cstdint>
 #include <optional>
@@ -15,6 +15,8 @@
 #include <vector>
 
 namespace Vexilo {
+
+struct TEvaluationTable;
 
 // The rows a reference takes from its table; None reads as the data rows.
 enum TTableReferenceRows : uint8_t {
@@ -40,6 +42,15 @@ struct TTableReference {
 // ("Book.xlsx!Sales[Amount]") is left out: it names no table of this workbook.
 std::vector<TTableReference> FindTableReferences(std::u16string_view text);
 
+// The reference whose bracketed list opens at open (the "["), named by the text from nameStart to
+// there (empty: the table the formula stands in); its End is after its last "]". Nothing when the
+// brackets hold no reference.
+std::optional<TTableReference> ReadTableReference(std::u16string_view text, int32_t nameStart, int32_t open);
+
+// The brackets of a reference without a table name are a book's index ("[1]Sheet1!A1", "[1]!Name"):
+// a name, a "!" or a quoted sheet name follows them.
+bool BookIndexFollows(std::u16string_view text, const TTableReference& reference);
+
 // A column name as a reference writes it: ' before each [ ] # and '.
 std::u16string EscapeTableColumnName(std::u16string_view name);
 
@@ -52,6 +63,21 @@ std::u16string TableReferenceText(const TTableReference& reference);
 std::optional<std::u16string> RenameTableColumnInFormula(std::u16string_view text, std::u16string_view table,
                                                          bool inTable, std::u16string_view oldName,
                                                          std::u16string_view newName);
+
+// The columns (0-based, first <= last) a reference takes from the table: both -1 for every column;
+// false when it names a column the table lacks.
+bool TableReferenceColumns(const TTableReference& reference, const TEvaluationTable& table, int32_t& first,
+                           int32_t& last);
+
+// The cells (0-based) a reference denotes in the table, with its columns as TableReferenceColumns
+// found them, for a formula in the row (-1 for one on another sheet or of no cell): kNoError, or
+// the error Excel gives: #REF! for header or totals rows the table has not, #VALUE! for
+// "#This Row" outside its data rows.
+struct TTableCells {
+  int32_t FirstRow = 0, FirstCol = 0, LastRow = 0, LastCol = 0;
+};
+int32_t TableReferenceCells(const TTableReference& reference, const TEvaluationTable& table, int32_t firstColumn,
+                            int32_t lastColumn, int32_t row, TTableCells& cells);
 
 // Names of tables and columns compare as Excel compares them: without regard to case.
 bool SameTableName(std::u16string_view a, std::u16string_view b);

@@ -106,8 +106,11 @@ int64_t WalkStoredCellsByRow(TWorkbookInfo& info, const TCellBlock& block, TCalc
     const int32_t rowCount = book->GetRowCountOnSheet(sheet);
     const bool skipHidden =
         calcState.SkipHiddenRows || (calcState.SkipFilteredRows && book->HasAutoFilterCriteriaOnSheet(sheet));
+    // A table's own filter hides rows as the sheet's does, inside the table.
+    const bool skipTableFiltered = !skipHidden && calcState.SkipFilteredRows && book->HasTableFilterOnSheet(sheet);
     for (int32_t row = block.FirstRow; row <= block.LastRow && row <= rowCount; ++row) {
       if (skipHidden && book->GetRowHiddenOnSheet(sheet, row)) continue;
+      if (skipTableFiltered && book->RowFilteredByTable(sheet, row)) continue;
       auto visitCell = [&](int32_t col) {
         ++reached;
         const TVisitedValue value = ClassifyCell(cell, dates1904);

@@ -42,6 +42,8 @@ class IFormulaParsingWorkbook {
                                std::u16string& /*internalName*/) const {
     return false;
   }
+  // A table of that name (without regard to case) is in the workbook.
+  virtual bool HasTable(std::u16string_view /*name*/) { return false; }
   // The 0-based index of the workbook name that carries a function name (flag 1 for the "_xlfn."
   // names of newer functions), added when missing; -1 when the workbook keeps no names.
   virtual int32_t FindOrAddFunctionName(std::u16string_view /*name*/, int32_t /*flag*/) { return -1; }

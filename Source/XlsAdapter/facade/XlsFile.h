@@ -869,8 +869,18 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // The cached values of the linked workbook the entry names, read through a workbook built on first
   // use and kept while this workbook is open (XlsFileLinks.cpp).
   IEvaluationWorkbook* GetCachedLinkedFile(int32_t externSheet) const override;
-  // The formulas kept as their text for their table references, read with the ranges those denote
-  // now (XlsFileTables.cpp).
+  // The tables of the package's sheets as formulas find them, and the formulas kept as their text
+  // for their table references read into tokens (XlsFileTables.cpp).
+  uint64_t EvaluationTablesVersion() override;
+  const TEvaluationTable* FindEvaluationTable(std::u16string_view name) override;
+  const TEvaluationTable* EvaluationTableAt(int32_t sheet, int32_t row, int32_t col) override;
+  bool RowFilteredByTable(int32_t sheet, int32_t row) override;
+  bool HasTableFilterOnSheet(int32_t sheet) override;
+  bool HasTable(std::u16string_view name) override;
+  // A name a package's formula uses that nothing defines and a table bears reads as the table's data
+  // rows: the package's formulas are read before its tables are.
+  TParsedTokenList* GetNamedRangeTokens(int32_t nameIndex, std::u16string& text, bool& missing,
+                                        bool& isFunction) override;
   std::unique_ptr<TParsedTokenList> TableFormulaTokens(std::u16string_view text, int32_t sheet, int32_t row, int32_t col,
                                                        bool ofName) override;
   void AddUnsupportedFormula(int32_t code, std::u16string_view text) override;
@@ -1115,6 +1125,11 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   std::recursive_mutex recalcLock_;
   mutable std::unique_ptr<TNumberFormatWorkbook> numberFormatWorkbook_;  // built on first use per workbook
   std::unique_ptr<TPackageTableCache> tables_;  // the tables formulas name, read on first use
+  // The tables as they are now, read again when they changed.
+  const TPackageTableCache& CurrentTables();
+  uint64_t tablesCheckedPass_ = 0;  // the recalculation pass the tables were last looked at in
+  // The formulas of the names that stand for tables, by the table's name.
+  std::vector<std::pair<std::u16string, std::unique_ptr<TParsedTokenList>>> tableNameFormulas_;
   // The cached values of each linked workbook, by its SUPBOOK (nullptr: none kept); SUPBOOKs are only
   // ever appended while a workbook is open.
   mutable std::map<const TSupBookRecord*, std::unique_ptr<IEvaluationWorkbook>> cachedLinkedBooks_;

@@ -8,6 +8,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/FormulaTextWriter.h"
+#include "Core/formula/tokens/KeptTextToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/numberformat/NumberFormat.h"
 #include "XlsAdapter/facade/FormatTranslation.h"
@@ -129,16 +130,28 @@ void TXlsFile::SetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, cons
   cells.CheckCellChangesWholeBlock(row - 1, col - 1, value.IsFormula() ? value.Extent.RowCount() : 0,
                                    value.IsFormula() ? value.Extent.ColCount() : 0);
   if (value.IsFormula()) {
-    TFormulaConvertTextToInternal parser(this, sheet, value.Text.ToString());
+    const std::u16string text = value.Text.ToString();
+    TFormulaConvertTextToInternal parser(this, sheet, text);
     parser.SetRelativeMode(true);
     parser.SetBaseCell(row - 1, col - 1);
+    parser.SetTableReferences(true);
     parser.Parse();
-    // A formula holds its references as cells, not as offsets from its cell, as the formulas of a
-    // loaded file do: a binary file's FORMULA and ARRAY records have no relative form of a 3-D
-    // reference (an offset would be saved as a row), and every cell of an array block reads the
-    // block's formula from its top-left cell.
-    std::unique_ptr<TParsedTokenList> tokens = parser.GetParsedTokens();
-    tokens->MakeRelativeReferencesAbsolute(row - 1, col - 1, kCurrentSheetSizeMode, true);
+    std::unique_ptr<TParsedTokenList> tokens;
+    if (parser.MetTableReference) {
+      // A formula naming tables is kept as its text, as one read from a file is: its references find
+      // their tables when it is evaluated, and the text is what a package stores.
+      std::u16string_view kept = text;
+      if (parser.IsArrayFormula && kept.starts_with(u"{=") && kept.ends_with(u'}')) kept = kept.substr(2, kept.size() - 3);
+      else if (kept.starts_with(u'=')) kept.remove_prefix(1);
+      tokens = KeptTextFormula(std::u16string(kept));
+    } else {
+      // A formula holds its references as cells, not as offsets from its cell, as the formulas of a
+      // loaded file do: a binary file's FORMULA and ARRAY records have no relative form of a 3-D
+      // reference (an offset would be saved as a row), and every cell of an array block reads the
+      // block's formula from its top-left cell.
+      tokens = parser.GetParsedTokens();
+      tokens->MakeRelativeReferencesAbsolute(row - 1, col - 1, kCurrentSheetSizeMode, true);
+    }
     if (parser.IsArrayFormula || !value.Extent.IsOneCell()) {
       cells.SetArrayFormula(row - 1, col - 1, xf, std::move(*tokens), value.Extent.RowCount(),
                             value.Extent.ColCount());

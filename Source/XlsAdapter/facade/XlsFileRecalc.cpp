@@ -97,6 +97,8 @@ std::unique_ptr<TParsedTokenList> TXlsFile::ParseFreeFormula(std::u16string_view
   if (formula.empty()) return nullptr;
   TFormulaConvertTextToInternal parser(this, sheet, formula);
   parser.SetFormulaClass(formulaClass);
+  // The formula is evaluated at once: its table references are read as the tables they name.
+  parser.SetTableReferences(true);
   parser.Parse();
   return parser.GetParsedTokens();
 }

@@ -19,9 +19,11 @@
 // table part or of the sheets.
 
 #include "Core/cells/CellValue.h"
+#include "Core/formula/LookupCache.h"
 #include "Core/formula/TableReferences.h"
 #include "Core/formula/tokens/KeptTextToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
+#include "Core/formula/tokens/TableRefToken.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/records/ArrayRecord.h"
@@ -108,16 +110,72 @@ void RewriteKeptFormulas(TWorkbook& workbook,
 
 }  // namespace
 
-std::unique_ptr<TParsedTokenList> TXlsFile::TableFormulaTokens(std::u16string_view text, int32_t sheet, int32_t row,
-                                                               int32_t col, bool ofName) {
+const TPackageTableCache& TXlsFile::CurrentTables() {
   if (!tables_) tables_ = std::make_unique<TPackageTableCache>();
   tables_->Refresh(*workbook_);
+  return *tables_;
+}
+
+uint64_t TXlsFile::EvaluationTablesVersion() {
+  // No evaluation changes the tables, the sheets or the names a formula resolved: they are looked
+  // at once in a recalculation pass (a defined name a formula's text adds while it is read leaves
+  // what was resolved as it was).
+  const TLookupCache* pass = GetLookupCache();
+  if (pass != nullptr && tables_ && tablesCheckedPass_ == pass->Pass()) return tables_->Version();
+  const uint64_t version = CurrentTables().Version();
+  tablesCheckedPass_ = pass != nullptr ? pass->Pass() : 0;
+  return version;
+}
+
+const TEvaluationTable* TXlsFile::FindEvaluationTable(std::u16string_view name) {
+  for (const TEvaluationTable& table : CurrentTables().EvaluationTables())
+    if (SameTableName(table.Name, name)) return &table;
+  return nullptr;
+}
+
+const TEvaluationTable* TXlsFile::EvaluationTableAt(int32_t sheet, int32_t row, int32_t col) {
+  for (const TEvaluationTable& table : CurrentTables().EvaluationTables())
+    if (table.Sheet == sheet && table.Contains(row, col)) return &table;
+  return nullptr;
+}
+
+bool TXlsFile::HasTableFilterOnSheet(int32_t sheet) {
+  for (const TEvaluationTable& table : CurrentTables().EvaluationTables())
+    if (table.Sheet == sheet && table.FilterHidesRows) return true;
+  return false;
+}
+
+bool TXlsFile::RowFilteredByTable(int32_t sheet, int32_t row) {
+  for (const TEvaluationTable& table : CurrentTables().EvaluationTables())
+    if (table.Sheet == sheet && table.FilterHidesRows && row - 1 >= table.FirstDataRow() &&
+        row - 1 <= table.LastDataRow())
+      return GetRowHiddenOnSheet(sheet, row);
+  return false;
+}
+
+bool TXlsFile::HasTable(std::u16string_view name) { return FindEvaluationTable(name) != nullptr; }
+
+TParsedTokenList* TXlsFile::GetNamedRangeTokens(int32_t nameIndex, std::u16string& text, bool& missing,
+                                                bool& isFunction) {
+  TParsedTokenList* formula = TGlobalsExcelFile::GetNamedRangeTokens(nameIndex, text, missing, isFunction);
+  if (formula != nullptr || missing || isFunction) return formula;
+  // Excel lets no defined name take a table's name: a name only a formula uses is the table.
+  const TNameRecord& name = *Globals().Names[nameIndex - 1];
+  if (!name.AddedForUse || !HasTable(name.Name)) return nullptr;
+  for (const auto& [table, tokens] : tableNameFormulas_)
+    if (table == name.Name) return tokens.get();
+  TTableReference reference;
+  reference.Table = name.Name;
+  std::vector<TTokenPtr> tokens;
+  tokens.push_back(TTokenPtr(new TTableRefToken(TTableRefToken::kTokenId, std::move(reference), false)));
+  tableNameFormulas_.emplace_back(name.Name, std::make_unique<TParsedTokenList>(std::move(tokens)));
+  return tableNameFormulas_.back().second.get();
+}
+
+std::unique_ptr<TParsedTokenList> TXlsFile::TableFormulaTokens(std::u16string_view text, int32_t sheet, int32_t row,
+                                                               int32_t col, bool ofName) {
   // A defined name stands on no cell: its references carry their sheets.
-  const int32_t place = ofName ? -1 : sheet - 1;
-  const std::optional<std::u16string> ranges = TableReferencesAsRanges(
-      text, tables_->Tables(), tables_->SheetNames(), place, ofName ? -1 : row, col, TTableRangesFor::Evaluation);
-  if (!ranges) return nullptr;
-  return ParseTableRangesFormula(*this, *ranges, place, ofName ? -1 : row, col);
+  return ParseTableFormula(*this, text, ofName ? -1 : sheet - 1, ofName ? -1 : row, col);
 }
 
 void TXlsFile::KeepTableColumnName(int32_t sheet, int32_t row, int32_t col) {

@@ -43,6 +43,7 @@ bool IsFormulaText(TExcelFile& workbook, int32_t sheet, const std::u16string& te
   if (text.size() < 2 || (text[0] != u'=' && text[0] != u'{')) return false;
   try {
     TFormulaConvertTextToInternal parser(&workbook, sheet, text);
+    parser.SetTableReferences(true);
     parser.Parse();
     std::unique_ptr<TParsedTokenList> tokens = parser.GetParsedTokens();
     return !parser.HasUnsupported() && tokens && !CallsFunctionWithoutEvaluator(*tokens);

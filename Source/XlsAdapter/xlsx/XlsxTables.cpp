@@ -1,10 +1,12 @@
 #include "XlsAdapter/xlsx/XlsxTables.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
+#include "Core/errors/ErrorCodes.h"
 #include "Core/cells/CellAddress.h"
 #include "Core/text/StringUtils.h"
 #include "Core/workbook/FormulaParsingWorkbook.h"
@@ -180,6 +182,7 @@ std::optional<TPackageTable> ReadTablePart(TKeptPart& part, int32_t sheetIndex) 
   table.Part = &part;
   table.Sheet = sheetIndex;
   bool isTable = false;
+  bool inFilterColumn = false;  // a filterColumn of the table's autoFilter was met: its criteria follow
   ScanStartTags(xml, [&](const TXmlStartTag& tag) {
     if (tag.LocalName == "table" && !isTable) {
       isTable = true;
@@ -200,6 +203,12 @@ std::optional<TPackageTable> ReadTablePart(TKeptPart& part, int32_t sheetIndex) 
       table.Columns.push_back(name ? DecodeXmlText(Piece(xml, *name)) : std::u16string());
       const TXmlSpan* function = tag.Attribute("totalsRowFunction");
       table.TotalsFunctions.push_back(function != nullptr && Piece(xml, *function) != "none");
+    } else if (tag.LocalName == "filterColumn" && isTable) {
+      inFilterColumn = true;
+    } else if (inFilterColumn && (tag.LocalName == "filters" || tag.LocalName == "customFilters" ||
+                                  tag.LocalName == "top10" || tag.LocalName == "dynamicFilter" ||
+                                  tag.LocalName == "colorFilter" || tag.LocalName == "iconFilter")) {
+      table.FilterCriteria = true;
     }
   });
   if (!isTable || table.Name.empty() || !table.Range.HasValue) return std::nullopt;
@@ -252,46 +261,32 @@ std::u16string CellText(int32_t row, int32_t col, bool rowAbsolute) {
   return u"$" + ColumnLetters(col + 1) + (rowAbsolute ? u"$" : u"") + IntToString(row + 1);
 }
 
+TEvaluationTable AsEvaluationTable(const TPackageTable& table) {
+  return {.Name = table.Name,
+          .Sheet = table.Sheet + 1,
+          .FirstRow = table.Range.Top,
+          .FirstCol = table.Range.Left,
+          .LastRow = table.Range.Bottom,
+          .LastCol = table.Range.Right,
+          .HasHeaderRow = table.HeaderRows > 0,
+          .HasTotalsRow = table.TotalsRows > 0,
+          .FilterHidesRows = table.FilterCriteria,
+          .Columns = table.Columns};
+}
+
 // The cells of a reference into the table, as an absolute reference ("#This Row" keeps its row
-// relative unless rowAbsolute); nothing when it denotes none, with outsideRows set when that is for
-// a row of "#This Row" outside the table's data rows.
-std::optional<std::u16string> RangeText(const TTableReference& reference, const TPackageTable& table, int32_t row,
-                                        bool rowAbsolute, bool& outsideRows) {
-  int32_t left = table.Range.Left, right = table.Range.Right;
-  if (!reference.FirstColumn.empty()) {
-    const int32_t first = table.ColumnIndex(reference.FirstColumn), last = table.ColumnIndex(reference.LastColumn);
-    if (first < 0 || last < 0) return std::nullopt;
-    left = table.Range.Left + std::min(first, last);
-    right = table.Range.Left + std::max(first, last);
-  }
-  const uint8_t rows = reference.Rows == kTableRowsNone ? uint8_t(kTableRowsData) : reference.Rows;
-  int32_t top = 0, bottom = 0;
-  if (rows & kTableRowsThisRow) {
-    if (row < table.FirstDataRow() || row > table.LastDataRow()) {
-      outsideRows = true;
-      return std::nullopt;
-    }
-    top = bottom = row;
-  } else if (rows & kTableRowsAll) {
-    top = table.Range.Top;
-    bottom = table.Range.Bottom;
-  } else {
-    // Headers, data and totals, each asked for, run together.
-    top = INT32_MAX;
-    bottom = -1;
-    const auto take = [&](int32_t from, int32_t to) {
-      if (from > to) return;
-      top = std::min(top, from);
-      bottom = std::max(bottom, to);
-    };
-    if ((rows & kTableRowsHeaders) && table.HeaderRows > 0) take(table.Range.Top, table.Range.Top);
-    if (rows & kTableRowsData) take(table.FirstDataRow(), table.LastDataRow());
-    if ((rows & kTableRowsTotals) && table.TotalsRows > 0) take(table.Range.Bottom, table.Range.Bottom);
-    if (bottom < 0) return std::nullopt;
-  }
-  rowAbsolute = rowAbsolute || (rows & kTableRowsThisRow) == 0;
-  std::u16string text = CellText(top, left, rowAbsolute);
-  if (top != bottom || left != right) text += u':' + CellText(bottom, right, rowAbsolute);
+// relative); nothing when it denotes none.
+std::optional<std::u16string> RangeText(const TTableReference& reference, const TPackageTable& package, int32_t row) {
+  const TEvaluationTable table = AsEvaluationTable(package);
+  int32_t first = -1, last = -1;
+  TTableCells cells;
+  if (!TableReferenceColumns(reference, table, first, last) ||
+      TableReferenceCells(reference, table, first, last, row, cells) != kNoError)
+    return std::nullopt;
+  const bool rowAbsolute = (reference.Rows & kTableRowsThisRow) == 0;
+  std::u16string text = CellText(cells.FirstRow, cells.FirstCol, rowAbsolute);
+  if (cells.FirstRow != cells.LastRow || cells.FirstCol != cells.LastCol)
+    text += u':' + CellText(cells.LastRow, cells.LastCol, rowAbsolute);
   return text;
 }
 
@@ -299,22 +294,18 @@ std::optional<std::u16string> RangeText(const TTableReference& reference, const 
 
 std::optional<std::u16string> TableReferencesAsRanges(std::u16string_view text, const std::vector<TPackageTable>& tables,
                                                       const std::vector<std::u16string>& sheetNames, int32_t sheet,
-                                                      int32_t row, int32_t col, TTableRangesFor use) {
+                                                      int32_t row, int32_t col) {
   const std::vector<TTableReference> references = FindTableReferences(text);
   if (references.empty()) return std::nullopt;
-  const bool evaluation = use == TTableRangesFor::Evaluation;
   std::u16string result;
   int32_t copied = 0;
   for (const TTableReference& reference : references) {
     const TPackageTable* table = TableOf(reference, tables, sheet, row, col);
-    if (table != nullptr && (table->Sheet < 0 || table->Sheet >= int32_t(sheetNames.size()))) table = nullptr;
-    bool outsideRows = false;
-    std::optional<std::u16string> range;
-    if (table != nullptr) range = RangeText(reference, *table, table->Sheet == sheet ? row : -1, evaluation, outsideRows);
-    if (!range && !evaluation) return std::nullopt;
+    if (table == nullptr || table->Sheet < 0 || table->Sheet >= int32_t(sheetNames.size())) return std::nullopt;
+    const std::optional<std::u16string> range = RangeText(reference, *table, table->Sheet == sheet ? row : -1);
+    if (!range) return std::nullopt;
     result.append(text.substr(size_t(copied), size_t(reference.Start - copied)));
-    if (!range) result += outsideRows ? u"#VALUE!" : u"#REF!";
-    else if (table->Sheet != sheet) result += QuoteSheetNameIfNeeded(sheetNames[size_t(table->Sheet)]) + u'!' + *range;
+    if (table->Sheet != sheet) result += QuoteSheetNameIfNeeded(sheetNames[size_t(table->Sheet)]) + u'!' + *range;
     else result += *range;
     copied = reference.End;
   }
@@ -322,11 +313,14 @@ std::optional<std::u16string> TableReferencesAsRanges(std::u16string_view text, 
   return result;
 }
 
-std::unique_ptr<TParsedTokenList> ParseTableRangesFormula(IFormulaParsingWorkbook& workbook, std::u16string_view text,
-                                                          int32_t sheet, int32_t row, int32_t col) {
+namespace {
+
+std::unique_ptr<TParsedTokenList> ParsePlacedFormula(IFormulaParsingWorkbook& workbook, std::u16string_view text,
+                                                     int32_t sheet, int32_t row, int32_t col, bool tableTokens) {
   try {
     TFormulaConvertTextToInternal parser(&workbook, sheet >= 0 ? sheet + 1 : -1, u"=" + std::u16string(text));
     parser.SetExternalNameMode();
+    if (tableTokens) parser.SetTableReferences(row >= 0);
     if (row >= 0) {
       parser.SetRelativeMode(false);
       parser.SetBaseCell(row, col);
@@ -336,11 +330,24 @@ std::unique_ptr<TParsedTokenList> ParseTableRangesFormula(IFormulaParsingWorkboo
       parser.SetBaseCell(0, 0);
     }
     parser.Parse();
-    if (parser.MetTableReference) return nullptr;
+    // Ranges in place of the references leave none; a text read for its references has some.
+    if (parser.MetTableReference != tableTokens) return nullptr;
     return parser.GetParsedTokens();
   } catch (const EVexiloException&) {
     return nullptr;
   }
+}
+
+}  // namespace
+
+std::unique_ptr<TParsedTokenList> ParseTableRangesFormula(IFormulaParsingWorkbook& workbook, std::u16string_view text,
+                                                          int32_t sheet, int32_t row, int32_t col) {
+  return ParsePlacedFormula(workbook, text, sheet, row, col, false);
+}
+
+std::unique_ptr<TParsedTokenList> ParseTableFormula(IFormulaParsingWorkbook& workbook, std::u16string_view text,
+                                                    int32_t sheet, int32_t row, int32_t col) {
+  return ParsePlacedFormula(workbook, text, sheet, row, col, true);
 }
 
 int32_t TPackageTable::ColumnIndex(std::u16string_view name) const {
@@ -367,7 +374,8 @@ std::vector<TPackageTable> PackageTables(const TWorkbook& workbook) {
 
 bool TPackageTableCache::Current(const TWorkbook& workbook) const {
   const TBoundSheetList& bound = workbook.Globals().BoundSheets;
-  if (!read_ || workbook.SheetCount() != int32_t(sheets_.size()) || bound.Count() != int32_t(sheetNames_.size()))
+  if (!read_ || workbook.SheetCount() != int32_t(sheets_.size()) || bound.Count() != int32_t(sheetNames_.size()) ||
+      workbook.Globals().Names.Count() != nameCount_)
     return false;
   size_t part = 0;
   for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
@@ -395,6 +403,12 @@ void TPackageTableCache::Refresh(const TWorkbook& workbook) {
       if (relation.Element == TKeptSheetElement::TablePart && relation.Part != nullptr)
         parts_.push_back({relation.Part, relation.Part->Edits});
   }
+  nameCount_ = workbook.Globals().Names.Count();
+  evaluation_.clear();
+  for (const TPackageTable& table : tables_) evaluation_.push_back(AsEvaluationTable(table));
+  // One count for every cache: what a formula resolved in one workbook never passes for another's.
+  static std::atomic<uint64_t> versions{0};
+  version_ = ++versions;
   read_ = true;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Core/cells/XlsCellRange.h"
+#include "Core/workbook/EvaluationTables.h"
 
 namespace Vexilo {
 
@@ -34,6 +35,9 @@ struct TPackageTable {
   // Whether each column's totals cell shows a function of the column (a totalsRowFunction other
   // than "none"); the others show a label or nothing.
   std::vector<bool> TotalsFunctions;
+  // The table's filter has criteria on some column: the hidden rows among its data rows are the
+  // rows it filters out.
+  bool FilterCriteria = false;
 
   int32_t FirstDataRow() const { return Range.Top + (HeaderRows > 0 ? 1 : 0); }
   int32_t LastDataRow() const { return Range.Bottom - (TotalsRows > 0 ? 1 : 0); }
@@ -48,14 +52,18 @@ std::vector<TPackageTable> PackageTablesOfSheet(const TSheet& sheet, int32_t she
 std::vector<TPackageTable> PackageTables(const TWorkbook& workbook);
 
 // The tables of a workbook with the names of its sheets, read again only when a sheet came or went,
-// was renamed, or a table part of a sheet changed since they were read: formulas that name tables
-// read them on every evaluation.
+// was renamed, a defined name came or went, or a table part of a sheet changed since they were
+// read: formulas that name tables ask for them on every evaluation.
 class TPackageTableCache {
  public:
   // Makes the tables and sheet names those of the workbook now.
   void Refresh(const TWorkbook& workbook);
   const std::vector<TPackageTable>& Tables() const { return tables_; }
   const std::vector<std::u16string>& SheetNames() const { return sheetNames_; }
+  // The tables as formulas evaluate them, in the order of Tables().
+  const std::vector<TEvaluationTable>& EvaluationTables() const { return evaluation_; }
+  // Another number, never 0 and never given to another cache, each time the tables are read again.
+  uint64_t Version() const { return version_; }
 
  private:
   struct TPartRead {
@@ -69,31 +77,32 @@ class TPackageTableCache {
   std::vector<TPartRead> parts_;
   std::vector<TPackageTable> tables_;
   std::vector<std::u16string> sheetNames_;
+  int32_t nameCount_ = 0;
+  std::vector<TEvaluationTable> evaluation_;
+  uint64_t version_ = 0;
 };
-
-// What the ranges of table references are wanted for. A binary save keeps a formula whose
-// references do not all denote cells as it is. An evaluation reads each such reference as the error
-// Excel gives for it: #REF! for a table or column the workbook lacks (or header or totals rows the
-// table has not), #VALUE! for "#This Row" outside the table's data rows; and it takes the row of
-// "#This Row" absolute, so that the text reads the same in a cell and in a defined name.
-enum class TTableRangesFor { BinarySave, Evaluation };
 
 // The formula text with every table reference replaced by the cells it denotes now, as a format
 // without tables holds it ("Sales[Amount]" -> "$C$2:$C$9", "Sales[[#This Row],[Amount]]" -> "$C5",
-// on another sheet with the sheet's name). The formula stands on the 0-based sheet, row and column;
-// sheet and row -1 for a formula of no cell (a defined name). Nothing when the text holds no
-// reference, or, for a binary save, when one names no table or column of the workbook or the row of
-// "#This Row" is none of the table's.
+// on another sheet with the sheet's name), for a binary save. The formula stands on the 0-based
+// sheet, row and column; sheet and row -1 for a formula of no cell (a defined name). Nothing when
+// the text holds no reference, when one names no table or column of the workbook, or when the row
+// of "#This Row" is none of the table's.
 std::optional<std::u16string> TableReferencesAsRanges(std::u16string_view text, const std::vector<TPackageTable>& tables,
                                                       const std::vector<std::u16string>& sheetNames, int32_t sheet,
-                                                      int32_t row, int32_t col,
-                                                      TTableRangesFor use = TTableRangesFor::BinarySave);
+                                                      int32_t row, int32_t col);
 
 // The tokens of a formula text (without "=") whose table references were given their ranges, read as
 // a package's formula reads at its place: a cell's (0-based sheet, row and column), or a defined
 // name's (row -1; sheet -1 for a name of the workbook). nullptr when the engine cannot read it.
 std::unique_ptr<TParsedTokenList> ParseTableRangesFormula(IFormulaParsingWorkbook& workbook, std::u16string_view text,
                                                           int32_t sheet, int32_t row, int32_t col);
+
+// The tokens of a formula text (without "=") that names tables, each table reference a token that
+// finds its table when evaluated (TableRefToken.h), read at its place as ParseTableRangesFormula
+// reads. nullptr when the text names no table or the engine cannot read it.
+std::unique_ptr<TParsedTokenList> ParseTableFormula(IFormulaParsingWorkbook& workbook, std::u16string_view text,
+                                                    int32_t sheet, int32_t row, int32_t col);
 
 // A formula text's rewrite: the new text, or nothing to keep it.
 using TFormulaTextRewrite = std::function<std::optional<std::u16string>(std::u16string_view)>;

@@ -4,6 +4,7 @@
 
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/tokens/CellPointerToken.h"
+#include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/tokens/FunctionTokenFactory.h"
 #include "Core/formula/tokens/RefNToken.h"
@@ -39,6 +40,28 @@ class FormulaTextWriter : public ::testing::Test {
   }
   TFakeWorkbook Book{{u"Sheet1", u"Sheet2", u"Sheet3", u"My Sheet", u"It's"}};
 };
+
+// Table references read as references to tables (a formula naming tables) print as a package
+// stores them; unasked, the parser reads one as #REF!.
+TEST_F(FormulaTextWriter, TableReferencesPrintAsPackagesStoreThem) {
+  struct TCase {
+    const char16_t* Text;
+    const char16_t* Printed;
+  } cases[] = {
+      {u"=SUM(Sales[Amount])*2", u"=SUM(Sales[Amount])*2"},
+      {u"=[@Amount]+Sales[@[Amount]:[Tax]]", u"=[[#This Row],[Amount]]+Sales[[#This Row],[Amount]:[Tax]]"},
+      {u"=COUNTA(Sales[ [#Headers] ,[#Data]])+ROWS(Sales[])", u"=COUNTA(Sales[[#Headers],[#Data]])+ROWS(Sales[])"},
+      {u"=Sales[Net '[\u20AC']]&Sheet2!A1", u"=Sales[Net '[\u20AC']]&Sheet2!A1"},
+  };
+  for (const TCase& c : cases) {
+    TFormulaConvertTextToInternal parser(&Book, 1, c.Text);
+    parser.SetTableReferences(true);
+    parser.Parse();
+    EXPECT_TRUE(parser.MetTableReference);
+    EXPECT_EQ(GetFormulaTextOfCell(*parser.GetParsedTokens(), 0, 0, Book.ReferenceStyle, &Book, &Book), c.Printed);
+  }
+  EXPECT_EQ(RoundTrip(u"=SUM(Sales[Amount])*2"), u"=SUM(#REF!)*2");
+}
 
 TEST_F(FormulaTextWriter, TextsPrintBackAsWritten) {
   const char16_t* texts[] = {

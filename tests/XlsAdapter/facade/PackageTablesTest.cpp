@@ -512,5 +512,92 @@ TEST_F(PackageTables, TableFormulasFollowTheTablesChanges) {
                       });
 }
 
+// Formulas typed into cells (SetCellFromText) and formula texts evaluated without a cell
+// (EvaluateFormula) read table references as the file's formulas do, and a table's name alone as
+// its data rows (the fixture's data: Amount 10, 20, 30, Tax a fifth of it, totals 60 and 12).
+TEST_F(PackageTables, TypedAndEvaluatedFormulasNamingTablesCalculate) {
+  TXlsFile book(true);
+  book.Open(FromUtf8(SalesPackage(folder_.File(""))));
+  const auto error = [](int32_t code) { return TSingleFormulaValue::CreateError(code); };
+  struct TCase {
+    int32_t Row, Col;  // where it is typed on sheet Data
+    const char16_t* Text;
+    TSingleFormulaValue Value;
+    const char* Why;
+  };
+  const std::vector<TCase> cases = {
+      {1, 10, u"=ROWS(Sales)", Number(3), "a table's name alone is its data rows"},
+      {2, 10, u"=VLOOKUP(\"b\",Sales,2,FALSE)", Number(20), "a lookup over the table's data"},
+      {3, 10, u"=SUM(Sales[Amount])+COUNTA(Sales[#Headers])", Number(63), "a column and the header row"},
+      {4, 10, u"=SUM(Sales[[#Totals],[Tax]])", Number(12), "the totals row of one column"},
+      {5, 10, u"=SUM(Missing[Amount])", error(kErrorRef), "a table the workbook lacks"},
+      {6, 10, u"=Sales[Nope]", error(kErrorRef), "a column the table lacks"},
+      {3, 11, u"=Sales[@Amount]*2", Number(40), "this row of the table, beside it"},
+      {4, 1, u"=[@Amount]*3", Number(90), "this row inside the table, the table not named"},
+      {9, 11, u"=Sales[@Amount]", error(kErrorValue), "this row below the table"},
+  };
+  book.SetActiveSheet(1);
+  for (const TCase& c : cases) book.SetCellFromText(c.Row, c.Col, c.Text);
+  book.RecalcForced();
+  book.SetActiveSheet(1);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Why);
+    int32_t xf = 0;
+    const TCellValue value = book.GetCellValue(c.Row, c.Col, xf);
+    ASSERT_TRUE(value.IsFormula());
+    EXPECT_EQ(value.AsFormula().Text, c.Text);
+    EXPECT_EQ(value.Result, c.Value);
+  }
+  // Without a cell: as a formula in A1 of the active sheet, the table's header row.
+  EXPECT_EQ(book.EvaluateFormula(u"=ROWS(Sales)*10+SUM(Sales[Tax])", true), TCellValue::CreateNumber(42));
+  EXPECT_EQ(book.EvaluateFormula(u"=INDEX(Sales,2,1)", true), TCellValue::CreateString(u"b"));
+  EXPECT_EQ(book.EvaluateFormula(u"=Sales[[#Headers],[Tax]]", true), TCellValue::CreateString(u"Tax"));
+  EXPECT_EQ(book.EvaluateFormula(u"=Sales[@Amount]", true), TCellValue::CreateError(kErrorValue));
+
+  // The package keeps the typed texts; the engine reads them back with their results.
+  const std::string saved = folder_.File("typed.xlsx");
+  book.Save(FromUtf8(saved));
+  EXPECT_EQ(RunPython(saved, "import openpyxl\n"
+                             "s = openpyxl.load_workbook(sys.argv[1])['Data']\n"
+                             "print(s['J1'].value, s['J2'].value, s['A4'].value, s['K3'].value)\n"),
+            "=ROWS(Sales) =VLOOKUP(\"b\",Sales,2,FALSE) =[@Amount]*3 =Sales[@Amount]*2\n");
+  TXlsFile reopened(true);
+  reopened.Open(FromUtf8(saved));
+  reopened.RecalcForced();
+  reopened.SetActiveSheet(1);
+  int32_t xf = 0;
+  EXPECT_EQ(reopened.GetCellValue(1, 10, xf).Result, Number(3));
+  EXPECT_EQ(reopened.GetCellValue(3, 11, xf).Result, Number(40));
+}
+
+// SUBTOTAL and AGGREGATE leave out the rows a table's own filter hides as they leave out those the
+// sheet's filter hides. In the Excel-written workbook the table over A1:C11 filters its rows by a
+// colour: Excel stored rows 2 and 5 to 11 hidden, so of C2:C11 (1 to 10) the rows 3 and 4 show. A
+// row hidden by hand below the table is still summed by SUBTOTAL(9), as on a filtered sheet.
+TEST_F(PackageTables, SubtotalsLeaveOutTheRowsATablesFilterHides) {
+  TXlsFile book(true);
+  book.Open(FromUtf8(std::string(VEXILO_TEST_DATA_DIR) + "/real/libreoffice/autofilter-colors.xlsx"));
+  book.SetCellValue(13, 3, TCellValue::CreateNumber(100), -1);
+  book.SetRowHidden(13, true);
+  const std::vector<std::pair<const char16_t*, double>> cases = {
+      {u"=SUBTOTAL(9,__Anonymous_Sheet_DB__0[Both])", 5},
+      {u"=SUBTOTAL(9,C2:C11)", 5},
+      {u"=SUBTOTAL(109,__Anonymous_Sheet_DB__0[Both])", 5},
+      {u"=SUBTOTAL(2,A2:C11)", 6},
+      {u"=SUBTOTAL(9,C2:C13)", 105},
+      {u"=SUBTOTAL(109,C2:C13)", 5},
+      {u"=AGGREGATE(9,5,C2:C11)", 5},
+      {u"=AGGREGATE(9,4,C2:C11)", 55},
+      {u"=SUM(__Anonymous_Sheet_DB__0[Both])", 55},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) book.SetCellFromText(int32_t(i) + 1, 5, cases[i].first);
+  book.RecalcForced();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(ToUtf8(cases[i].first));
+    int32_t xf = 0;
+    EXPECT_EQ(book.GetCellValue(int32_t(i) + 1, 5, xf).Result, Number(cases[i].second));
+  }
+}
+
 }  // namespace
 }  // namespace Vexilo

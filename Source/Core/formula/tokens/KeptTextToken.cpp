@@ -13,6 +13,10 @@
 
 namespace Vexilo {
 
+TKeptTextToken::TKeptTextToken(std::u16string text) : text_(std::move(text)) {}
+
+TKeptTextToken::~TKeptTextToken() = default;
+
 bool TKeptTextToken::SameToken(const TBaseParsedToken* other) const {
   return TBaseParsedToken::SameToken(other) && static_cast<const TKeptTextToken*>(other)->text_ == text_;
 }
@@ -45,16 +49,32 @@ bool TKeptTextToken::CallsFunction(std::u16string_view name) const {
 }
 
 bool TKeptTextToken::EvaluateTableFormula(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate* aggregate,
-                                          TCalcState& calcState, uint8_t options, TFormulaValue& result) const {
+                                          TCalcState& calcState, uint8_t options, TFormulaValue& result) {
   if (info.Workbook == nullptr) return false;
-  // A defined name's formula reads as names do, relative to the cell that uses it; a cell's formula
-  // is read for the cell it stands in.
+  // A defined name's formula reads as names do, relative to the cell that uses it, and the same for
+  // every cell; a cell's formula is read for the cell it stands in.
   const bool ofName = NameFormulaInEvaluation() == &list;
   const int32_t row = info.OffsetsToOwnCell ? info.Row + info.RowOffset : info.Row;
   const int32_t col = info.OffsetsToOwnCell ? info.Col + info.ColOffset : info.Col;
-  const std::unique_ptr<TParsedTokenList> formula =
-      info.Workbook->TableFormulaTokens(text_, info.Sheet, row, col, ofName);
-  if (!formula) return false;
+  const uint64_t version = info.Workbook->EvaluationTablesVersion();
+  const bool current = read_ && version != 0 && read_->Version == version && read_->OfName == ofName &&
+                       (ofName || (read_->Sheet == info.Sheet && read_->Row == row && read_->Col == col));
+  if (!current) {
+    std::shared_ptr<TParsedTokenList> tokens = info.Workbook->TableFormulaTokens(text_, info.Sheet, row, col, ofName);
+    // Reading may add what the text names to the workbook (a defined name it uses before it is
+    // defined): the version is taken after it.
+    read_ = std::make_unique<TReadTokens>(
+        TReadTokens{std::move(tokens), info.Workbook->EvaluationTablesVersion(), info.Sheet, row, col, ofName});
+  }
+  // An evaluation of the same text may run further out, halfway through the tokens (a defined
+  // name's, for another cell): it keeps them and their walk position.
+  const std::shared_ptr<TParsedTokenList> formula = read_->Tokens;
+  if (formula == nullptr) return false;
+  struct TPositionKept {
+    TParsedTokenList& Tokens;
+    int32_t Position;
+    ~TPositionKept() { Tokens.SetPosition(Position); }
+  } kept{*formula, formula->GetPosition()};
   std::unique_ptr<TWorkbookInfo> own;
   if (!ofName && (info.RowOffset != 0 || info.ColOffset != 0)) {
     own = info.Clone();

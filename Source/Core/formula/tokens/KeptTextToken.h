@@ -1,13 +1,17 @@
 #pragma once
 // A formula read from a file that the parser cannot read (a table reference, a function called with
 // more arguments than it takes, ...), kept whole as the text the file stored. It prints as that
-// text, so an Open XML save writes it back unchanged. A text that names tables evaluates as the
-// formula of the cells its references denote at the time (the workbook reads it so); any other
-// evaluates as a call without an evaluator, so its cell keeps the result the file stored and the
-// formula is listed as unsupported. Binary files cannot hold it: a .xls save writes a text whose
+// text, so an Open XML save writes it back unchanged. A text that names tables evaluates through
+// the tokens the workbook reads from it, each table reference a token that finds its table when
+// evaluated; they are read once and again only when the workbook's sheets, names or tables
+// changed, or the formula is evaluated for another place. Any other text evaluates as a call
+// without an evaluator, so its cell keeps the result the file stored and the formula is listed as
+// unsupported. Binary files cannot hold it: a .xls save writes a text whose
 // table references all denote cells with those ranges in their place, and #N/A in place of any
 // other (with the stored result), reported.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Core/formula/tokens/ParsedToken.h"
@@ -19,7 +23,8 @@ class TKeptTextToken : public TBaseParsedToken {
   // The id ptgList has in newer binary formats, where table references are stored; no BIFF8 token.
   static constexpr int32_t kTokenId = 0x18;
 
-  explicit TKeptTextToken(std::u16string text) : text_(std::move(text)) {}
+  explicit TKeptTextToken(std::u16string text);
+  ~TKeptTextToken() override;
   TTokenPtr Clone() const override { return TTokenPtr(new TKeptTextToken(text_)); }
   int32_t GetTokenId() const override { return kTokenId; }
   bool SameToken(const TBaseParsedToken* other) const override;
@@ -38,9 +43,18 @@ class TKeptTextToken : public TBaseParsedToken {
   // Evaluates the text as the formula of the cells its table references denote, with the aggregate
   // (nullptr: as a reference); false when it names no table or the workbook cannot read it.
   bool EvaluateTableFormula(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate* aggregate,
-                            TCalcState& calcState, uint8_t options, TFormulaValue& result) const;
+                            TCalcState& calcState, uint8_t options, TFormulaValue& result);
 
   std::u16string text_;
+  // The tokens read from the text, for the version of the workbook's tables and the place they
+  // were read for; none when the text names no table.
+  struct TReadTokens {
+    std::shared_ptr<TParsedTokenList> Tokens;  // held by each evaluation in progress too
+    uint64_t Version = 0;
+    int32_t Sheet = 0, Row = 0, Col = 0;
+    bool OfName = false;
+  };
+  std::unique_ptr<TReadTokens> read_;
 };
 
 // A token list holding only the kept text.
