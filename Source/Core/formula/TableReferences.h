@@ -53,6 +53,15 @@ std::optional<std::u16string> RenameTableColumnInFormula(std::u16string_view tex
                                                          bool inTable, std::u16string_view oldName,
                                                          std::u16string_view newName);
 
+// The text with every reference to the deleted column of the table (qualified, or unqualified when
+// inTable) replaced by #REF!, as Excel writes a reference whose column went. Nothing when no
+// reference names the column.
+std::optional<std::u16string> DeleteTableColumnInFormula(std::u16string_view text, std::u16string_view table,
+                                                         bool inTable, std::u16string_view name);
+
+// The text with every reference to the deleted table replaced by #REF!; nothing when none names it.
+std::optional<std::u16string> DeleteTableInFormula(std::u16string_view text, std::u16string_view table);
+
 // Names of tables and columns compare as Excel compares them: without regard to case.
 bool SameTableName(std::u16string_view a, std::u16string_view b);
 
