@@ -13,7 +13,9 @@
 // - sheets a format has no form for (SheetLeftOut): the sheets are matched by name, and a sheet
 //   reported left out is not looked for.
 // A binary file has no table references: it writes the range a reference to a package's table
-// denotes, so such a formula comes back with another text; its result must not change.
+// denotes, so such a formula must come back as the formula of the ranges the workbook object's
+// tables give (the references of a formula the save could not give ranges are lost as tokens with
+// no record are); its result must not change.
 // Besides, a number kept as a date-time serial and the same serial as a number are one value (the
 // formats store both as numbers), and a text is compared without its runs of formatting.
 #pragma once
@@ -30,8 +32,12 @@
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/CellValue.h"
+#include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/TableReferences.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/XlsxTables.h"
 
 namespace Vexilo {
 
@@ -100,12 +106,35 @@ inline bool SameResult(const TSingleFormulaValue& a, const TSingleFormulaValue& 
   return SameValue(TCellValue::FromSingleFormulaValue(a), TCellValue::FromSingleFormulaValue(b), losses);
 }
 
-inline bool SameCell(const TCellValue& model, const TCellValue& again, TFileFormats format, const TReportedLosses& losses) {
+// The text a binary save gives a formula of a cell (1-based) that names tables: the formula of the
+// ranges the workbook's tables give now, as the engine prints it; empty when the save keeps the
+// formula's text (a reference it cannot give a range).
+inline std::u16string TableFormulaAsRanges(TXlsFile& book, std::u16string_view text, int32_t sheet, int32_t row,
+                                           int32_t col) {
+  const bool array = text.starts_with(u"{=") && text.ends_with(u"}");
+  text = array ? text.substr(2, text.size() - 3) : text.starts_with(u'=') ? text.substr(1) : text;
+  TWorkbook& workbook = book.Workbook();
+  const std::optional<std::u16string> ranges =
+      TableReferencesAsRanges(text, PackageTables(workbook), workbook.SheetNames(), sheet - 1, row - 1, col - 1);
+  if (!ranges) return {};
+  const std::unique_ptr<TParsedTokenList> tokens = ParseTableRangesFormula(book, *ranges, sheet - 1, row - 1, col - 1);
+  if (!tokens) return {};
+  const std::u16string printed =
+      GetFormulaTextOfCell(*tokens, row - 1, col - 1, book.GetFormulaReferenceStyle(), nullptr, &book);
+  return array ? u"{" + printed + u"}" : printed;
+}
+
+// A cell of the model (1-based sheet, row and column) and the cell the save opened with.
+inline bool SameCell(TXlsFile& book, int32_t sheet, int32_t row, int32_t col, const TCellValue& model,
+                     const TCellValue& again, TFileFormats format, const TReportedLosses& losses) {
   if (!model.IsFormula()) return !again.IsFormula() && SameValue(model, again, losses);
   if (!again.IsFormula()) return losses.FormulasAsValues && SameResult(model.Result, again.ToSingleFormulaValue(), losses);
   if (!SameResult(model.Result, again.Result, losses)) return false;
   if (model.Text.Value == again.Text.Value) return true;
-  if (format == TFileFormats::Xls && !FindTableReferences(model.Text.Value).empty()) return true;
+  if (format == TFileFormats::Xls && !FindTableReferences(model.Text.Value).empty()) {
+    const std::u16string ranges = TableFormulaAsRanges(book, model.Text.Value, sheet, row, col);
+    if (!ranges.empty()) return ranges == again.Text.Value;
+  }
   return losses.TokensReplaced && again.Text.Value.find(u"#N/A") != std::u16string::npos;
 }
 
@@ -153,7 +182,8 @@ inline void CompareReopenedCells(TXlsFile& model, TXlsFile& again, TFileFormats 
     for (const auto& [cell, value] : before) {
       const auto other = after.find(cell);
       const TCellValue& reopened = other == after.end() ? TCellValue() : other->second;
-      if (!SameCell(value, reopened, format, losses)) Mismatch(formatName, name, cell.first, cell.second, value, reopened);
+      if (!SameCell(model, sheet, cell.first, cell.second, value, reopened, format, losses))
+        Mismatch(formatName, name, cell.first, cell.second, value, reopened);
     }
     for (const auto& [cell, value] : after)
       if (!before.contains(cell)) Mismatch(formatName, name, cell.first, cell.second, TCellValue(), value);

@@ -283,28 +283,65 @@ std::u16string TableReferenceText(const TTableReference& reference) {
   return reference.Table + u'[' + items + u']';
 }
 
+namespace {
+
+// The text with each reference that which takes replaced by replace's text for it; nothing when
+// which takes none.
+template <class TWhich, class TReplace>
+std::optional<std::u16string> ReplaceReferences(std::u16string_view text, TWhich&& which, TReplace&& replace) {
+  std::u16string result;
+  bool changed = false;
+  int32_t copied = 0;
+  for (TTableReference& reference : FindTableReferences(text)) {
+    if (!which(reference)) continue;
+    result.append(text.substr(size_t(copied), size_t(reference.Start - copied)));
+    result += replace(reference);
+    copied = reference.End;
+    changed = true;
+  }
+  if (!changed) return std::nullopt;
+  result.append(text.substr(size_t(copied)));
+  return result;
+}
+
+// The references to the column of the table: qualified, or unqualified when inTable.
+template <class TReplace>
+std::optional<std::u16string> ReplaceColumnReferences(std::u16string_view text, std::u16string_view table,
+                                                      bool inTable, std::u16string_view name, TReplace&& replace) {
+  const auto names = [&](const std::u16string& column) { return !column.empty() && SameTableName(column, name); };
+  return ReplaceReferences(
+      text,
+      [&](const TTableReference& reference) {
+        const bool ours = reference.Table.empty() ? inTable : SameTableName(reference.Table, table);
+        return ours && (names(reference.FirstColumn) || names(reference.LastColumn));
+      },
+      replace);
+}
+
+}  // namespace
+
 std::optional<std::u16string> RenameTableColumnInFormula(std::u16string_view text, std::u16string_view table,
                                                          bool inTable, std::u16string_view oldName,
                                                          std::u16string_view newName) {
-  std::u16string result;
-  int32_t copied = 0;
-  for (TTableReference& reference : FindTableReferences(text)) {
-    const bool ours = reference.Table.empty() ? inTable : SameTableName(reference.Table, table);
-    if (!ours) continue;
-    bool renamed = false;
+  return ReplaceColumnReferences(text, table, inTable, oldName, [&](TTableReference& reference) {
     for (std::u16string* column : {&reference.FirstColumn, &reference.LastColumn})
-      if (!column->empty() && SameTableName(*column, oldName)) {
-        *column = newName;
-        renamed = true;
-      }
-    if (!renamed) continue;
-    result.append(text.substr(size_t(copied), size_t(reference.Start - copied)));
-    result += TableReferenceText(reference);
-    copied = reference.End;
-  }
-  if (copied == 0 && result.empty()) return std::nullopt;
-  result.append(text.substr(size_t(copied)));
-  return result;
+      if (!column->empty() && SameTableName(*column, oldName)) *column = newName;
+    return TableReferenceText(reference);
+  });
+}
+
+std::optional<std::u16string> DeleteTableColumnInFormula(std::u16string_view text, std::u16string_view table,
+                                                         bool inTable, std::u16string_view name) {
+  return ReplaceColumnReferences(text, table, inTable, name, [](const TTableReference&) { return u"#REF!"; });
+}
+
+std::optional<std::u16string> DeleteTableInFormula(std::u16string_view text, std::u16string_view table) {
+  return ReplaceReferences(
+      text,
+      [&](const TTableReference& reference) {
+        return !reference.Table.empty() && SameTableName(reference.Table, table);
+      },
+      [](const TTableReference&) { return u"#REF!"; });
 }
 
 }  // namespace Vexilo

@@ -78,6 +78,14 @@ struct TTableCells {
 };
 int32_t TableReferenceCells(const TTableReference& reference, const TEvaluationTable& table, int32_t firstColumn,
                             int32_t lastColumn, int32_t row, TTableCells& cells);
+// The text with every reference to the deleted column of the table (qualified, or unqualified when
+// inTable) replaced by #REF!, as Excel writes a reference whose column went. Nothing when no
+// reference names the column.
+std::optional<std::u16string> DeleteTableColumnInFormula(std::u16string_view text, std::u16string_view table,
+                                                         bool inTable, std::u16string_view name);
+
+// The text with every reference to the deleted table replaced by #REF!; nothing when none names it.
+std::optional<std::u16string> DeleteTableInFormula(std::u16string_view text, std::u16string_view table);
 
 // Names of tables and columns compare as Excel compares them: without regard to case.
 bool SameTableName(std::u16string_view a, std::u16string_view b);

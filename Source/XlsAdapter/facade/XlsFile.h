@@ -978,6 +978,14 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // text, one set in its totals row sets the column's totals label (XlsFileTables.cpp); sheet, row
   // and column are 1-based.
   void KeepTableColumnName(int32_t sheet, int32_t row, int32_t col);
+  // After a block operation on the sheet (1-based): every reference to a table column it deleted
+  // becomes #REF!, and the header cells of the sheet's tables give their columns' names again (a
+  // new column its own, a header copied or moved in renaming its column) (XlsFileTables.cpp).
+  void FinishTableEdits(int32_t sheet);
+  // The block operations of the active sheet with the tables left as they made them.
+  void InsertAndCopyBlock(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t count,
+                          TVxlInsertMode mode, TRangeCopyMode copyMode, TExcelFile* sourceWorkbook, int32_t sourceSheet);
+  void MoveBlock(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TVxlInsertMode mode);
   // Formula texts as they read on the active sheet.
   TFormulaTextOptions ActiveSheetTextOptions() const;
   // A 1-based block as a 0-based one that holds the merged blocks of its corners.

@@ -19,6 +19,7 @@
 #include "XlsAdapter/records/SheetInfo.h"
 #include "XlsAdapter/sheets/settings/ColInfoList.h"
 #include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/sheets/SheetTables.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
 namespace Vexilo {
@@ -95,9 +96,36 @@ std::vector<TMovedPiece> PiecesAfterRoomMade(const TXlsCellRange& block, int32_t
   return pieces;
 }
 
+// A shifting move inserts room at the destination, moves the block there and closes the place it
+// left: it keeps a table whole when the block holds all of it or none, and neither the room nor the
+// closing shifts part of one.
+void CheckMoveKeepsTablesWhole(const TSheetTableList& tables, const TXlsCellRange& block, int32_t top, int32_t left,
+                               bool down) {
+  for (int32_t i = 0; i < tables.Count(); ++i) {
+    const TXlsCellRange& range = tables[i].Range;
+    const bool meets = range.Top <= block.Bottom && block.Top <= range.Bottom && range.Left <= block.Right &&
+                       block.Left <= range.Right;
+    const bool inside = block.Top <= range.Top && range.Bottom <= block.Bottom && block.Left <= range.Left &&
+                        range.Right <= block.Right;
+    if (meets && !inside) RaiseXlsError(XlsErr::CannotChangePartOfTable);
+  }
+  const int32_t lines = down ? block.RowCount() : block.ColCount();
+  const int32_t acrossFirst = down ? left : top, acrossLast = acrossFirst + (down ? block.ColCount() : block.RowCount()) - 1;
+  tables.CheckShift(down, down ? top : left, lines, acrossFirst, acrossLast);
+  tables.CheckShift(down, down ? block.Top : block.Left, -lines, down ? block.Left : block.Top,
+                    down ? block.Right : block.Bottom);
+}
+
 }  // namespace
 
 void TXlsFile::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t count,
+                                  TVxlInsertMode mode, TRangeCopyMode copyMode, TExcelFile* sourceWorkbook,
+                                  int32_t sourceSheet) {
+  InsertAndCopyBlock(sourceRange, destRow, destCol, count, mode, copyMode, sourceWorkbook, sourceSheet);
+  FinishTableEdits(activeSheet_);
+}
+
+void TXlsFile::InsertAndCopyBlock(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t count,
                                   TVxlInsertMode mode, TRangeCopyMode copyMode, TExcelFile* sourceWorkbook,
                                   int32_t sourceSheet) {
   CheckOpen();
@@ -265,6 +293,11 @@ bool TXlsFile::PermuteLines(const TXlsCellRange& range, bool byRows, const std::
 }
 
 void TXlsFile::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TVxlInsertMode mode) {
+  MoveBlock(range, newRow, newCol, mode);
+  FinishTableEdits(activeSheet_);
+}
+
+void TXlsFile::MoveBlock(const TXlsCellRange& range, int32_t newRow, int32_t newCol, TVxlInsertMode mode) {
   CheckOpen();
   CheckBlockCorners(range);
   CheckRow(newRow);
@@ -282,7 +315,9 @@ void TXlsFile::MoveRange(const TXlsCellRange& range, int32_t newRow, int32_t new
     return;
   }
   if (block.ContainsRow(top) && block.ContainsCol(left)) RaiseXlsError(XlsErr::InsertDestinationInsideRange);
-  InsertAndCopyRange(range, newRow, newCol, 1, mode, TRangeCopyMode::CopyNone);
+  // The room, the move and the closing up are three steps: a table they would cut is refused before the first.
+  CheckMoveKeepsTablesWhole(ActiveSheet().Tables, block, top, left, LaysCopiesDown(mode));
+  InsertAndCopyBlock(range, newRow, newCol, 1, mode, TRangeCopyMode::CopyNone, nullptr, 0);
   const std::vector<TMovedPiece> pieces = PiecesAfterRoomMade(block, top, left, LaysCopiesDown(mode));
   for (const TMovedPiece& piece : pieces) workbook_->MoveRange(sheet, piece.Now, piece.DestCol, piece.DestRow);
   // The places the pieces left close up, pulling what lay beyond them (the moved block included).

@@ -21,8 +21,10 @@ void TXlsFile::DeleteRangeOnSheets(int32_t firstSheet, int32_t lastSheet, const 
   CheckBlockCorners(range);
   SetInvalidateFormulas(true);
   const TXlsCellRange block = WidenedForMode(NormalizedZeroBased(range), mode);
-  for (int32_t sheet = firstSheet; sheet <= lastSheet; ++sheet)
+  for (int32_t sheet = firstSheet; sheet <= lastSheet; ++sheet) {
     workbook_->DeleteRange(sheet - 1, block, int32_t(mode));
+    FinishTableEdits(sheet);
+  }
 }
 
 void TXlsFile::SetAutoFilter(int32_t row, int32_t firstCol, int32_t lastCol) {

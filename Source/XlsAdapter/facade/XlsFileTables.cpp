@@ -30,6 +30,7 @@
 #include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/sheets/SheetTables.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/XlsxTables.h"
@@ -37,12 +38,6 @@
 namespace Vexilo {
 
 namespace {
-
-bool HasTableParts(const TSheet& sheet) {
-  for (const TKeptSheetRelation& relation : sheet.KeptParts.Related)
-    if (relation.Element == TKeptSheetElement::TablePart) return true;
-  return false;
-}
 
 // The name the column takes for a header text: the text without the spaces around it, or
 // "Column1" for none, made unique among the table's other columns.
@@ -64,18 +59,30 @@ std::u16string UniqueColumnName(const TPackageTable& table, int32_t column, std:
     if (const std::u16string name = text + IntToString(n); !taken(name)) return name;
 }
 
+// The tokens of a formula text: kept as its text while it names a table, else those of the text read
+// at its place (a cell's, 0-based; row -1 for a defined name's), when parse is given.
+using TTextParse = std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view text, int32_t sheet,
+                                                                   int32_t row, int32_t col)>;
+
 // The new tokens of a formula kept as its text, when the rewrite changes the text.
-std::unique_ptr<TParsedTokenList> Rewritten(const TParsedTokenList* tokens, const TFormulaTextRewrite& rewrite) {
+std::unique_ptr<TParsedTokenList> Rewritten(const TParsedTokenList* tokens, const TFormulaTextRewrite& rewrite,
+                                            const TTextParse& parse = {}, int32_t sheet = -1, int32_t row = -1,
+                                            int32_t col = -1) {
   const TKeptTextToken* kept = AsKeptTextFormula(tokens);
   if (kept == nullptr) return nullptr;
   std::optional<std::u16string> text = rewrite(kept->Text());
-  return text ? KeptTextFormula(std::move(*text)) : nullptr;
+  if (!text) return nullptr;
+  // A reference that became #REF! may have been the formula's last to a table.
+  if (parse && FindTableReferences(*text).empty())
+    if (std::unique_ptr<TParsedTokenList> tokens = parse(*text, sheet, row, col)) return tokens;
+  return KeptTextFormula(std::move(*text));
 }
 
 // Every formula of the workbook kept as its text, with the rewrite made for its place (sheet, row
 // and column 0-based; -1 for formulas outside the cells).
 void RewriteKeptFormulas(TWorkbook& workbook,
-                         const std::function<TFormulaTextRewrite(int32_t sheet, int32_t row, int32_t col)>& rewriteAt) {
+                         const std::function<TFormulaTextRewrite(int32_t sheet, int32_t row, int32_t col)>& rewriteAt,
+                         const TTextParse& parse = {}) {
   for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
     TSheet& sheet = *workbook.Sheets[s];
     TCellList& cells = sheet.Cells;
@@ -86,7 +93,7 @@ void RewriteKeptFormulas(TWorkbook& workbook,
         if (formula == nullptr) continue;
         TArrayRecord* array = formula->ArrayRecord();
         const TParsedTokenList* tokens = array ? array->Tokens() : formula->Tokens();
-        std::unique_ptr<TParsedTokenList> changed = Rewritten(tokens, rewriteAt(s, row, cell.Col));
+        std::unique_ptr<TParsedTokenList> changed = Rewritten(tokens, rewriteAt(s, row, cell.Col), parse, s, row, cell.Col);
         if (!changed) continue;
         if (array) array->ReplaceTokens(std::move(*changed));
         else formula->ReplaceTokens(std::move(changed));
@@ -104,7 +111,8 @@ void RewriteKeptFormulas(TWorkbook& workbook,
   TNameRecordList& names = workbook.Globals().Names;
   const TFormulaTextRewrite forNames = rewriteAt(-1, -1, -1);
   for (int32_t i = 0; i < names.Count(); ++i)
-    if (std::unique_ptr<TParsedTokenList> changed = Rewritten(&names[i]->Formula(), forNames))
+    if (std::unique_ptr<TParsedTokenList> changed =
+            Rewritten(&names[i]->Formula(), forNames, parse, -1, -1, -1))
       names[i]->SetFormula(std::move(*changed));
 }
 
@@ -180,7 +188,7 @@ std::unique_ptr<TParsedTokenList> TXlsFile::TableFormulaTokens(std::u16string_vi
 
 void TXlsFile::KeepTableColumnName(int32_t sheet, int32_t row, int32_t col) {
   TSheet& section = SheetAt(sheet);
-  if (!HasTableParts(section)) return;
+  if (section.Tables.Count() == 0) return;
   for (const TPackageTable& table : PackageTablesOfSheet(section, sheet - 1)) {
     if (!table.Range.ContainsCol(col - 1)) continue;
     const int32_t column = col - 1 - table.Range.Left;
@@ -189,7 +197,7 @@ void TXlsFile::KeepTableColumnName(int32_t sheet, int32_t row, int32_t col) {
       if (column >= int32_t(table.TotalsFunctions.size()) || table.TotalsFunctions[size_t(column)]) return;
       const TCellValue value = section.Cells.GetValue(row - 1, col - 1, FontList());
       const std::u16string label = value.IsString() ? value.ToString().ToString() : std::u16string();
-      SetTotalsRowLabel(*table.Part, column, &label);
+      SetTotalsRowLabel(*table.Table, column, &label);
       return;
     }
     if (table.HeaderRows <= 0 || table.Range.Top != row - 1) continue;
@@ -214,13 +222,52 @@ void TXlsFile::KeepTableColumnName(int32_t sheet, int32_t row, int32_t col) {
       };
     };
     for (const TPackageTable& other : PackageTables(*workbook_)) {
-      const bool same = other.Part == table.Part;
-      RewriteTablePart(*other.Part, same ? column : -1, same ? &name : nullptr, rename(same));
+      const bool same = other.Table == table.Table;
+      RewriteTableColumns(*other.Table, same ? column : -1, same ? &name : nullptr, rename(same));
     }
     RewriteKeptFormulas(*workbook_, [&](int32_t s, int32_t r, int32_t c) {
       return rename(s == table.Sheet && r >= 0 && table.Contains(r, c));
     });
     return;
+  }
+}
+
+void TXlsFile::FinishTableEdits(int32_t sheet) {
+  // A formula left without table references reads as any other.
+  const TTextParse parse = [this](std::u16string_view text, int32_t s, int32_t r, int32_t c) {
+    return ParseTableRangesFormula(*this, text, s, r, c);
+  };
+  for (const auto& [index, leftovers] : workbook_->TakeTableLeftovers()) {
+    for (const TTableEditLeftovers::TDeletedColumn& deleted : leftovers.DeletedColumns) {
+      const TSheetTable* table = workbook_->Sheets[index]->Tables.Find(deleted.Table);
+      const auto gone = [&](bool inTable) -> TFormulaTextRewrite {
+        return [&, inTable](std::u16string_view formula) {
+          return DeleteTableColumnInFormula(formula, deleted.Table, inTable, deleted.Column);
+        };
+      };
+      for (const TPackageTable& other : PackageTables(*workbook_))
+        RewriteTableColumns(*other.Table, -1, nullptr, gone(other.Table == table));
+      RewriteKeptFormulas(
+          *workbook_,
+          [&](int32_t s, int32_t r, int32_t c) {
+            return gone(table != nullptr && s == index && r >= 0 && table->Range.ContainsRow(r) &&
+                        table->Range.ContainsCol(c));
+          },
+          parse);
+    }
+    for (const std::u16string& deleted : leftovers.DeletedTables) {
+      const TFormulaTextRewrite gone = [&](std::u16string_view formula) { return DeleteTableInFormula(formula, deleted); };
+      for (const TPackageTable& other : PackageTables(*workbook_)) RewriteTableColumns(*other.Table, -1, nullptr, gone);
+      RewriteKeptFormulas(*workbook_, [&](int32_t, int32_t, int32_t) { return gone; }, parse);
+    }
+  }
+  // The header cells name the columns: a new column gets its name there, a header copied or moved
+  // in renames its column.
+  const TSheetTableList& tables = SheetAt(sheet).Tables;
+  for (int32_t i = 0; i < tables.Count(); ++i) {
+    if (!tables[i].HeaderRow) continue;
+    const TXlsCellRange range = tables[i].Range;
+    for (int32_t col = range.Left; col <= range.Right; ++col) KeepTableColumnName(sheet, range.Top + 1, col + 1);
   }
 }
 

@@ -26,6 +26,7 @@
 #include "XlsAdapter/records/BaseSection.h"
 #include "XlsAdapter/openxml/KeptParts.h"
 #include "XlsAdapter/sheets/KeptObjectPlaces.h"
+#include "XlsAdapter/sheets/SheetTables.h"
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/sheets/CommentShapes.h"
 #include "XlsAdapter/sheets/CondFmt.h"
@@ -139,6 +140,9 @@ class TSheet : public TBaseSection, public ISheetSettingsHost, public IEmbeddedC
   // Package parts of an Open XML file kept for writing back (in the globals' store); a copy of the
   // sheet starts without them.
   TKeptSheetParts KeptParts;
+  // The tables of the package's table parts among those, which a package save writes from them; a
+  // copy of the sheet starts without them too.
+  TSheetTableList Tables;
   // Where the objects kept as markup among those parts stand; they follow the cells.
   TKeptObjectPlaces KeptPlaces;
 

@@ -10,6 +10,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/ReferenceRewriting.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
+#include "Core/workbook/ExcelFile.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/BOFRecord.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
@@ -512,16 +513,18 @@ void TWorkbook::InsertAndCopyRange(int32_t sheetIndex, const TXlsCellRange& sour
   if (!AxisFits(sourceRange.Left, sourceRange.Right, destCol, colCount, copyMode, TCellList::MaxCol))
     RaiseXlsError(XlsErr::TooManyColumnsInserted, {TCellList::MaxCol + 1});
   CheckSheetIndex(sheetIndex);
+  const TXlsCellRange inserted = sourceRange.OffsetToForInsertMode(destRow, destCol, insertMode);
+  if (insertMode >= 2) CheckTableShift(sheetIndex, inserted, insertMode, colCount, rowCount);
   const TChangedSheet changed(globals_->References, sheetIndex);
   const TXlsCellRange filter = GetAutoFilterRange(sheetIndex);
   Sheets.InsertAndCopyRange(sourceRange, destRow, RangeInfo(sheetIndex), insertMode, copyMode, colCount, rowCount,
                             destCol, &changed);
   if (insertMode == 0 || insertMode == 1) return;
-  const TXlsCellRange inserted = sourceRange.OffsetToForInsertMode(destRow, destCol, insertMode);
   globals_->Names.ArrangeInsertRange(sheetIndex, inserted, rowCount, colCount, &changed);
   ForEachPartModel([&](TKeptPartModel& model) {
     model.ArrangeInsertRange(sheetIndex, inserted, rowCount, colCount, &changed);
   });
+  ArrangeTableShift(sheetIndex, inserted, insertMode, colCount, rowCount);
   if (colCount <= 0) return;
   // Columns inserted inside the filter (not at its first column, which only moves it).
   if (filter.HasValue && sourceRange.ContainsRow(filter.Top) && destCol > filter.Left && destCol <= filter.Right)
@@ -536,6 +539,7 @@ void TWorkbook::DeleteRange(int32_t sheetIndex, const TXlsCellRange& range, int3
     return;
   }
   const bool up = insertMode == 2 || insertMode == 4;
+  CheckTableShift(sheetIndex, range, insertMode, up ? 0 : -1, up ? -1 : 0);
   const TChangedSheet changed(globals_->References, sheetIndex);
   const TXlsCellRange filter = GetAutoFilterRange(sheetIndex);
   Sheets.DeleteRange(range, up ? 1 : 0, RangeInfo(sheetIndex), up ? 0 : 1, &changed);
@@ -551,6 +555,47 @@ void TWorkbook::DeleteRange(int32_t sheetIndex, const TXlsCellRange& range, int3
   // Columns deleted: the filter counts its columns again; rows deleted: its header row may be gone.
   if (up) DropAutoFilterWithoutRange(sheetIndex);
   else ArrangeAutoFilter(sheetIndex, range.Right, range.Left, range.Bottom, range.Top);
+  ArrangeTableShift(sheetIndex, range, insertMode, up ? 0 : -1, up ? -1 : 0);
+}
+
+void TWorkbook::CheckTableShift(int32_t sheetIndex, const TXlsCellRange& block, int32_t insertMode, int32_t colCount,
+                                int32_t rowCount) const {
+  const bool byRows = insertMode == 2 || insertMode == 4;
+  const int32_t copies = byRows ? rowCount : colCount;
+  if (copies == 0) return;
+  const int32_t lines = copies * (byRows ? block.RowCount() : block.ColCount());
+  Sheets[sheetIndex]->Tables.CheckShift(byRows, byRows ? block.Top : block.Left, lines, byRows ? block.Left : block.Top,
+                                        byRows ? block.Right : block.Bottom);
+}
+
+void TWorkbook::ArrangeTableShift(int32_t sheetIndex, const TXlsCellRange& block, int32_t insertMode, int32_t colCount,
+                                  int32_t rowCount) {
+  const bool byRows = insertMode == 2 || insertMode == 4;
+  const int32_t copies = byRows ? rowCount : colCount;
+  TSheet& sheet = *Sheets[sheetIndex];
+  if (copies == 0 || sheet.Tables.Count() == 0) return;
+  const int32_t lines = copies * (byRows ? block.RowCount() : block.ColCount());
+  TTableEditLeftovers leftovers;
+  sheet.Tables.ArrangeShift(byRows, byRows ? block.Top : block.Left, lines, byRows ? block.Left : block.Top,
+                            byRows ? block.Right : block.Bottom, leftovers);
+  // A table deleted whole takes its part along.
+  std::erase_if(sheet.KeptParts.Related, [&](const TKeptSheetRelation& relation) {
+    return std::find(leftovers.RemovedParts.begin(), leftovers.RemovedParts.end(), relation.Part) !=
+           leftovers.RemovedParts.end();
+  });
+  // Excel keeps a data row in a table: an empty one takes the place of the rows deleted, over the
+  // table's columns, or whole when whole rows were deleted.
+  for (const std::u16string& name : leftovers.WithoutDataRows) {
+    const TSheetTable* table = sheet.Tables.Find(name);
+    if (table == nullptr) continue;
+    const int32_t row = table->FirstDataRow();
+    const bool whole = block.Left <= 0 && block.Right >= TCellList::MaxCol;
+    const TXlsCellRange room = whole ? TXlsCellRange::Create(row, 0, row, TCellList::MaxCol)
+                                     : TXlsCellRange::Create(row, table->Range.Left, row, table->Range.Right);
+    InsertAndCopyRange(sheetIndex, room, whole ? 2 : 4, int32_t(TRangeCopyMode::CopyNone), 0, 1, room.Left, row);
+  }
+  if (!leftovers.DeletedColumns.empty() || !leftovers.DeletedTables.empty())
+    tableLeftovers_.emplace_back(sheetIndex, std::move(leftovers));
 }
 
 void TWorkbook::MoveRange(int32_t sheetIndex, const TXlsCellRange& range, int32_t newCol, int32_t newRow) {
@@ -558,8 +603,10 @@ void TWorkbook::MoveRange(int32_t sheetIndex, const TXlsCellRange& range, int32_
       !AxisFits(range.Left, range.Right, newCol, 1, 2, TCellList::MaxCol))
     RaiseXlsError(XlsErr::InvalidMoveRangeArguments);
   CheckSheetIndex(sheetIndex);
+  Sheets[sheetIndex]->Tables.CheckMove(range, newRow, newCol);
   const TChangedSheet changed(globals_->References, sheetIndex);
   Sheets.MoveRange(range, newRow, RangeInfo(sheetIndex), newCol, &changed);
+  Sheets[sheetIndex]->Tables.ArrangeMove(range, newRow, newCol);
   globals_->Names.ArrangeMoveRange(sheetIndex, range, newRow, newCol, &changed);
   ForEachPartModel(
       [&](TKeptPartModel& model) { model.ArrangeMoveRange(sheetIndex, range, newRow, newCol, &changed); });

@@ -7,9 +7,12 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "XlsAdapter/records/DeletedRanges.h"
 #include "XlsAdapter/sheets/SheetList.h"
+#include "XlsAdapter/sheets/SheetTables.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 
 namespace Vexilo {
@@ -159,6 +162,9 @@ class TWorkbook : public TCoreWorkbook {
   // Marks (deleted not applied) or renumbers the name references of the defined names and of every
   // sheet outside firstSheet .. firstSheet + sheetCount - 1.
   void ArrangeDeletedNames(int32_t firstSheet, int32_t sheetCount, TDeletedRanges& deleted);
+  // What the block operations since the last call left for the workbook object to finish in the
+  // formulas and header cells of the sheets' tables (SheetTables.h), with the sheet (0-based) of each.
+  std::vector<std::pair<int32_t, TTableEditLeftovers>> TakeTableLeftovers() { return std::move(tableLeftovers_); }
 
  private:
   void LoadSections(TBaseRecordLoader& loader);
@@ -180,6 +186,13 @@ class TWorkbook : public TCoreWorkbook {
   // Every model that follows block and name changes through the workbook: kept parts' models and the
   // package charts of the sheets' chart objects.
   void ForEachPartModel(const std::function<void(TKeptPartModel&)>& visit) const;
+  // The tables of the sheet refuse (XlsErr 68) an insertion or deletion of lines that would shift
+  // part of one; insertMode 2 to 5.
+  void CheckTableShift(int32_t sheetIndex, const TXlsCellRange& block, int32_t insertMode, int32_t colCount,
+                       int32_t rowCount) const;
+  // The tables follow the lines inserted or deleted; a table that lost its data rows gets an empty one.
+  void ArrangeTableShift(int32_t sheetIndex, const TXlsCellRange& block, int32_t insertMode, int32_t colCount,
+                         int32_t rowCount);
   // A filter whose name lost its range (its header row or every column deleted or overwritten)
   // goes: it would be written as buttons over nothing. True when it went.
   bool DropAutoFilterWithoutRange(int32_t sheetIndex);
@@ -198,6 +211,7 @@ class TWorkbook : public TCoreWorkbook {
 
   TSheetNameUsers nameUsers_{*this};
   std::unique_ptr<TWorkbookGlobals> globals_;
+  std::vector<std::pair<int32_t, TTableEditLeftovers>> tableLeftovers_;
 };
 
 }  // namespace Vexilo

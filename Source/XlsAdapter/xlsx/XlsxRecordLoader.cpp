@@ -1,4 +1,5 @@
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
+#include "XlsAdapter/xlsx/XlsxTables.h"
 
 #include <memory>
 #include <string>
@@ -108,6 +109,7 @@ void TXlsxRecordLoader::Load() {
   LoadKeptChartParts();
   LoadSheetChartParts();
   LoadKeptPivotParts();
+  for (int32_t i = 0; i < workbook_.Sheets.Count(); ++i) ReadSheetTables(*workbook_.Sheets[i]);
   kept_ = nullptr;
   globals_.SST.EndLoading();
 }

@@ -16,6 +16,7 @@
 #include "XlsAdapter/openxml/KeptParts.h"
 #include "XlsAdapter/openxml/XmlText.h"
 #include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/sheets/SheetTables.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
 namespace Vexilo {
@@ -31,21 +32,73 @@ struct TXmlSpan {
 // A start tag: its local name, its attributes' values and where its content starts (none for an
 // empty element).
 struct TXmlStartTag {
+  size_t Start = 0;  // the '<'
+  size_t End = 0;    // after the '>'
+  std::string_view QualifiedName;
   std::string_view LocalName;
-  std::vector<std::pair<std::string_view, TXmlSpan>> Attributes;  // by local name
+  std::vector<std::pair<std::string_view, TXmlSpan>> Attributes;  // by qualified name
   bool Empty = false;
   size_t ContentStart = 0;
 
-  const TXmlSpan* Attribute(std::string_view name) const {
-    for (const auto& [key, span] : Attributes)
-      if (key == name) return &span;
-    return nullptr;
-  }
+  // The attribute of the local name (namespace declarations are none).
+  const TXmlSpan* Attribute(std::string_view name) const;
 };
 
 std::string_view LocalPart(std::string_view name) {
   const size_t colon = name.find(':');
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+const TXmlSpan* TXmlStartTag::Attribute(std::string_view name) const {
+  for (const auto& [key, span] : Attributes)
+    if (LocalPart(key) == name && !key.starts_with("xmlns")) return &span;
+  return nullptr;
+}
+
+// The start tag at p (its '<'); nothing for markup the scan cannot read.
+std::optional<TXmlStartTag> ParseStartTag(std::string_view xml, size_t p) {
+  TXmlStartTag tag;
+  tag.Start = p;
+  size_t q = p + 1;
+  const size_t nameEnd = xml.find_first_of(" \t\r\n/>", q);
+  if (nameEnd == std::string_view::npos) return std::nullopt;
+  tag.QualifiedName = xml.substr(q, nameEnd - q);
+  tag.LocalName = LocalPart(tag.QualifiedName);
+  q = nameEnd;
+  for (;;) {
+    q = xml.find_first_not_of(" \t\r\n", q);
+    if (q == std::string_view::npos) return std::nullopt;
+    if (xml[q] == '>' || xml.substr(q).starts_with("/>")) break;
+    const size_t equals = xml.find('=', q);
+    if (equals == std::string_view::npos) return std::nullopt;
+    const std::string_view name = xml.substr(q, equals - q);
+    const size_t open = xml.find_first_of("\"'", equals);
+    if (open == std::string_view::npos) return std::nullopt;
+    const size_t close = xml.find(xml[open], open + 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    const size_t trimmed = name.find_last_not_of(" \t\r\n");
+    tag.Attributes.emplace_back(name.substr(0, trimmed + 1), TXmlSpan{open + 1, close});
+    q = close + 1;
+  }
+  tag.Empty = xml[q] == '/';
+  tag.End = q + (tag.Empty ? 2 : 1);
+  tag.ContentStart = tag.End;
+  return tag;
+}
+
+// Skips markup that is no start tag at p (a comment, processing instruction, declaration, character
+// data section or end tag): the position after it, or p for a start tag.
+size_t SkipOtherMarkup(std::string_view xml, size_t p) {
+  const std::string_view rest = xml.substr(p);
+  const auto past = [&](std::string_view end) {
+    const size_t found = xml.find(end, p);
+    return found == std::string_view::npos ? xml.size() : found + end.size();
+  };
+  if (rest.starts_with("<!--")) return past("-->");
+  if (rest.starts_with("<![CDATA[")) return past("]]>");
+  if (rest.starts_with("<?")) return past("?>");
+  if (rest.starts_with("<!") || rest.starts_with("</")) return past(">");
+  return p;
 }
 
 // Calls visit for every start tag of the XML text, in document order. Comments, processing
@@ -54,44 +107,47 @@ std::string_view LocalPart(std::string_view name) {
 template <class TVisit>
 void ScanStartTags(std::string_view xml, TVisit&& visit) {
   size_t p = 0;
-  const auto skipPast = [&](std::string_view end) {
-    const size_t found = xml.find(end, p);
-    p = found == std::string_view::npos ? xml.size() : found + end.size();
-  };
   while ((p = xml.find('<', p)) != std::string_view::npos) {
-    const std::string_view rest = xml.substr(p);
-    if (rest.starts_with("<!--")) skipPast("-->");
-    else if (rest.starts_with("<![CDATA[")) skipPast("]]>");
-    else if (rest.starts_with("<?")) skipPast("?>");
-    else if (rest.starts_with("<!") || rest.starts_with("</")) skipPast(">");
-    else {
-      TXmlStartTag tag;
-      size_t q = p + 1;
-      const size_t nameEnd = xml.find_first_of(" \t\r\n/>", q);
-      if (nameEnd == std::string_view::npos) return;
-      tag.LocalName = LocalPart(xml.substr(q, nameEnd - q));
-      q = nameEnd;
-      for (;;) {
-        q = xml.find_first_not_of(" \t\r\n", q);
-        if (q == std::string_view::npos) return;
-        if (xml[q] == '>' || xml.substr(q).starts_with("/>")) break;
-        const size_t equals = xml.find('=', q);
-        if (equals == std::string_view::npos) return;
-        const std::string_view name = xml.substr(q, equals - q);
-        const size_t open = xml.find_first_of("\"'", equals);
-        if (open == std::string_view::npos) return;
-        const size_t close = xml.find(xml[open], open + 1);
-        if (close == std::string_view::npos) return;
-        const size_t trimmed = name.find_last_not_of(" \t\r\n");
-        tag.Attributes.emplace_back(LocalPart(name.substr(0, trimmed + 1)), TXmlSpan{open + 1, close});
-        q = close + 1;
-      }
-      tag.Empty = xml[q] == '/';
-      p = q + (tag.Empty ? 2 : 1);
-      tag.ContentStart = p;
-      visit(tag);
+    if (const size_t next = SkipOtherMarkup(xml, p); next != p) {
+      p = next;
+      continue;
     }
+    const std::optional<TXmlStartTag> tag = ParseStartTag(xml, p);
+    if (!tag) return;
+    p = tag->End;
+    visit(*tag);
   }
+}
+
+// The end of the element the tag starts (after its end tag); nothing when it has none.
+std::optional<size_t> ElementEnd(std::string_view xml, const TXmlStartTag& tag) {
+  if (tag.Empty) return tag.End;
+  const std::string close = "</" + std::string(tag.QualifiedName);
+  for (size_t p = xml.find(close, tag.ContentStart); p != std::string_view::npos; p = xml.find(close, p + 1)) {
+    const size_t q = xml.find_first_not_of(" \t\r\n", p + close.size());
+    if (q != std::string_view::npos && xml[q] == '>') return q + 1;
+  }
+  return std::nullopt;
+}
+
+// Calls visit(tag, end) for each child element of the content [from, to), in order; false when the
+// content cannot be read.
+template <class TVisit>
+bool ForEachChild(std::string_view xml, size_t from, size_t to, TVisit&& visit) {
+  size_t p = from;
+  while ((p = xml.find('<', p)) != std::string_view::npos && p < to) {
+    if (const size_t next = SkipOtherMarkup(xml, p); next != p) {
+      p = next;
+      continue;
+    }
+    const std::optional<TXmlStartTag> tag = ParseStartTag(xml, p);
+    if (!tag) return false;
+    const std::optional<size_t> end = ElementEnd(xml, *tag);
+    if (!end || *end > to) return false;
+    visit(*tag, *end);
+    p = *end;
+  }
+  return true;
 }
 
 // The text of an element's content or attribute as written: the five entities, character
@@ -175,44 +231,129 @@ std::string_view PartText(const TKeptPart& part) {
   return {reinterpret_cast<const char*>(part.Data.data()), part.Data.size()};
 }
 
-// The table a part defines; nothing for a part that is no table (or one in another encoding).
-std::optional<TPackageTable> ReadTablePart(TKeptPart& part, int32_t sheetIndex) {
-  const std::string_view xml = PartText(part);
-  TPackageTable table;
-  table.Part = &part;
-  table.Sheet = sheetIndex;
-  bool isTable = false;
-  bool inFilterColumn = false;  // a filterColumn of the table's autoFilter was met: its criteria follow
-  ScanStartTags(xml, [&](const TXmlStartTag& tag) {
-    if (tag.LocalName == "table" && !isTable) {
-      isTable = true;
-      const TXmlSpan* name = tag.Attribute("displayName");
-      if (name == nullptr) name = tag.Attribute("name");
-      if (name != nullptr) table.Name = DecodeXmlText(Piece(xml, *name));
-      if (const TXmlSpan* ref = tag.Attribute("ref")) {
-        try {
-          table.Range = TXlsCellRange::CreateFromText(DecodeXmlText(Piece(xml, *ref))).ToZeroBased();
-        } catch (const EVexiloException&) {
-          isTable = false;
-        }
-      }
-      table.HeaderRows = IntAttribute(xml, tag, "headerRowCount", 1);
-      table.TotalsRows = IntAttribute(xml, tag, "totalsRowCount", 0);
-    } else if (tag.LocalName == "tableColumn" && isTable) {
-      const TXmlSpan* name = tag.Attribute("name");
-      table.Columns.push_back(name ? DecodeXmlText(Piece(xml, *name)) : std::u16string());
-      const TXmlSpan* function = tag.Attribute("totalsRowFunction");
-      table.TotalsFunctions.push_back(function != nullptr && Piece(xml, *function) != "none");
-    } else if (tag.LocalName == "filterColumn" && isTable) {
-      inFilterColumn = true;
-    } else if (inFilterColumn && (tag.LocalName == "filters" || tag.LocalName == "customFilters" ||
-                                  tag.LocalName == "top10" || tag.LocalName == "dynamicFilter" ||
-                                  tag.LocalName == "colorFilter" || tag.LocalName == "iconFilter")) {
-      table.FilterCriteria = true;
+bool BoolAttribute(std::string_view xml, const TXmlStartTag& tag, std::string_view name, bool absent) {
+  const TXmlSpan* span = tag.Attribute(name);
+  if (span == nullptr) return absent;
+  const std::string_view text = Piece(xml, *span);
+  return text == "1" || text == "true";
+}
+
+std::u16string TextAttribute(std::string_view xml, const TXmlStartTag& tag, std::string_view name) {
+  const TXmlSpan* span = tag.Attribute(name);
+  return span ? DecodeXmlText(Piece(xml, *span)) : std::u16string();
+}
+
+// The tag's attributes but those of the local names the model reads, as written.
+std::vector<TKeptAttribute> KeptAttributes(std::string_view xml, const TXmlStartTag& tag,
+                                           std::initializer_list<std::string_view> modelled) {
+  std::vector<TKeptAttribute> kept;
+  for (const auto& [name, span] : tag.Attributes) {
+    const bool read = !name.starts_with("xmlns") &&
+                      std::find(modelled.begin(), modelled.end(), LocalPart(name)) != modelled.end();
+    if (!read) kept.push_back({std::string(name), std::string(Piece(xml, span))});
+  }
+  return kept;
+}
+
+std::optional<TXlsCellRange> RangeAttribute(std::string_view xml, const TXmlStartTag& tag) {
+  const TXmlSpan* ref = tag.Attribute("ref");
+  if (ref == nullptr) return std::nullopt;
+  try {
+    const TXlsCellRange range = TXlsCellRange::CreateFromText(DecodeXmlText(Piece(xml, *ref))).ToZeroBased();
+    if (range.HasValue && range.Top >= 0 && range.Left >= 0 && range.Top <= range.Bottom && range.Left <= range.Right)
+      return range;
+  } catch (const EVexiloException&) {
+  }
+  return std::nullopt;
+}
+
+// The element's markup split around the value of one of its start tag's attributes.
+bool SplitAround(std::string_view xml, const TXmlStartTag& tag, size_t end, std::string_view name, std::string& before,
+                 std::string& after) {
+  const TXmlSpan* span = tag.Attribute(name);
+  if (span == nullptr) return false;
+  before = xml.substr(tag.Start, span->Start - tag.Start);
+  after = xml.substr(span->End, end - span->End);
+  return true;
+}
+
+// A formula element of a column: its text, and whether it is an array formula.
+void ReadColumnFormula(std::string_view xml, const TXmlStartTag& tag, std::u16string& text, bool& array) {
+  array = BoolAttribute(xml, tag, "array", false);
+  if (!tag.Empty) text = DecodeXmlText(Piece(xml, ContentOf(xml, tag)));
+}
+
+bool ReadTableColumns(std::string_view xml, const TXmlStartTag& columns, size_t end, TSheetTable& table) {
+  return ForEachChild(xml, columns.ContentStart, end, [&](const TXmlStartTag& tag, size_t tagEnd) {
+    if (tag.LocalName != "tableColumn") return;
+    TSheetTableColumn column;
+    column.Id = IntAttribute(xml, tag, "id", 0);
+    column.Name = TextAttribute(xml, tag, "name");
+    column.TotalsFunction = TextAttribute(xml, tag, "totalsRowFunction");
+    if (column.TotalsFunction == u"none") column.TotalsFunction.clear();
+    column.TotalsLabel = TextAttribute(xml, tag, "totalsRowLabel");
+    column.OtherAttributes = KeptAttributes(xml, tag, {"id", "name", "totalsRowFunction", "totalsRowLabel"});
+    if (!tag.Empty) {
+      const size_t close = xml.rfind('<', tagEnd - 1);
+      ForEachChild(xml, tag.ContentStart, close, [&](const TXmlStartTag& child, size_t childEnd) {
+        if (child.LocalName == "calculatedColumnFormula")
+          ReadColumnFormula(xml, child, column.CalculatedFormula, column.CalculatedArray);
+        else if (child.LocalName == "totalsRowFormula")
+          ReadColumnFormula(xml, child, column.TotalsFormula, column.TotalsArray);
+        else
+          column.OtherChildren += xml.substr(child.Start, childEnd - child.Start);
+      });
+    }
+    table.Columns.push_back(std::move(column));
+  });
+}
+
+bool ReadFilter(std::string_view xml, const TXmlStartTag& filter, size_t end, TSheetTable& table) {
+  table.HasFilter = true;
+  table.FilterAttributes = KeptAttributes(xml, filter, {"ref"});
+  if (filter.Empty) return true;
+  const size_t close = xml.rfind('<', end - 1);
+  return ForEachChild(xml, filter.ContentStart, close, [&](const TXmlStartTag& tag, size_t tagEnd) {
+    TSheetTableFilterColumn column;
+    if (tag.LocalName == "filterColumn" && SplitAround(xml, tag, tagEnd, "colId", column.Before, column.After)) {
+      column.Column = IntAttribute(xml, tag, "colId", 0);
+      table.FilterColumns.push_back(std::move(column));
+    } else {
+      table.FilterOtherChildren += xml.substr(tag.Start, tagEnd - tag.Start);
     }
   });
-  if (!isTable || table.Name.empty() || !table.Range.HasValue) return std::nullopt;
-  return table;
+}
+
+bool ReadSort(std::string_view xml, const TXmlStartTag& sort, size_t end, TSheetTable& table) {
+  const std::optional<TXlsCellRange> ref = RangeAttribute(xml, sort);
+  if (!ref) return false;
+  table.HasSort = true;
+  table.SortRef = *ref;
+  table.SortAttributes = KeptAttributes(xml, sort, {"ref"});
+  if (sort.Empty) return true;
+  const size_t close = xml.rfind('<', end - 1);
+  return ForEachChild(xml, sort.ContentStart, close, [&](const TXmlStartTag& tag, size_t tagEnd) {
+    TSheetTableSortCondition condition;
+    const std::optional<TXlsCellRange> conditionRef = RangeAttribute(xml, tag);
+    if (tag.LocalName == "sortCondition" && conditionRef &&
+        SplitAround(xml, tag, tagEnd, "ref", condition.Before, condition.After)) {
+      condition.Ref = *conditionRef;
+      table.SortConditions.push_back(std::move(condition));
+    } else {
+      table.SortOtherChildren += xml.substr(tag.Start, tagEnd - tag.Start);
+    }
+  });
+}
+
+void ReadStyle(std::string_view xml, const TXmlStartTag& style, TSheetTable& table) {
+  table.HasStyle = true;
+  table.StyleName = TextAttribute(xml, style, "name");
+  table.ShowFirstColumn = BoolAttribute(xml, style, "showFirstColumn", false);
+  table.ShowLastColumn = BoolAttribute(xml, style, "showLastColumn", false);
+  table.ShowRowStripes = BoolAttribute(xml, style, "showRowStripes", false);
+  table.ShowColumnStripes = BoolAttribute(xml, style, "showColumnStripes", false);
+  table.StyleAttributes = KeptAttributes(
+      xml, style, {"name", "showFirstColumn", "showLastColumn", "showRowStripes", "showColumnStripes"});
 }
 
 // The edits of one text, made from its end so that earlier spans hold.
@@ -356,13 +497,226 @@ int32_t TPackageTable::ColumnIndex(std::u16string_view name) const {
   return -1;
 }
 
-std::vector<TPackageTable> PackageTablesOfSheet(const TSheet& sheet, int32_t sheetIndex) {
-  std::vector<TPackageTable> tables;
+std::unique_ptr<TSheetTable> ReadTablePart(TKeptPart& part) {
+  const std::string_view xml = PartText(part);
+  size_t p = 0;
+  while ((p = xml.find('<', p)) != std::string_view::npos) {
+    const size_t next = SkipOtherMarkup(xml, p);
+    if (next == p) break;
+    p = next;
+  }
+  if (p == std::string_view::npos) return nullptr;
+  const std::optional<TXmlStartTag> root = ParseStartTag(xml, p);
+  if (!root || root->LocalName != "table" || root->Empty) return nullptr;
+  const std::optional<size_t> end = ElementEnd(xml, *root);
+  const std::optional<TXlsCellRange> range = RangeAttribute(xml, *root);
+  if (!end || !range) return nullptr;
+  auto table = std::make_unique<TSheetTable>();
+  table->Part = &part;
+  table->Prefix = root->QualifiedName.substr(0, root->QualifiedName.size() - root->LocalName.size());
+  table->Id = IntAttribute(xml, *root, "id", 0);
+  table->Name = TextAttribute(xml, *root, "name");
+  table->DisplayName = TextAttribute(xml, *root, "displayName");
+  if (table->DisplayName.empty()) table->DisplayName = table->Name;
+  if (table->Name.empty()) table->Name = table->DisplayName;
+  table->Range = *range;
+  table->HeaderRow = IntAttribute(xml, *root, "headerRowCount", 1) > 0;
+  table->TotalsRow = IntAttribute(xml, *root, "totalsRowCount", 0) > 0;
+  table->RootAttributes =
+      KeptAttributes(xml, *root, {"id", "name", "displayName", "ref", "headerRowCount", "totalsRowCount"});
+  bool read = true;
+  const size_t close = xml.rfind('<', *end - 1);
+  read = ForEachChild(xml, root->ContentStart, close, [&](const TXmlStartTag& tag, size_t tagEnd) {
+    if (tag.LocalName == "autoFilter") read = ReadFilter(xml, tag, tagEnd, *table) && read;
+    else if (tag.LocalName == "sortState") read = ReadSort(xml, tag, tagEnd, *table) && read;
+    else if (tag.LocalName == "tableColumns") read = ReadTableColumns(xml, tag, tagEnd, *table) && read;
+    else if (tag.LocalName == "tableStyleInfo") ReadStyle(xml, tag, *table);
+    else table->OtherChildren += xml.substr(tag.Start, tagEnd - tag.Start);
+  }) && read;
+  // A table whose columns are not those of its cells is none Excel opens: it stays as it was read.
+  if (!read || table->DisplayName.empty() || int32_t(table->Columns.size()) != table->Range.ColCount()) return nullptr;
+  return table;
+}
+
+namespace {
+
+std::u16string RangeRefText(const TXlsCellRange& range) {
+  std::u16string text = ColumnLetters(range.Left + 1) + IntToString(range.Top + 1);
+  if (range.Top != range.Bottom || range.Left != range.Right)
+    text += u':' + ColumnLetters(range.Right + 1) + IntToString(range.Bottom + 1);
+  return text;
+}
+
+// Writes a table part's elements in the order of its document.
+class TTablePartWriter {
+ public:
+  explicit TTablePartWriter(const TSheetTable& table) : table_(table) {}
+
+  std::string Write() {
+    out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+    Open("table");
+    Kept(table_.RootAttributes, true);
+    Attribute("id", IntToString(int32_t(table_.Id)));
+    Attribute("name", table_.Name);
+    Attribute("displayName", table_.DisplayName);
+    Attribute("ref", RangeRefText(table_.Range));
+    if (!table_.HeaderRow) Attribute("headerRowCount", u"0");
+    if (table_.TotalsRow) Attribute("totalsRowCount", u"1");
+    Kept(table_.RootAttributes, false);
+    out_ += '>';
+    WriteFilter();
+    WriteSort();
+    WriteColumns();
+    WriteStyle();
+    out_ += table_.OtherChildren;
+    Close("table");
+    return std::move(out_);
+  }
+
+ private:
+  void Open(std::string_view name) { out_ += '<' + table_.Prefix + std::string(name); }
+  void Close(std::string_view name) { out_ += "</" + table_.Prefix + std::string(name) + '>'; }
+  // Closes the start tag: the element ends there when it has no content.
+  void Content(std::string_view name, const std::string& content) {
+    if (content.empty()) {
+      out_ += "/>";
+      return;
+    }
+    out_ += '>';
+    out_ += content;
+    Close(name);
+  }
+  void Attribute(std::string_view name, std::u16string_view value) {
+    out_ += ' ';
+    out_ += name;
+    out_ += "=\"";
+    AppendEscapedAttribute(out_, value);
+    out_ += '"';
+  }
+  void Flag(std::string_view name, bool on) { Attribute(name, on ? u"1" : u"0"); }
+  // The namespace declarations among them, or the rest.
+  void Kept(const std::vector<TKeptAttribute>& attributes, bool namespaces) {
+    for (const TKeptAttribute& attribute : attributes) {
+      if (attribute.Name.starts_with("xmlns") != namespaces) continue;
+      out_ += ' ' + attribute.Name + "=\"" + attribute.Value + '"';
+    }
+  }
+
+  // The filter's cells are the header and data rows.
+  void WriteFilter() {
+    if (!table_.HasFilter) return;
+    TXlsCellRange range = table_.Range;
+    range.Bottom = table_.LastDataRow();
+    Open("autoFilter");
+    Attribute("ref", RangeRefText(range));
+    Kept(table_.FilterAttributes, true);
+    Kept(table_.FilterAttributes, false);
+    std::string content;
+    for (const TSheetTableFilterColumn& column : table_.FilterColumns)
+      content += column.Before + std::to_string(column.Column) + column.After;
+    Content("autoFilter", content + table_.FilterOtherChildren);
+  }
+
+  void WriteSort() {
+    if (!table_.HasSort) return;
+    Open("sortState");
+    Kept(table_.SortAttributes, true);
+    Kept(table_.SortAttributes, false);
+    Attribute("ref", RangeRefText(table_.SortRef));
+    std::string content;
+    for (const TSheetTableSortCondition& condition : table_.SortConditions) {
+      content += condition.Before;
+      AppendEscapedAttribute(content, RangeRefText(condition.Ref));
+      content += condition.After;
+    }
+    Content("sortState", content + table_.SortOtherChildren);
+  }
+
+  void WriteFormula(std::string& content, std::string_view name, const std::u16string& text, bool array) {
+    if (text.empty()) return;
+    content += '<' + table_.Prefix + std::string(name) + (array ? " array=\"1\">" : ">");
+    AppendEscapedXml(content, text);
+    content += "</" + table_.Prefix + std::string(name) + '>';
+  }
+
+  void WriteColumns() {
+    Open("tableColumns");
+    Attribute("count", IntToString(int32_t(table_.Columns.size())));
+    out_ += '>';
+    for (const TSheetTableColumn& column : table_.Columns) {
+      Open("tableColumn");
+      Attribute("id", IntToString(int32_t(column.Id)));
+      Kept(column.OtherAttributes, true);
+      Attribute("name", column.Name);
+      if (!column.TotalsFunction.empty()) Attribute("totalsRowFunction", column.TotalsFunction);
+      if (!column.TotalsLabel.empty()) Attribute("totalsRowLabel", column.TotalsLabel);
+      Kept(column.OtherAttributes, false);
+      std::string content;
+      WriteFormula(content, "calculatedColumnFormula", column.CalculatedFormula, column.CalculatedArray);
+      WriteFormula(content, "totalsRowFormula", column.TotalsFormula, column.TotalsArray);
+      Content("tableColumn", content + column.OtherChildren);
+    }
+    Close("tableColumns");
+  }
+
+  void WriteStyle() {
+    if (!table_.HasStyle) return;
+    Open("tableStyleInfo");
+    if (!table_.StyleName.empty()) Attribute("name", table_.StyleName);
+    Flag("showFirstColumn", table_.ShowFirstColumn);
+    Flag("showLastColumn", table_.ShowLastColumn);
+    Flag("showRowStripes", table_.ShowRowStripes);
+    Flag("showColumnStripes", table_.ShowColumnStripes);
+    Kept(table_.StyleAttributes, true);
+    Kept(table_.StyleAttributes, false);
+    out_ += "/>";
+  }
+
+  const TSheetTable& table_;
+  std::string out_;
+};
+
+}  // namespace
+
+std::string TablePartXml(const TSheetTable& table) { return TTablePartWriter(table).Write(); }
+
+void ReadSheetTables(TSheet& sheet) {
   for (const TKeptSheetRelation& relation : sheet.KeptParts.Related) {
     if (relation.Element != TKeptSheetElement::TablePart || relation.Part == nullptr) continue;
-    if (std::optional<TPackageTable> table = ReadTablePart(*relation.Part, sheetIndex)) tables.push_back(std::move(*table));
+    if (std::unique_ptr<TSheetTable> table = ReadTablePart(*relation.Part)) sheet.Tables.Add(std::move(table));
   }
-  return tables;
+}
+
+void WriteTablesIntoParts(TWorkbook& workbook) {
+  for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
+    const TSheetTableList& tables = workbook.Sheets[s]->Tables;
+    for (int32_t i = 0; i < tables.Count(); ++i) {
+      if (tables[i].Part == nullptr) continue;
+      const std::string xml = TablePartXml(tables[i]);
+      tables[i].Part->Data.assign(xml.begin(), xml.end());
+    }
+  }
+}
+
+std::vector<TPackageTable> PackageTablesOfSheet(const TSheet& sheet, int32_t sheetIndex) {
+  std::vector<TPackageTable> views;
+  for (int32_t i = 0; i < sheet.Tables.Count(); ++i) {
+    TSheetTable& table = sheet.Tables[i];
+    TPackageTable view;
+    view.Table = &table;
+    view.Sheet = sheetIndex;
+    view.Name = table.DisplayName;
+    view.Range = table.Range;
+    view.HeaderRows = table.HeaderRow ? 1 : 0;
+    view.TotalsRows = table.TotalsRow ? 1 : 0;
+    view.FilterCriteria = !table.FilterColumns.empty();
+    for (const TSheetTableColumn& column : table.Columns) {
+      view.Columns.push_back(column.Name);
+      view.TotalsFunctions.push_back(!column.TotalsFunction.empty());
+    }
+    views.push_back(std::move(view));
+  }
+  return views;
 }
 
 std::vector<TPackageTable> PackageTables(const TWorkbook& workbook) {
@@ -377,18 +731,18 @@ bool TPackageTableCache::Current(const TWorkbook& workbook) const {
   if (!read_ || workbook.SheetCount() != int32_t(sheets_.size()) || bound.Count() != int32_t(sheetNames_.size()) ||
       workbook.Globals().Names.Count() != nameCount_)
     return false;
-  size_t part = 0;
+  size_t read = 0;
   for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
     const TSheet* sheet = workbook.Sheets[s];
-    if (sheets_[size_t(s)] != sheet || bound.Record(s).GetSheetName() != sheetNames_[size_t(s)]) return false;
-    for (const TKeptSheetRelation& relation : sheet->KeptParts.Related) {
-      if (relation.Element != TKeptSheetElement::TablePart || relation.Part == nullptr) continue;
-      if (part >= parts_.size() || parts_[part].Part != relation.Part || parts_[part].Edits != relation.Part->Edits)
+    if (sheets_[size_t(s)] != sheet || bound.Record(s).GetSheetName() != sheetNames_[size_t(s)] ||
+        listEdits_[size_t(s)] != sheet->Tables.Edits())
+      return false;
+    for (int32_t i = 0; i < sheet->Tables.Count(); ++i, ++read)
+      if (read >= tablesRead_.size() || tablesRead_[read].Table != &sheet->Tables[i] ||
+          tablesRead_[read].Edits != sheet->Tables[i].Edits)
         return false;
-      ++part;
-    }
   }
-  return part == parts_.size();
+  return read == tablesRead_.size();
 }
 
 void TPackageTableCache::Refresh(const TWorkbook& workbook) {
@@ -396,12 +750,14 @@ void TPackageTableCache::Refresh(const TWorkbook& workbook) {
   tables_ = PackageTables(workbook);
   sheetNames_ = workbook.SheetNames();
   sheets_.clear();
-  parts_.clear();
+  listEdits_.clear();
+  tablesRead_.clear();
   for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
-    sheets_.push_back(workbook.Sheets[s]);
-    for (const TKeptSheetRelation& relation : workbook.Sheets[s]->KeptParts.Related)
-      if (relation.Element == TKeptSheetElement::TablePart && relation.Part != nullptr)
-        parts_.push_back({relation.Part, relation.Part->Edits});
+    const TSheet* sheet = workbook.Sheets[s];
+    sheets_.push_back(sheet);
+    listEdits_.push_back(sheet->Tables.Edits());
+    for (int32_t i = 0; i < sheet->Tables.Count(); ++i)
+      tablesRead_.push_back({&sheet->Tables[i], sheet->Tables[i].Edits});
   }
   nameCount_ = workbook.Globals().Names.Count();
   evaluation_.clear();
@@ -412,54 +768,21 @@ void TPackageTableCache::Refresh(const TWorkbook& workbook) {
   read_ = true;
 }
 
-void RewriteTablePart(TKeptPart& part, int32_t column, const std::u16string* newName,
-                      const TFormulaTextRewrite& rewrite) {
-  const std::string_view xml = PartText(part);
-  std::vector<TXmlEdit> edits;
-  int32_t index = -1;
-  ScanStartTags(xml, [&](const TXmlStartTag& tag) {
-    if (tag.LocalName == "tableColumn") {
-      ++index;
-      const TXmlSpan* name = tag.Attribute("name");
-      if (index != column || newName == nullptr || name == nullptr) return;
-      std::string escaped;
-      AppendEscapedAttribute(escaped, *newName);
-      edits.push_back({*name, std::move(escaped)});
-    } else if (tag.LocalName == "calculatedColumnFormula" || tag.LocalName == "totalsRowFormula") {
-      AddFormulaEdit(xml, tag, rewrite, edits);
-    }
-  });
-  if (edits.empty()) return;
-  const std::string rewritten = ApplyEdits(xml, edits);
-  part.Data.assign(rewritten.begin(), rewritten.end());
-  ++part.Edits;
+void RewriteTableColumns(TSheetTable& table, int32_t column, const std::u16string* newName,
+                         const TFormulaTextRewrite& rewrite) {
+  if (newName != nullptr && column >= 0 && column < int32_t(table.Columns.size()))
+    table.Columns[size_t(column)].Name = *newName;
+  for (TSheetTableColumn& each : table.Columns)
+    for (std::u16string* formula : {&each.CalculatedFormula, &each.TotalsFormula})
+      if (!formula->empty())
+        if (std::optional<std::u16string> text = rewrite(*formula)) *formula = std::move(*text);
+  ++table.Edits;
 }
 
-void SetTotalsRowLabel(TKeptPart& part, int32_t column, const std::u16string* label) {
-  const std::string_view xml = PartText(part);
-  std::vector<TXmlEdit> edits;
-  int32_t index = -1;
-  ScanStartTags(xml, [&](const TXmlStartTag& tag) {
-    if (tag.LocalName != "tableColumn" || ++index != column) return;
-    std::string value;
-    if (label != nullptr) AppendEscapedAttribute(value, *label);
-    if (const TXmlSpan* old = tag.Attribute("totalsRowLabel")) {
-      if (!value.empty()) {
-        if (Piece(xml, *old) != value) edits.push_back({*old, std::move(value)});
-        return;
-      }
-      // The whole attribute goes, with the white space before its name.
-      const size_t equals = xml.rfind('=', old->Start);
-      const size_t nameEnd = xml.find_last_not_of(" \t\r\n", equals - 1);
-      const size_t before = xml.find_last_of(" \t\r\n", nameEnd);
-      edits.push_back({{before, old->End + 1}, {}});
-    } else if (const TXmlSpan* name = tag.Attribute("name"); name != nullptr && !value.empty()) {
-      edits.push_back({{name->End + 1, name->End + 1}, " totalsRowLabel=\"" + value + "\""});
-    }
-  });
-  if (edits.empty()) return;
-  const std::string rewritten = ApplyEdits(xml, edits);
-  part.Data.assign(rewritten.begin(), rewritten.end());
+void SetTotalsRowLabel(TSheetTable& table, int32_t column, const std::u16string* label) {
+  if (column < 0 || column >= int32_t(table.Columns.size())) return;
+  table.Columns[size_t(column)].TotalsLabel = label != nullptr ? *label : std::u16string();
+  ++table.Edits;
 }
 
 std::optional<std::u16string> RewriteElementTexts(std::u16string_view xml, const std::vector<std::string>& localNames,

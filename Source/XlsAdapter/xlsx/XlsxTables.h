@@ -1,9 +1,9 @@
 #pragma once
-// The tables of a package's sheets. Their parts are kept as read (KeptParts.h); what the engine
-// needs of them is read from the part when asked: the name, the cells, the header and totals rows
-// and the column names, which must stay equal to the header cells' texts. A renamed column is
-// written into the part in place, with the formulas of the table's columns, so that everything
-// else of the part stays as read.
+// The tables of a package's sheets: each table part read at open into the table model its sheet
+// owns (TSheetTable, sheets/SheetTables.h) and written from it by a package save, with what the
+// model does not read kept as the part wrote it. What formulas need of a table (the name, the cells,
+// the header and totals rows and the column names, which must stay equal to the header cells'
+// texts) is handed out as a view of the model as it stands.
 
 #include <cstdint>
 #include <functional>
@@ -22,10 +22,11 @@ struct TKeptPart;
 class IFormulaParsingWorkbook;
 class TParsedTokenList;
 class TSheet;
+class TSheetTable;
 class TWorkbook;
 
 struct TPackageTable {
-  TKeptPart* Part = nullptr;
+  TSheetTable* Table = nullptr;  // the model, owned by its sheet
   int32_t Sheet = 0;     // 0-based
   std::u16string Name;   // the name formulas use (displayName)
   TXlsCellRange Range;   // 0-based, header and totals rows included
@@ -46,14 +47,24 @@ struct TPackageTable {
   bool Contains(int32_t row, int32_t col) const { return Range.ContainsRow(row) && Range.ContainsCol(col); }
 };
 
+// The table a table part defines; nullptr for a part that is no table Excel could open (no name,
+// no range, or another encoding): such a part is kept and written as read.
+std::unique_ptr<TSheetTable> ReadTablePart(TKeptPart& part);
+// The part's bytes written from the table.
+std::string TablePartXml(const TSheetTable& table);
+// Reads the tables of the sheet's table parts into its table list.
+void ReadSheetTables(TSheet& sheet);
+// Before a package save: each table part holds what its table says now.
+void WriteTablesIntoParts(TWorkbook& workbook);
+
 // The tables of a sheet whose parts can be read, in the order the sheet names them.
 std::vector<TPackageTable> PackageTablesOfSheet(const TSheet& sheet, int32_t sheetIndex);
 // The tables of every sheet.
 std::vector<TPackageTable> PackageTables(const TWorkbook& workbook);
 
 // The tables of a workbook with the names of its sheets, read again only when a sheet came or went,
-// was renamed, a defined name came or went, or a table part of a sheet changed since they were
-// read: formulas that name tables ask for them on every evaluation.
+// was renamed, a defined name came or went, or a table changed since they were read: formulas that
+// name tables ask for them on every evaluation.
 class TPackageTableCache {
  public:
   // Makes the tables and sheet names those of the workbook now.
@@ -66,15 +77,16 @@ class TPackageTableCache {
   uint64_t Version() const { return version_; }
 
  private:
-  struct TPartRead {
-    const TKeptPart* Part;
+  struct TTableRead {
+    const TSheetTable* Table;
     uint32_t Edits;
   };
   bool Current(const TWorkbook& workbook) const;
 
   bool read_ = false;
   std::vector<const TSheet*> sheets_;
-  std::vector<TPartRead> parts_;
+  std::vector<uint32_t> listEdits_;  // of each sheet's list
+  std::vector<TTableRead> tablesRead_;
   std::vector<TPackageTable> tables_;
   std::vector<std::u16string> sheetNames_;
   int32_t nameCount_ = 0;
@@ -107,13 +119,13 @@ std::unique_ptr<TParsedTokenList> ParseTableFormula(IFormulaParsingWorkbook& wor
 // A formula text's rewrite: the new text, or nothing to keep it.
 using TFormulaTextRewrite = std::function<std::optional<std::u16string>(std::u16string_view)>;
 
-// Writes into the table's part the new name of its column (0-based), when newName is given, and
-// the rewritten formulas of its columns (calculated-column and totals-row formulas).
-void RewriteTablePart(TKeptPart& part, int32_t column, const std::u16string* newName,
-                      const TFormulaTextRewrite& rewrite);
-// Writes into the table's part the label of its column's (0-based) totals cell: the text, or none
-// (the attribute removed) for nullptr or an empty text.
-void SetTotalsRowLabel(TKeptPart& part, int32_t column, const std::u16string* label);
+// Gives the table's column (0-based) its new name, when newName is given, and rewrites the formulas
+// of its columns (calculated-column and totals-row formulas).
+void RewriteTableColumns(TSheetTable& table, int32_t column, const std::u16string* newName,
+                         const TFormulaTextRewrite& rewrite);
+// Sets the label of the column's (0-based) totals cell: the text, or none for nullptr or an empty
+// text.
+void SetTotalsRowLabel(TSheetTable& table, int32_t column, const std::u16string* label);
 // An XML fragment with the texts of the elements of the local names rewritten ("formula" of a
 // conditional format, "f" of an extension's rule); nothing when no text changed.
 std::optional<std::u16string> RewriteElementTexts(std::u16string_view xml, const std::vector<std::string>& localNames,

@@ -30,15 +30,9 @@ using testing::TTempFolder;
 
 const std::string kTableSheetRNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-std::string SalesTextCell(const std::string& ref, const std::string& text) {
-  return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
-}
-std::string SalesNumberCell(const std::string& ref, const std::string& value) {
-  return "<c r=\"" + ref + "\"><v>" + value + "</v></c>";
-}
-std::string SalesFormulaCell(const std::string& ref, const std::string& formula, const std::string& value) {
-  return "<c r=\"" + ref + "\"><f>" + formula + "</f><v>" + value + "</v></c>";
-}
+using testing::FormulaCell;
+using testing::InlineTextCell;
+using testing::NumberCell;
 
 // Sheet "Data" with the table "Sales" over A1:C5 (a header row, three rows of data, a totals row);
 // its column Tax is calculated from Amount. Formulas read the table (E1:E5), a name reads its
@@ -52,17 +46,17 @@ std::string SalesPackage(const std::string& folder, std::map<int, std::string> m
     if (row > 6) moreRows += "<row r=\"" + std::to_string(row) + "\">" + cells + "</row>";
   const std::string data =
       "<worksheet xmlns=\"" + testing::kMainNs + "\" xmlns:r=\"" + kTableSheetRNs + "\"><sheetData>"
-      "<row r=\"1\">" + SalesTextCell("A1", "Item") + SalesTextCell("B1", "Amount") + SalesTextCell("C1", "Tax") +
-      SalesFormulaCell("E1", "SUM(Sales[Amount])", "60") + more[1] + "</row>"
-      "<row r=\"2\">" + SalesTextCell("A2", "a") + SalesNumberCell("B2", "10") + SalesFormulaCell("C2", tax, "2") +
-      SalesFormulaCell("E2", "SUM(AmountColumn)", "60") + more[2] + "</row>"
-      "<row r=\"3\">" + SalesTextCell("A3", "b") + SalesNumberCell("B3", "20") + SalesFormulaCell("C3", tax, "4") +
-      SalesFormulaCell("E3", "ROWS(Sales[#All])*10+COLUMNS(Sales[[#Headers],[Amount]:[Tax]])", "52") + more[3] + "</row>"
-      "<row r=\"4\">" + SalesTextCell("A4", "c") + SalesNumberCell("B4", "30") + SalesFormulaCell("C4", tax, "6") +
-      SalesFormulaCell("E4", "SUM(Sales[[#Totals],[Tax]])", "12") + more[4] + "</row>"
-      "<row r=\"5\">" + SalesTextCell("A5", "Total") + SalesFormulaCell("B5", "SUBTOTAL(109,[Amount])", "60") +
-      SalesFormulaCell("C5", "SUBTOTAL(109,[Tax])", "12") + SalesFormulaCell("E5", "SUM(Sales[[Amount]:[Tax]])", "72") + more[5] + "</row>"
-      "<row r=\"6\">" + SalesFormulaCell("E6", "SUM(Missing[Amount])", "7") + more[6] + "</row>"
+      "<row r=\"1\">" + InlineTextCell("A1", "Item") + InlineTextCell("B1", "Amount") + InlineTextCell("C1", "Tax") +
+      FormulaCell("E1", "SUM(Sales[Amount])", "60") + more[1] + "</row>"
+      "<row r=\"2\">" + InlineTextCell("A2", "a") + NumberCell("B2", "10") + FormulaCell("C2", tax, "2") +
+      FormulaCell("E2", "SUM(AmountColumn)", "60") + more[2] + "</row>"
+      "<row r=\"3\">" + InlineTextCell("A3", "b") + NumberCell("B3", "20") + FormulaCell("C3", tax, "4") +
+      FormulaCell("E3", "ROWS(Sales[#All])*10+COLUMNS(Sales[[#Headers],[Amount]:[Tax]])", "52") + more[3] + "</row>"
+      "<row r=\"4\">" + InlineTextCell("A4", "c") + NumberCell("B4", "30") + FormulaCell("C4", tax, "6") +
+      FormulaCell("E4", "SUM(Sales[[#Totals],[Tax]])", "12") + more[4] + "</row>"
+      "<row r=\"5\">" + InlineTextCell("A5", "Total") + FormulaCell("B5", "SUBTOTAL(109,[Amount])", "60") +
+      FormulaCell("C5", "SUBTOTAL(109,[Tax])", "12") + FormulaCell("E5", "SUM(Sales[[Amount]:[Tax]])", "72") + more[5] + "</row>"
+      "<row r=\"6\">" + FormulaCell("E6", "SUM(Missing[Amount])", "7") + more[6] + "</row>"
       + moreRows + "</sheetData>"
       "<conditionalFormatting sqref=\"B2:B4\"><cfRule type=\"expression\" dxfId=\"0\" priority=\"1\">"
       "<formula>B2&gt;AVERAGE(Sales[Amount])</formula></cfRule></conditionalFormatting>"
@@ -70,7 +64,7 @@ std::string SalesPackage(const std::string& folder, std::map<int, std::string> m
       "<formula1>B2&lt;=MAX(Sales[Amount])*2</formula1></dataValidation></dataValidations>"
       "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts></worksheet>";
   const std::string other = "<worksheet xmlns=\"" + testing::kMainNs + "\"><sheetData><row r=\"1\">" +
-                            SalesFormulaCell("A1", "SUM(Sales[Amount])*2", "120") + "</row></sheetData></worksheet>";
+                            FormulaCell("A1", "SUM(Sales[Amount])*2", "120") + "</row></sheetData></worksheet>";
   const std::string table =
       "<table xmlns=\"" + testing::kMainNs + "\" id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"A1:C5\" "
       "totalsRowCount=\"1\"><autoFilter ref=\"A1:C4\"/><tableColumns count=\"3\">"

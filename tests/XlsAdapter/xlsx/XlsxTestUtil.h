@@ -166,6 +166,17 @@ inline int32_t ErrorOf(const std::function<void()>& action) {
   return -1;
 }
 
+// Cells of a sheet part: a text written inline, a number, a formula with its stored result.
+inline std::string InlineTextCell(const std::string& ref, const std::string& text) {
+  return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+}
+inline std::string NumberCell(const std::string& ref, const std::string& value) {
+  return "<c r=\"" + ref + "\"><v>" + value + "</v></c>";
+}
+inline std::string FormulaCell(const std::string& ref, const std::string& formula, const std::string& value) {
+  return "<c r=\"" + ref + "\"><f>" + formula + "</f><v>" + value + "</v></c>";
+}
+
 inline TBytes FileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return TBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -54,7 +54,10 @@ REWRITTEN = {
 # Written anew from the engine's chart spaces, those of chart objects numbered in the order the
 # drawings show them; their relationships keep their ids, types and targets (compared over all such
 # parts together, since a part's name may change).
-REWRITTEN_KEEPING_RELATIONSHIPS = {"application/vnd.openxmlformats-officedocument.drawingml.chart+xml"}
+REWRITTEN_KEEPING_RELATIONSHIPS = {"application/vnd.openxmlformats-officedocument.drawingml.chart+xml",
+                                   # Tables are written from the sheets' tables (openpyxl compares them), their
+                                   # query tables related as read.
+                                   "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml"}
 DROPPED = {"application/vnd.openxmlformats-officedocument.spreadsheetml.calcChain+xml"}
 # Not counted: the shared strings part comes and goes with the texts the writer shares (an empty
 # one is left out, inline strings are shared), relationship parts with the parts they relate.
