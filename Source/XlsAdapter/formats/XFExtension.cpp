@@ -326,7 +326,7 @@ bool ApplyXFExtRecords(const std::vector<std::unique_ptr<TXFExtRecord>>& records
       CheckXFExt(*ext);
     } catch (const EVexiloException& e) {
       // The cell format keeps the colours of its XF record, as a reader without the extension shows it.
-      std::u16string what = FileValueWhat(e.Message());
+      std::u16string what = FileValueWhat(e);
       if (what.empty()) what = e.Message();
       ReportValueMended(u"The XFEXT record of the cell format " + IntToString(index) +
                             u" could not be read and was left out: " + what,

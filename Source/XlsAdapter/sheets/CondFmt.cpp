@@ -401,7 +401,7 @@ std::u16string TCondFmt::LoadFromStream(TBaseRecordLoader& loader, const TxBaseR
     RangeValuesList->Load(record, 12);
     RecalcBounds();
   } catch (const EVexiloException& e) {
-    damage = FileValueWhat(e.Message());
+    damage = FileValueWhat(e);
     if (damage.empty()) damage = e.Message();
   }
   // The rules are the CF records right after the block; a record of any other kind ends them.

@@ -25,7 +25,7 @@ bool TCodeNameRecord::IsDamaged(int64_t offset) const {
     (void)ReadCodeName(this);
     return false;
   } catch (const EVexiloException& e) {
-    std::u16string what = FileValueWhat(e.Message());
+    std::u16string what = FileValueWhat(e);
     if (what.empty()) what = e.Message();
     const std::u16string place = offset >= 0 ? u" at byte " + IntToString(int32_t(offset)) : u"";
     ReportValueMended(u"The code name of the CODENAME record" + place + u" could not be read and was left out: " +
