@@ -77,6 +77,7 @@ set(VEXILO_UNITY_ALONE
   XlsFileWindowTest.cpp
   UnusualPackagesTest.cpp
   XlsFileProtectionTest.cpp
+  TableEditsTest.cpp
 )
 
 # The standard headers the engine's files include most; the test programs add GoogleTest's.
