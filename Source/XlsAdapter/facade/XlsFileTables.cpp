@@ -237,7 +237,8 @@ void TXlsFile::FinishTableEdits(int32_t sheet) {
   const TTextParse parse = [this](std::u16string_view text, int32_t s, int32_t r, int32_t c) {
     return ParseTableRangesFormula(*this, text, s, r, c);
   };
-  for (const auto& [index, leftovers] : workbook_->TakeTableLeftovers()) {
+  for (const auto& [sheetIndex, leftovers] : workbook_->TakeTableLeftovers()) {
+    const int32_t index = sheetIndex;  // a lambda cannot capture a structured binding under every compiler
     for (const TTableEditLeftovers::TDeletedColumn& deleted : leftovers.DeletedColumns) {
       const TSheetTable* table = workbook_->Sheets[index]->Tables.Find(deleted.Table);
       const auto gone = [&](bool inTable) -> TFormulaTextRewrite {
