@@ -201,6 +201,7 @@ void TXlsFile::OpenStream(TStream& stream, TFileFormats format, char16_t delimit
   TakeOver(std::move(workbook), std::move(kept), loaded);
   SetInvalidateFormulas(false);
   recalculating_ = false;
+  ReadTableFormulas();
   if (recalcMode_ == TRecalcMode::ClearResultsOnOpen) ClearFormulaResults();
   // A package written by a program that does not calculate holds formulas without results, which
   // would show 0: the workbook is calculated now, as Excel calculates it at open, so that the grid

@@ -982,6 +982,10 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // becomes #REF!, and the header cells of the sheet's tables give their columns' names again (a
   // new column its own, a header copied or moved in renaming its column) (XlsFileTables.cpp).
   void FinishTableEdits(int32_t sheet);
+  // Empty rows inserted into the data rows of the sheet's (1-based) tables take each calculated
+  // column's formula in that column, within the inserted block (0-based rows and columns)
+  // (XlsFileTables.cpp).
+  void FillCalculatedColumns(int32_t sheet, const TXlsCellRange& inserted);
   // The block operations of the active sheet with the tables left as they made them.
   void InsertAndCopyBlock(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t count,
                           TVxlInsertMode mode, TRangeCopyMode copyMode, TExcelFile* sourceWorkbook, int32_t sourceSheet);
@@ -1135,6 +1139,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   std::unique_ptr<TPackageTableCache> tables_;  // the tables formulas name, read on first use
   // The tables as they are now, read again when they changed.
   const TPackageTableCache& CurrentTables();
+  // Reads the tokens of the cell formulas kept as their texts for their table references.
+  void ReadTableFormulas();
   uint64_t tablesCheckedPass_ = 0;  // the recalculation pass the tables were last looked at in
   // The formulas of the names that stand for tables, by the table's name.
   std::vector<std::pair<std::u16string, std::unique_ptr<TParsedTokenList>>> tableNameFormulas_;

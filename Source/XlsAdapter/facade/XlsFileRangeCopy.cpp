@@ -122,6 +122,16 @@ void TXlsFile::InsertAndCopyRange(const TXlsCellRange& sourceRange, int32_t dest
                                   TVxlInsertMode mode, TRangeCopyMode copyMode, TExcelFile* sourceWorkbook,
                                   int32_t sourceSheet) {
   InsertAndCopyBlock(sourceRange, destRow, destCol, count, mode, copyMode, sourceWorkbook, sourceSheet);
+  // Rows inserted empty (no cell copied into them) inside a table are new rows of its calculated
+  // columns, as Excel fills them; copied rows keep what they copied.
+  const bool rows = mode == TVxlInsertMode::WholeRowsDown || mode == TVxlInsertMode::BlockDown;
+  if (rows && count > 0 && (copyMode == TRangeCopyMode::CopyNone || copyMode == TRangeCopyMode::CopyFormatsOnly)) {
+    const TXlsCellRange block = WidenedForMode(NormalizedZeroBased(sourceRange), mode);
+    const int64_t last = int64_t(destRow - 1) + int64_t(block.RowCount()) * count - 1;
+    FillCalculatedColumns(activeSheet_, TXlsCellRange::Create(destRow - 1, block.Left,
+                                                              int32_t(std::min<int64_t>(last, TCellList::MaxRow)),
+                                                              block.Right));
+  }
   FinishTableEdits(activeSheet_);
 }
 

@@ -19,6 +19,8 @@
 // table part or of the sheets.
 
 #include "Core/cells/CellValue.h"
+#include "Core/base/VexiloException.h"
+#include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/LookupCache.h"
 #include "Core/formula/TableReferences.h"
 #include "Core/formula/tokens/KeptTextToken.h"
@@ -33,6 +35,7 @@
 #include "XlsAdapter/sheets/SheetTables.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/XlsxSharedFormulas.h"
 #include "XlsAdapter/xlsx/XlsxTables.h"
 
 namespace Vexilo {
@@ -122,6 +125,24 @@ const TPackageTableCache& TXlsFile::CurrentTables() {
   if (!tables_) tables_ = std::make_unique<TPackageTableCache>();
   tables_->Refresh(*workbook_);
   return *tables_;
+}
+
+void TXlsFile::ReadTableFormulas() {
+  // A formula naming a table is read once, with the cells, as every other formula is; it is read
+  // again only when a table, a sheet or a defined name changes.
+  if (CurrentTables().EvaluationTables().empty()) return;
+  for (int32_t s = 0; s < workbook_->SheetCount(); ++s) {
+    const TCellList& cells = workbook_->Sheets[s]->Cells;
+    for (int32_t row = 0; row < cells.RowCount(); ++row)
+      for (int32_t i = 0; i < cells.CellCount(row); ++i) {
+        const TCell& cell = cells.CellAt(row, i);
+        auto* formula = cell.Kind == TCellKind::Record ? dynamic_cast<TFormulaRecord*>(cell.Payload.Record) : nullptr;
+        // Shared tokens are read for each cell they stand in when it is calculated.
+        if (formula == nullptr || formula->ArrayRecord() != nullptr || formula->SharesTokens()) continue;
+        if (TKeptTextToken* kept = AsKeptTextFormula(formula->MutableTokens()))
+          kept->ReadForCell(*this, s + 1, row, cell.Col);
+      }
+  }
 }
 
 uint64_t TXlsFile::EvaluationTablesVersion() {
@@ -230,6 +251,51 @@ void TXlsFile::KeepTableColumnName(int32_t sheet, int32_t row, int32_t col) {
     });
     return;
   }
+}
+
+void TXlsFile::FillCalculatedColumns(int32_t sheet, const TXlsCellRange& inserted) {
+  TSheet& section = SheetAt(sheet);
+  TCellList& cells = section.Cells;
+  for (int32_t t = 0; t < section.Tables.Count(); ++t) {
+    const TSheetTable& table = section.Tables[t];
+    // Rows inserted above the table moved it: only rows that are now its data rows are new in it.
+    const int32_t first = std::max(inserted.Top, table.FirstDataRow());
+    const int32_t last = std::min(inserted.Bottom, table.LastDataRow());
+    for (size_t c = 0; c < table.Columns.size() && first <= last; ++c) {
+      const TSheetTableColumn& column = table.Columns[c];
+      const int32_t col = table.Range.Left + int32_t(c);
+      // An array formula over a column is none Excel fills row by row.
+      if (column.CalculatedFormula.empty() || column.CalculatedArray || !inserted.ContainsCol(col)) continue;
+      // The column's formula is the first data row's: references to cells outside the table keep
+      // their distance from the row, as a fill down keeps it.
+      std::unique_ptr<TParsedTokenList> base;
+      bool kept = false;
+      try {
+        TFormulaConvertTextToInternal parser(this, sheet, u"=" + column.CalculatedFormula);
+        parser.SetExternalNameMode();
+        parser.SetRelativeMode(true);
+        parser.SetBaseCell(table.FirstDataRow(), col);
+        parser.SetTableReferences(true);
+        parser.Parse();
+        kept = parser.MetTableReference;
+        if (!kept) base = parser.GetParsedTokens();
+      } catch (const EVexiloException&) {
+        kept = true;  // a text the engine cannot read stays as the column holds it
+      }
+      for (int32_t row = first; row <= last; ++row) {
+        std::unique_ptr<TParsedTokenList> tokens;
+        try {
+          tokens = kept ? KeptTextFormula(column.CalculatedFormula) : RelativeTokensAtCell(*base, row, col, nullptr);
+        } catch (const EVexiloException&) {
+          break;  // a reference with no place in this row (a relative one to another sheet): left empty
+        }
+        auto record = std::make_unique<TFormulaRecord>(row, col, std::move(tokens), TSingleFormulaValue());
+        record->ClearCalculated();
+        cells.SetCellRecord(row, col, std::move(record), cells.GetXF(row, col));
+      }
+    }
+  }
+  SetInvalidateFormulas(true);
 }
 
 void TXlsFile::FinishTableEdits(int32_t sheet) {

@@ -323,7 +323,10 @@ std::u16string_view TFormulaRecord::Damage() const { return extras_ ? std::u16st
 bool TFormulaRecord::PointsToMaster(int32_t& row, int32_t& col) const {
   if (hasTokens_) {
     if (tokens_.Count() != 1) return false;
-    const auto* pointer = dynamic_cast<const TExp_Token*>(&tokens_.GetToken(0));
+    // Asked of every formula of one token at each calculation: a failed cast costs, the id does not.
+    const TBaseParsedToken& token = tokens_.GetToken(0);
+    if (token.GetTokenId() != TExp_Token::kTokenId) return false;
+    const auto* pointer = dynamic_cast<const TExp_Token*>(&token);
     if (pointer == nullptr) return false;
     row = pointer->Row;
     col = pointer->Col;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/base/Utf.h"
@@ -149,6 +150,13 @@ class TableEdits : public ::testing::Test {
     book->Open(FromUtf8(source_));
     book->SetActiveSheet(1);
     return book;
+  }
+  // The workbook saved as a package and as a .xls named stem in the test's folder: their paths.
+  std::pair<std::string, std::string> SaveBoth(TXlsFile& book, const std::string& stem) {
+    const std::string package = folder_.File(stem + ".xlsx"), binary = folder_.File(stem + ".xls");
+    book.Save(FromUtf8(package));
+    book.Save(FromUtf8(binary));
+    return {package, binary};
   }
   TTempFolder folder_;
   std::string source_;
@@ -401,6 +409,103 @@ TEST_F(TableEdits, RowsThroughARealTable) {
   TXlsFile reopened(true);
   reopened.Open(FromUtf8(shrunk));
   EXPECT_EQ(ages(reopened, 14), "90 60 61 57 69 82 89 99 53 ");
+}
+
+// An empty row inserted inside a table is a new row of its calculated columns, as Excel fills it:
+// each takes its column's formula, a reference outside the table as far from the row as from the
+// first data row; a copied row keeps what it copied. Sales's Tax is Excel's "[@Amount]*0.1"; its
+// Note column is given "$B2*2" here to show the move of a plain reference.
+TEST_F(TableEdits, EmptyRowsInsertedInsideTakeTheCalculatedColumns) {
+  using enum TVxlInsertMode;
+  const auto rows = [](int32_t first, int32_t last, int32_t lastCol = 1) {
+    return TXlsCellRange::Create(first, 1, last, lastCol);
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(TXlsFile&)> Edit;
+    const char* Saved;   // openpyxl: the table's ref, C3 and D3 of the package saved
+    const char* Binary;  // xlrd: C3 and D3 of the .xls saved
+  } cases[] = {
+      {"a whole row", [&](TXlsFile& b) { b.InsertAndCopyRange(rows(3, 3), 3, 1, 1, WholeRowsDown, TRangeCopyMode::CopyNone); },
+       "A1:D7 =Sales[[#This Row],[Amount]]*0.1 =$B3*2", "5.0 100.0"},
+      {"the table's cells of a row",
+       [&](TXlsFile& b) { b.InsertAndCopyRange(rows(3, 3, 4), 3, 1, 1, BlockDown, TRangeCopyMode::CopyNone); },
+       "A1:D7 =Sales[[#This Row],[Amount]]*0.1 =$B3*2", "5.0 100.0"},
+      {"two rows with formats only",
+       [&](TXlsFile& b) { b.InsertAndCopyRange(rows(3, 4), 3, 1, 1, WholeRowsDown, TRangeCopyMode::CopyFormatsOnly); },
+       "A1:D8 =Sales[[#This Row],[Amount]]*0.1 =$B3*2", "5.0 100.0"},
+      {"a copy of a data row",
+       [&](TXlsFile& b) { b.InsertAndCopyRange(rows(5, 5), 3, 1, 1, WholeRowsDown, TRangeCopyMode::CopyAll); },
+       "A1:D7 =Sales[[#This Row],[Amount]]*0.1 nd", "5.0 nd"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::unique_ptr<TXlsFile> opened = OpenSales();
+    TXlsFile& book = *opened;
+    book.Workbook().Sheets[0]->Tables[0].Columns[3].CalculatedFormula = u"$B2*2";
+    c.Edit(book);
+    book.SetCellValue(3, 2, TCellValue::CreateNumber(50), -1);
+    book.Recalc(true);
+    int32_t xf = 0;
+    EXPECT_EQ(ResultText(book.GetCellValue(3, 3, xf)), "5");
+    const auto [package, binary] = SaveBoth(book, "filled");
+    EXPECT_EQ(RunPython(package,
+                        "import openpyxl\n"
+                        "s = openpyxl.load_workbook(sys.argv[1])['Data']\n"
+                        "print(s.tables['Sales'].ref, s['C3'].value, s['D3'].value)\n"),
+              std::string(c.Saved) + "\n");
+    EXPECT_EQ(RunPython(binary,
+                        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Data')\n"
+                        "print(s.cell(2, 2).value, s.cell(2, 3).value)\n"),
+              std::string(c.Binary) + "\n");
+    // The engine reads the package's formulas back with the same results.
+    TXlsFile reopened(true);
+    reopened.Open(FromUtf8(package));
+    reopened.Recalc(true);
+    EXPECT_EQ(ResultText(reopened.GetCellValue(3, 3, xf)), "5");
+    EXPECT_EQ(ResultText(reopened.GetCellValue(2, 3, xf)), "1");
+  }
+}
+
+// Excel 2013's MyTable1 (tdf131424.xlsx): an empty whole row inserted among its data rows gets the
+// calculated column Summing's formula, which adds the new row's two cells; the rows below keep
+// Excel's results (58, 81, 104 in C4:C6).
+TEST_F(TableEdits, AnEmptyRowInsertedInsideARealTable) {
+  TXlsFile book(true);
+  book.Open(FromUtf8(std::string(VEXILO_FIXTURES_DIR) + "/real/libreoffice/tdf131424.xlsx"));
+  book.InsertAndCopyRange(TXlsCellRange::Create(3, 1, 3, 1), 3, 1, 1, TVxlInsertMode::WholeRowsDown,
+                          TRangeCopyMode::CopyNone);
+  const std::u16string summing =
+      u"=MyTable1[[#This Row],[This is the first column]]+MyTable1[[#This Row],[This is the,second column]]";
+  int32_t xf = 0;
+  EXPECT_EQ(book.GetCellValue(3, 3, xf).AsFormula().Text, summing);
+  book.SetCellValue(3, 1, TCellValue::CreateNumber(3), -1);
+  book.SetCellValue(3, 2, TCellValue::CreateNumber(4), -1);
+  const auto results = [&](TXlsFile& file) {
+    file.Recalc(true);
+    std::string text;
+    for (int32_t row = 2; row <= 6; ++row) text += ResultText(file.GetCellValue(row, 3, xf)) + " ";
+    return text;
+  };
+  EXPECT_EQ(results(book), "35 7 58 81 104 ");
+  const auto [package, binary] = SaveBoth(book, "row");
+  EXPECT_EQ(RunPython(package,
+                      "import openpyxl\n"
+                      "s = openpyxl.load_workbook(sys.argv[1]).active\n"
+                      "print(s.tables['MyTable1'].ref, s['C3'].value)\n"),
+            "A1:C6 " + ToUtf8(summing) + "\n");
+  EXPECT_EQ(RunPython(binary,
+                      "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                      "print([s.cell(r, 2).value for r in range(1, 6)])\n"),
+            "[35.0, 7.0, 58.0, 81.0, 104.0]\n");
+  for (const std::string& path : {package, binary}) {
+    TXlsFile reopened(true);
+    reopened.Open(FromUtf8(path));
+    EXPECT_EQ(results(reopened), "35 7 58 81 104 ") << path;
+  }
+  TXlsFile binaryBook(true);
+  binaryBook.Open(FromUtf8(binary));
+  EXPECT_EQ(binaryBook.GetCellValue(3, 3, xf).AsFormula().Text, u"=$A3+$B3");
 }
 
 // The model's tables of the sheet agree with its cells: as many columns as the range has, the

@@ -23,9 +23,11 @@ class TCellPointerToken : public TIgnoreInCalcToken {
 // ptgExp: the cell belongs to the array or shared formula whose master cell is (Row, Col).
 class TExp_Token : public TCellPointerToken {
  public:
+  static constexpr int32_t kTokenId = 0x01;
+
   using TCellPointerToken::TCellPointerToken;
   TTokenPtr Clone() const override { return TTokenPtr(new TExp_Token(Row, Col)); }
-  int32_t GetTokenId() const override { return 0x01; }
+  int32_t GetTokenId() const override { return kTokenId; }
 };
 
 }  // namespace Vexilo

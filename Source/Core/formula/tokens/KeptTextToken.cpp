@@ -59,13 +59,7 @@ bool TKeptTextToken::EvaluateTableFormula(TParsedTokenList& list, TWorkbookInfo&
   const uint64_t version = info.Workbook->EvaluationTablesVersion();
   const bool current = read_ && version != 0 && read_->Version == version && read_->OfName == ofName &&
                        (ofName || (read_->Sheet == info.Sheet && read_->Row == row && read_->Col == col));
-  if (!current) {
-    std::shared_ptr<TParsedTokenList> tokens = info.Workbook->TableFormulaTokens(text_, info.Sheet, row, col, ofName);
-    // Reading may add what the text names to the workbook (a defined name it uses before it is
-    // defined): the version is taken after it.
-    read_ = std::make_unique<TReadTokens>(
-        TReadTokens{std::move(tokens), info.Workbook->EvaluationTablesVersion(), info.Sheet, row, col, ofName});
-  }
+  if (!current) Read(*info.Workbook, info.Sheet, row, col, ofName);
   // An evaluation of the same text may run further out, halfway through the tokens (a defined
   // name's, for another cell): it keeps them and their walk position.
   const std::shared_ptr<TParsedTokenList> formula = read_->Tokens;
@@ -87,6 +81,18 @@ bool TKeptTextToken::EvaluateTableFormula(TParsedTokenList& list, TWorkbookInfo&
   if (aggregate != nullptr) formula->EvaluateWithAggregate(place, aggregate, calcState, options, result);
   else formula->EvaluateRef(place, calcState, options, result);
   return true;
+}
+
+void TKeptTextToken::Read(IEvaluationWorkbook& workbook, int32_t sheet, int32_t row, int32_t col, bool ofName) {
+  std::shared_ptr<TParsedTokenList> tokens = workbook.TableFormulaTokens(text_, sheet, row, col, ofName);
+  // Reading may add what the text names to the workbook (a defined name it uses before it is
+  // defined): the version is taken after it.
+  read_ = std::make_unique<TReadTokens>(
+      TReadTokens{std::move(tokens), workbook.EvaluationTablesVersion(), sheet, row, col, ofName});
+}
+
+void TKeptTextToken::ReadForCell(IEvaluationWorkbook& workbook, int32_t sheet, int32_t row, int32_t col) {
+  if (workbook.EvaluationTablesVersion() != 0) Read(workbook, sheet, row, col, false);
 }
 
 void TKeptTextToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate,
@@ -113,6 +119,10 @@ const TKeptTextToken* AsKeptTextFormula(const TParsedTokenList* tokens) {
   if (tokens == nullptr || tokens->Count() != 1) return nullptr;
   const TBaseParsedToken& token = tokens->GetToken(0);
   return token.GetBaseTokenId() == TKeptTextToken::kTokenId ? dynamic_cast<const TKeptTextToken*>(&token) : nullptr;
+}
+
+TKeptTextToken* AsKeptTextFormula(TParsedTokenList* tokens) {
+  return const_cast<TKeptTextToken*>(AsKeptTextFormula(static_cast<const TParsedTokenList*>(tokens)));
 }
 
 }  // namespace Vexilo

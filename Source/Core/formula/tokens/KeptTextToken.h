@@ -18,6 +18,8 @@
 
 namespace Vexilo {
 
+class IEvaluationWorkbook;
+
 class TKeptTextToken : public TBaseParsedToken {
  public:
   // The id ptgList has in newer binary formats, where table references are stored; no BIFF8 token.
@@ -38,6 +40,10 @@ class TKeptTextToken : public TBaseParsedToken {
   // The text calls the function of that name (upper case), outside its string literals and quoted
   // sheet names.
   bool CallsFunction(std::u16string_view name) const;
+  // Reads the tokens of a cell's formula for the cell (1-based sheet, 0-based row and column), as
+  // its first evaluation there would: a workbook opened reads them with its cells, so that its
+  // first calculation finds them read.
+  void ReadForCell(IEvaluationWorkbook& workbook, int32_t sheet, int32_t row, int32_t col);
 
  private:
   // Evaluates the text as the formula of the cells its table references denote, with the aggregate
@@ -54,6 +60,9 @@ class TKeptTextToken : public TBaseParsedToken {
     int32_t Sheet = 0, Row = 0, Col = 0;
     bool OfName = false;
   };
+  // Reads the tokens for the place.
+  void Read(IEvaluationWorkbook& workbook, int32_t sheet, int32_t row, int32_t col, bool ofName);
+
   std::unique_ptr<TReadTokens> read_;
 };
 
@@ -61,5 +70,6 @@ class TKeptTextToken : public TBaseParsedToken {
 std::unique_ptr<TParsedTokenList> KeptTextFormula(std::u16string text);
 // The kept text token of such a list; nullptr for any other list (or none).
 const TKeptTextToken* AsKeptTextFormula(const TParsedTokenList* tokens);
+TKeptTextToken* AsKeptTextFormula(TParsedTokenList* tokens);
 
 }  // namespace Vexilo
