@@ -131,7 +131,8 @@ inline bool SameCell(TXlsFile& book, int32_t sheet, int32_t row, int32_t col, co
   if (!again.IsFormula()) return losses.FormulasAsValues && SameResult(model.Result, again.ToSingleFormulaValue(), losses);
   if (!SameResult(model.Result, again.Result, losses)) return false;
   if (model.Text.Value == again.Text.Value) return true;
-  if (format == TFileFormats::Xls && !FindTableReferences(model.Text.Value).empty()) {
+  if (format == TFileFormats::Xls) {
+    // Empty for a formula naming no table, bracketed or alone.
     const std::u16string ranges = TableFormulaAsRanges(book, model.Text.Value, sheet, row, col);
     if (!ranges.empty()) return ranges == again.Text.Value;
   }

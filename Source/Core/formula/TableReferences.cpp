@@ -241,6 +241,44 @@ std::vector<TTableReference> FindTableReferences(std::u16string_view text) {
   return references;
 }
 
+std::vector<TTableReference> FindTableNamesAlone(std::u16string_view text,
+                                                 const std::function<bool(std::u16string_view)>& isTable) {
+  std::vector<TTableReference> names;
+  const std::vector<TTableReference> bracketed = FindTableReferences(text);
+  size_t next = 0;  // the first bracketed reference not passed yet
+  const int32_t length = int32_t(text.size());
+  int32_t p = 0;
+  while (p < length) {
+    if (next < bracketed.size() && p >= bracketed[next].Start) {
+      p = std::max(p, bracketed[next++].End);
+      continue;
+    }
+    const char16_t c = text[size_t(p)];
+    if (c == u'"' || c == u'\'') {
+      SkipQuoted(text, p);
+      continue;
+    }
+    if (!IsTableNameChar(c)) {
+      ++p;
+      continue;
+    }
+    const int32_t start = p;
+    while (p < length && IsTableNameChar(text[size_t(p)])) ++p;
+    const char16_t before = start > 0 ? text[size_t(start) - 1] : u' ';
+    const char16_t after = p < length ? text[size_t(p)] : u' ';
+    const std::u16string_view name = text.substr(size_t(start), size_t(p - start));
+    if (before == u'!' || before == u']' || after == u'(' || after == u'[' || after == u'!' || IsDigitChar(name[0]) ||
+        !isTable(name))
+      continue;
+    TTableReference reference;
+    reference.Start = start;
+    reference.End = p;
+    reference.Table = std::u16string(name);
+    names.push_back(std::move(reference));
+  }
+  return names;
+}
+
 std::optional<TTableReference> ReadTableReference(std::u16string_view text, int32_t nameStart, int32_t open) {
   TTableReference reference;
   reference.Start = nameStart;

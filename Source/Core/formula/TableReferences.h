@@ -9,6 +9,7 @@
 // writes the range such a reference denotes.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,13 @@ struct TTableReference {
 // names and book indexes ("[1]Sheet1!A1") is none. A reference qualified by a book or sheet
 // ("Book.xlsx!Sales[Amount]") is left out: it names no table of this workbook.
 std::vector<TTableReference> FindTableReferences(std::u16string_view text);
+
+// Every table named alone in a formula text ("ROWS(Sales)"), which means its data rows: a
+// reference with no rows and columns given whose [Start, End) is the name, in text order. A name is
+// a table's when isTable says so; names in string literals, quoted sheet names and the brackets of
+// a table reference are none, nor is one qualified by a book or sheet or followed by "(", "[" or "!".
+std::vector<TTableReference> FindTableNamesAlone(std::u16string_view text,
+                                                 const std::function<bool(std::u16string_view)>& isTable);
 
 // The reference whose bracketed list opens at open (the "["), named by the text from nameStart to
 // there (empty: the table the formula stands in); its End is after its last "]". Nothing when the

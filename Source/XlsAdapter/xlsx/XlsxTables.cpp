@@ -436,7 +436,16 @@ std::optional<std::u16string> RangeText(const TTableReference& reference, const 
 std::optional<std::u16string> TableReferencesAsRanges(std::u16string_view text, const std::vector<TPackageTable>& tables,
                                                       const std::vector<std::u16string>& sheetNames, int32_t sheet,
                                                       int32_t row, int32_t col) {
-  const std::vector<TTableReference> references = FindTableReferences(text);
+  std::vector<TTableReference> references = FindTableReferences(text);
+  // A table's name alone stands for its data rows.
+  std::vector<TTableReference> alone = FindTableNamesAlone(text, [&](std::u16string_view name) {
+    return std::any_of(tables.begin(), tables.end(), [&](const TPackageTable& t) { return SameTableName(t.Name, name); });
+  });
+  if (!alone.empty()) {
+    references.insert(references.end(), std::make_move_iterator(alone.begin()), std::make_move_iterator(alone.end()));
+    std::sort(references.begin(), references.end(),
+              [](const TTableReference& a, const TTableReference& b) { return a.Start < b.Start; });
+  }
   if (references.empty()) return std::nullopt;
   std::u16string result;
   int32_t copied = 0;

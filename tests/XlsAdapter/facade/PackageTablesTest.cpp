@@ -562,6 +562,26 @@ TEST_F(PackageTables, TypedAndEvaluatedFormulasNamingTablesCalculate) {
   int32_t xf = 0;
   EXPECT_EQ(reopened.GetCellValue(1, 10, xf).Result, Number(3));
   EXPECT_EQ(reopened.GetCellValue(3, 11, xf).Result, Number(40));
+
+  // A .xls save writes a table's name alone as its data rows, as it writes the bracketed references:
+  // only the formulas whose references denote no cells (the typed J5, J6, K9 and the file's E6) are
+  // written with #N/A and reported.
+  const std::string binary = folder_.File("typed.xls");
+  std::string lost;
+  for (const std::string& place : PlacesOfReplacedTokens(book, binary)) lost += place.substr(place.rfind('!') + 1) + " ";
+  EXPECT_EQ(lost, "J5 E6 J6 K9 ");
+  EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Data')\n"
+                              "print(s.cell_value(0, 9), s.cell_value(1, 9))"),
+            "3.0 20.0\n");
+  TXlsFile binaryBook(true);
+  binaryBook.Open(FromUtf8(binary));
+  binaryBook.SetActiveSheet(1);
+  EXPECT_EQ(binaryBook.GetCellValue(1, 10, xf).AsFormula().Text, u"=ROWS($A$2:$C$4)");
+  EXPECT_EQ(binaryBook.GetCellValue(2, 10, xf).AsFormula().Text, u"=VLOOKUP(\"b\",$A$2:$C$4,2,FALSE)");
+  binaryBook.RecalcForced();
+  binaryBook.SetActiveSheet(1);
+  EXPECT_EQ(binaryBook.GetCellValue(1, 10, xf).Result, Number(3));
+  EXPECT_EQ(binaryBook.GetCellValue(2, 10, xf).Result, Number(20));
 }
 
 // SUBTOTAL and AGGREGATE leave out the rows a table's own filter hides as they leave out those the
