@@ -96,7 +96,7 @@ class TXlsFormulaTokensReplaced : public TVexiloErrorInfo {
         Range(std::move(range)) {}
   std::u16string Where;  // the formula's place: a cell (A1), a name, or the kind of rule
   int32_t Count;
-  std::u16string SheetName;  // the sheet of the cell or rule; empty for a name of the workbook
+  std::u16string SheetName;  // the sheet of the cell or rule; empty for a defined name
   std::u16string Range;      // a rule's first range (A1:B2), when the rule is known
 };
 

@@ -217,6 +217,7 @@ void TWorkbook::SaveToStream(IDataStream& stream, TSaveData& saveData) {
   saveData.Sheet = nullptr;
   if (!saveData.Workbook) saveData.Workbook = globals_.get();
   ReportTextsCutOnSave(*this);
+  ReportRichValuesLeftOut(*this);
   globals_->SaveToStream(stream, &saveData);
   for (int32_t i = 0; i < Sheets.Count(); ++i) {
     saveData.Sheet = Sheets[i];

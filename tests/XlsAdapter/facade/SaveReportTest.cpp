@@ -43,8 +43,8 @@ using testing::ZipOf;
 // For each line "source<TAB>saved" of the list in argv[1]: "n worksheet NAME" for each worksheet of
 // the source, then "n NAME kind lost" for each kind the saved file holds fewer of on that sheet (n
 // the line's number). Kinds: shapes (drawing shapes, connectors, text boxes and VML lines), charts,
-// pictures, controls (form controls but the drop-down arrows of filters), rules (conditional
-// formats) and validations. Only worksheets are counted: a chart sheet is its chart.
+// pictures (of drawings, and in cells), controls (form controls but the drop-down arrows of
+// filters), rules (conditional formats) and validations. Only worksheets are counted: a chart sheet is its chart.
 const std::string kCounts = testing::kXlsRecordsImport + R"py(import posixpath, re, zipfile
 import xml.etree.ElementTree as ET
 
@@ -136,6 +136,8 @@ def xlsx_counts(path):
         text = z.read(part).decode('utf-8')
         c['rules'] = len(re.findall(r'<(?:x14:)?cfRule[ >]', text))
         c['validations'] = len(re.findall(r'<(?:x14:)?dataValidation[ >]', text))
+        # A picture in a cell: the cell names its rich value by vm.
+        c['pictures'] = len(re.findall(r'<c [^>]*\bvm="', text))
         for i, k, t in rels(z, part):
             if k == 'drawing' and t in z.namelist():
                 drawing_counts(z.read(t), c)
@@ -456,6 +458,35 @@ TEST(SaveReport, RuleTableReferencesBecomeRangesAndCutBoxesAreReported) {
     EXPECT_EQ(RunPython(saved, kRuleTokensAndBoxes), c.Tokens + boxes);
     EXPECT_EQ(Losses(book), c.Losses);
   }
+}
+
+// A picture in a cell as Excel writes it (xlsxwriter's embed_image01.xlsx: A1 holds #VALUE! with
+// vm="1", the picture in the rich value parts the cell metadata names): a package save keeps the
+// cell's vm beside the kept parts, so the picture stays in its cell, and a cell given a new value
+// loses it; a .xls has no place for it: the save reports the cell, which keeps #VALUE!.
+TEST(SaveReport, APictureInACellStaysInAPackageAndIsReportedInABinaryFile) {
+  TTempFolder folder;
+  const std::string cellAndParts =
+      "import sys, re, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "print(re.findall(r'<c r=\"A1\"[^>]*>', z.read('xl/worksheets/sheet1.xml').decode()),\n"
+      "      sorted(n for n in z.namelist() if 'metadata' in n or 'rdrichvalue.xml' in n))\n";
+  const std::string parts = "['xl/metadata.xml', 'xl/richData/rdrichvalue.xml']\n";
+  TXlsFile book(true);
+  book.Open(FromUtf8(RealFixture("xlsxwriter/embed_image01.xlsx")));
+  const std::string kept = folder.File("kept.xlsx"), binary = folder.File("cell.xls");
+  book.Save(FromUtf8(kept));
+  EXPECT_EQ(Losses(book), std::vector<std::string>{});
+  EXPECT_EQ(RunPython(kept, cellAndParts), "['<c r=\"A1\" vm=\"1\" t=\"e\">'] " + parts);
+  book.Save(FromUtf8(binary));
+  EXPECT_EQ(Losses(book), std::vector<std::string>{"280 Sheet1 A1"});
+  EXPECT_EQ(RunPython(binary, "c = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).cell(0, 0)\n"
+                              "print(c.ctype, xlrd.error_text_from_code[c.value])"),
+            "5 #VALUE!\n");
+  book.SetCellValue(1, 1, TCellValue::CreateNumber(7), -1);
+  const std::string replaced = folder.File("replaced.xlsx");
+  book.Save(FromUtf8(replaced));
+  EXPECT_EQ(RunPython(replaced, cellAndParts), "['<c r=\"A1\">'] " + parts);
 }
 
 // The anchors of a sheet's drawing in a saved .xls, one line each: the first column and its offset,
