@@ -87,31 +87,40 @@ class TXlsxMissingPartError : public TVexiloErrorInfo {
 // A formula saved to a binary file held tokens its record cannot store: they were written as #N/A.
 class TXlsFormulaTokensReplaced : public TVexiloErrorInfo {
  public:
-  TXlsFormulaTokensReplaced(std::u16string message, std::u16string where, int32_t count)
+  TXlsFormulaTokensReplaced(std::u16string message, std::u16string where, int32_t count,
+                            std::u16string sheetName = {}, std::u16string range = {})
       : TVexiloErrorInfo(VexiloError::XlsFormulaTokensReplaced, std::move(message)),
         Where(std::move(where)),
-        Count(count) {}
-  std::u16string Where;  // the formula's place: a cell, a name or a rule
+        Count(count),
+        SheetName(std::move(sheetName)),
+        Range(std::move(range)) {}
+  std::u16string Where;  // the formula's place: a cell (A1), a name, or the kind of rule
   int32_t Count;
+  std::u16string SheetName;  // the sheet of the cell or rule; empty for a defined name
+  std::u16string Range;      // a rule's first range (A1:B2), when the rule is known
 };
 
 // A text longer than a cell of the file format holds (read from a file that held it) was cut to the
-// limit on save.
+// limit on save: one report for each cell that shows it (a text no cell shows names no sheet or cell).
 class TStringCutOnSave : public TVexiloErrorInfo {
  public:
-  TStringCutOnSave(std::u16string message, int32_t length)
-      : TVexiloErrorInfo(VexiloError::StringCutOnSave, std::move(message)), Length(length) {}
-  int32_t Length;  // the text's length before the cut
+  TStringCutOnSave(std::u16string message, std::u16string sheetName, std::u16string cell, int32_t length)
+      : TVexiloErrorInfo(VexiloError::StringCutOnSave, std::move(message)), SheetName(std::move(sheetName)),
+        Cell(std::move(cell)), Length(length) {}
+  std::u16string SheetName;
+  std::u16string Cell;  // as A1
+  int32_t Length;       // the text's length before the cut
 };
 
 // A save left out a validation rule the file format cannot hold: in a .xls a formula text too long,
 // in a package a formula with no text there (a reference into another workbook, malformed tokens).
 class TXlsValidationLeftOut : public TVexiloErrorInfo {
  public:
-  TXlsValidationLeftOut(std::u16string message, std::u16string where)
-      : TVexiloErrorInfo(VexiloError::XlsValidationLeftOut, std::move(message)), Where(std::move(where)) {}
-  std::u16string Where;  // the top-left cell of the rule's first range
-  std::u16string SheetName;  // the rule's sheet, when the report knows it
+  TXlsValidationLeftOut(std::u16string message, std::u16string where, std::u16string sheetName = {})
+      : TVexiloErrorInfo(VexiloError::XlsValidationLeftOut, std::move(message)), Where(std::move(where)),
+        SheetName(std::move(sheetName)) {}
+  std::u16string Where;      // the top-left cell of the rule's first range
+  std::u16string SheetName;  // the rule's sheet
 };
 
 // A sheet of a binary file's sheet list whose records could not be found: it was left out.

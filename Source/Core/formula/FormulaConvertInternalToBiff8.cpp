@@ -436,7 +436,7 @@ TBiff8FormulaBytes ConvertTokensToBiff8(const INameRecordList* names, TParsedTok
   return writer.Write();
 }
 
-void ReportReplacedTokens(const TBiff8FormulaBytes& written, std::u16string_view where) {
+void ReportReplacedTokens(const TBiff8FormulaBytes& written, std::u16string_view where, std::u16string_view range) {
   if (written.ReplacedTokens == 0) return;
   // A formula kept as its text holds a table reference no range was found for: a binary file has
   // no token for one.
@@ -445,7 +445,8 @@ void ReportReplacedTokens(const TBiff8FormulaBytes& written, std::u16string_view
           ? u"A table reference with no range a .xls file can hold could not be written: #N/A stands in its place."
           : GetXlsErrorMessage(XlsErr::FormulaTokenNotSupported, {written.FirstReplacedTokenId});
   ReportLeftOut(std::make_unique<TXlsFormulaTokensReplaced>(std::move(message), std::u16string(where),
-                                                            written.ReplacedTokens));
+                                                            written.ReplacedTokens, SavingSheetName(),
+                                                            std::u16string(range)));
 }
 
 }  // namespace Vexilo

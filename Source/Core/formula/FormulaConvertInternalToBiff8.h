@@ -29,9 +29,11 @@ struct TBiff8FormulaBytes {
 // name index 0: only the size is wanted). The list's position is changed.
 TBiff8FormulaBytes ConvertTokensToBiff8(const INameRecordList* names, TParsedTokenList& tokens, TFormulaKind kind);
 
-// Tells the error trace that a formula written to where (a cell, a name, a rule) lost tokens its
-// record cannot hold; nothing when none was replaced.
-void ReportReplacedTokens(const TBiff8FormulaBytes& written, std::u16string_view where);
+// Tells the save's report that a formula written to where (a cell, a name, a kind of rule; range the
+// rule's first range) lost tokens its record cannot hold, on the sheet being saved; nothing when none
+// was replaced.
+void ReportReplacedTokens(const TBiff8FormulaBytes& written, std::u16string_view where,
+                          std::u16string_view range = {});
 
 // Whether a formula of the kind may hold a token of that base id.
 bool IsTokenAllowedInKind(int32_t baseId, TFormulaKind kind);

@@ -644,6 +644,19 @@ std::vector<IPackageChart*> TDrawing::PackageCharts() const {
   return charts;
 }
 
+std::vector<std::u16string> TDrawing::PackageChartLabels() const {
+  std::vector<std::u16string> labels;
+  const TEscherObjCache* objects = cache_->ObjCache.get();
+  for (int32_t i = 0; objects && i < objects->Count(); ++i) {
+    const TEscherClientDataRecord* data = objects->GetItem(i);
+    const auto* obj = dynamic_cast<const TMsObj*>(data->ClientData());
+    if (!obj || !obj->GetPackageChart()) continue;
+    const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(data->Parent);
+    labels.push_back(shape ? shape->Label() : u"a shape");
+  }
+  return labels;
+}
+
 bool TDrawing::AnyClientData(bool (*test)(const TBaseClientData&)) const {
   const TEscherObjCache& objects = *cache_->ObjCache;
   for (int32_t i = 0; i < objects.Count(); ++i)

@@ -378,6 +378,8 @@ class TDrawing {
   std::vector<IEmbeddedChart*> Charts() const;
   // The chart parts the chart objects read from a package show, in the order of the objects' data.
   std::vector<IPackageChart*> PackageCharts() const;
+  // The same objects as a report names them (TEscherSpContainerRecord::Label).
+  std::vector<std::u16string> PackageChartLabels() const;
 
   // Any client data for which the test holds.
   bool AnyClientData(bool (*test)(const TBaseClientData&)) const;

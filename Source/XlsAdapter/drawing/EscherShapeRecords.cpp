@@ -5,6 +5,7 @@
 
 #include "Core/drawing/ClientAnchor.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/text/NumberHelpers.h"
 #include "XlsAdapter/drawing/ClientData.h"
 #include "XlsAdapter/drawing/EscherCaches.h"
 #include "XlsAdapter/drawing/EscherDggRecord.h"
@@ -83,6 +84,13 @@ bool TEscherSpContainerRecord::LeftOutOfBinary() const {
 }
 
 int32_t TEscherSpContainerRecord::GetAnchorRow() const { return ClientAnchor ? ClientAnchor->GetRow1() : 0; }
+
+std::u16string TEscherSpContainerRecord::Label() const {
+  std::u16string name = OPT ? OPT->GetShapeName() : std::u16string();
+  if (!name.empty()) return name;
+  const int64_t id = OPT ? OPT->GetShapeId() : -1;
+  return id < 0 ? u"a shape" : u"shape " + IntToStrMode(id, 0);
+}
 
 // ---- groups ----------------------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "XlsAdapter/drawing/EscherRecord.h"
@@ -57,6 +58,9 @@ class TEscherSpContainerRecord final : public TEscherContainerRecord {
   bool LeftOutOfBinary() const override;
   // The top row of the shape's anchor, 0 without one.
   int32_t GetAnchorRow() const;
+  // The object as a report names it: its name, or its shape id ("shape 1025"), or "a shape" with
+  // neither.
+  std::u16string Label() const;
 
  private:
   TEscherSpContainerRecord(const TEscherSpContainerRecord& other);

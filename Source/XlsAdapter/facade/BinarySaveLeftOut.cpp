@@ -103,8 +103,8 @@ void LeaveOutCharts(const TSheet& sheet, const std::u16string& sheetName) {
       if (TypeEndsWith(relationship.Type, u"/chart"))
         ReportLeftOut(std::make_unique<TChartsLeftOut>(message, sheetName, 1, relationship.Target));
   }
-  for (size_t i = 0; i < sheet.Drawing.PackageCharts().size(); ++i)
-    ReportLeftOut(std::make_unique<TChartsLeftOut>(message, sheetName, 1));
+  for (std::u16string& chart : sheet.Drawing.PackageChartLabels())
+    ReportLeftOut(std::make_unique<TChartsLeftOut>(message, sheetName, 1, std::move(chart)));
 }
 
 }  // namespace
@@ -151,9 +151,11 @@ void TBinarySaveConversions::LeaveOutPackageParts() {
           std::move(pivot)));
     }
   }
-  // A binary file has no place for the package's thumbnail picture; no sheet holds it.
-  for (size_t i = 0; i < workbook.Globals().KeptParts.PackageParts.size(); ++i)
-    ReportObject(VexiloError::PicturesLeftOut, u"The package's thumbnail picture was left out of the save.", u"", {});
+  // A binary file has no place for the package's thumbnail picture. It belongs to the workbook, not
+  // to a sheet: the report names no sheet, and names the picture by its part.
+  for (const TKeptWorkbookRelation& related : workbook.Globals().KeptParts.PackageParts)
+    ReportObject(VexiloError::PicturesLeftOut, u"The package's thumbnail picture was left out of the save.", u"",
+                 related.Part ? related.Part->Name : u"thumbnail");
 }
 
 }  // namespace Vexilo

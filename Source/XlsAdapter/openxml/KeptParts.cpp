@@ -69,4 +69,11 @@ std::u16string TKeptPartStore::FreeName(const std::u16string& name) const {
   return free;
 }
 
+bool TKeptPartStore::KeepsCellMetadata() const {
+  constexpr std::u16string_view kEnd = u"/sheetMetadata";
+  for (const TKeptWorkbookRelation& related : OtherWorkbookParts)
+    if (related.Part && related.Type.size() >= kEnd.size() && related.Type.ends_with(kEnd)) return true;
+  return false;
+}
+
 }  // namespace Vexilo

@@ -172,6 +172,8 @@ class TKeptPartStore {
   std::vector<TKeptPart*> CustomData;  // custom data property parts, each with its data parts
   std::vector<TKeptPivotCache> PivotCaches;
   std::vector<TKeptWorkbookRelation> OtherWorkbookParts;
+  // Whether OtherWorkbookParts holds the cell metadata part that cells' value metadata (vm) index.
+  bool KeepsCellMetadata() const;
   // The parts the package itself relates to that the engine does not write (the thumbnail picture).
   std::vector<TKeptWorkbookRelation> PackageParts;
   // The relationships the workbook part's kept XML names, by the ids that XML holds.

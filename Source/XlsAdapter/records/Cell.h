@@ -29,7 +29,10 @@ struct TCell {
   uint16_t Col = 0;  // 0-based column, 0..16383
   TCellKind Kind = TCellKind::Empty;
   uint8_t Small = 0;
-  uint16_t Reserved = 0;
+  // A package cell's value metadata (its vm attribute, 1-based; 0 none): the rich value the cell
+  // shows, such as a picture in the cell. It stays with the cell's value and format, and a new value
+  // makes a cell without it.
+  uint16_t ValueMetadata = 0;
   union {
     double Number;
     TSSTEntry* Entry;

@@ -310,6 +310,11 @@ TCellRow& TCellList::EnsureRow(int32_t row) {
   return *slot;
 }
 
+void TCellList::SetLoadedValueMetadata(int32_t row, int32_t col, uint16_t index) {
+  if (InVirtualMode()) return;
+  if (TCell* cell = FindMutable(row, col)) cell->ValueMetadata = index;
+}
+
 TCell* TCellList::FindMutable(int32_t row, int32_t col) {
   if (row < 0 || row >= RowCount() || !rows_[size_t(row)]) return nullptr;
   TCellRow& r = *rows_[size_t(row)];

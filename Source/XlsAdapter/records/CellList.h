@@ -137,6 +137,9 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   // Places an entry a file reader built (the row takes over its string reference or record);
   // appended while loading, like the cells of LoadCellBody. The row and column must be in the sheet.
   void LoadCell(int32_t row, const TCell& cell) { PutLoadedCell(row, cell); }
+  // Gives the cell just loaded at row, col its value metadata (TCell::ValueMetadata); nothing in
+  // virtual mode, where the cells are not kept.
+  void SetLoadedValueMetadata(int32_t row, int32_t col, uint16_t index);
   // Virtual mode: while loading, cells (and ROW records) are handed to the sink instead of being
   // stored; nullptr stores them again.
   void SetVirtualSink(IVirtualCellSink* sink) { sink_ = sink; }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "Core/cells/CellAddress.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/RecordReader.h"
 
 namespace Vexilo {
@@ -40,6 +42,11 @@ void TExcelRange::Save(bool biff8Limits, std::span<uint8_t> bytes) const {
   PutUInt16At(bytes, 2, Biff8Row(R2, biff8Limits));
   PutUInt16At(bytes, 4, Biff8Col(C1, biff8Limits));
   PutUInt16At(bytes, 6, Biff8Col(C2, biff8Limits));
+}
+
+std::u16string TExcelRange::A1Text() const {
+  const std::u16string first = ColumnLetters(C1 + 1) + IntToString(R1 + 1);
+  return IsSingleCell() ? first : first + u":" + ColumnLetters(C2 + 1) + IntToString(R2 + 1);
 }
 
 }  // namespace Vexilo

@@ -444,7 +444,7 @@ void TFormulaRecord::SaveCell(IDataStream& stream, TSaveData* saveData, int32_t 
     ReportLeftOut(std::make_unique<TFormulasSavedAsValues>(
         extras_->Damage.empty() ? u"An array formula whose tokens the file could not read back was saved as its value."
                                 : u"A formula whose tokens were damaged in the file it was read from was saved as its value.",
-        u"",
+        SavingSheetName(),
         ColumnLetters(col + 1) + IntToString(row + 1), 1));
     return;
   }

@@ -6,8 +6,6 @@
 #include <functional>
 #include <stdexcept>
 
-#include "Core/base/SaveReport.h"
-#include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/CellValue.h"
 #include "Core/base/Utf.h"
 #include "Core/cells/RichString.h"
@@ -82,10 +80,9 @@ class TSSTWriter {
   int32_t Offset() const { return pos_; }
 
   void WriteEntry(const TSSTEntry& entry) {
-    // The table is measured first and then written: the cut is reported once, when it is written.
+    // The cells that show the text report the cut (ReportTextsCutOnSave).
     if (entry.Length() > size_t(kMaxStringLength)) {
-      const TExcelString value = entry.ToExcelString();
-      const TExcelString cut = stream_ ? CutTextForSave(value) : CutText(value);
+      const TExcelString cut = CutText(entry.ToExcelString());
       return WriteString(cut.Options, cut.Text.size(), [&](size_t i) { return cut.Text[i]; }, cut.RichRuns,
                          cut.FarEastData);
     }
@@ -198,12 +195,7 @@ constexpr size_t kArenaBlock = 64 * 1024;
 
 }  // namespace
 
-TExcelString CutTextForSave(const TExcelString& value) {
-  ReportLeftOut(std::make_unique<TStringCutOnSave>(
-      GetXlsErrorMessage(XlsErr::StringTooLong, {TextForMessage(value.Text), kMaxStringLength}),
-      int32_t(value.Text.size())));
-  return CutText(value);
-}
+TExcelString CutTextForSave(const TExcelString& value) { return CutText(value); }
 
 char16_t TSSTEntry::CharAt(size_t index) const {
   const uint8_t* chars = Chars();

@@ -27,7 +27,8 @@ class TxBaseRecord;
 // The most characters a cell's text holds in both file formats.
 inline constexpr int32_t kMaxCellTextLength = 32767;
 // A text longer than that (a file can hold one) cut to the limit for a save: the runs that start
-// past the cut go, and so does the phonetic data; the cut is reported through the repair report.
+// past the cut go, and so does the phonetic data. The save reports the cut by the cells that show the
+// text (ReportTextsCutOnSave).
 TExcelString CutTextForSave(const TExcelString& value);
 
 class TSST {

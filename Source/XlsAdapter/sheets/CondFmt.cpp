@@ -278,11 +278,11 @@ TCFRecord::TCFRecord(const TCFRecord& other)
       Format(std::make_unique<TConditionalFormatDefStandard>(*other.Format)),
       KeptFormat(other.KeptFormat) {}
 
-TBytes TCFRecord::Body(bool report) const {
+TBytes TCFRecord::Body(bool report, std::u16string_view range) const {
   const std::u16string_view where = report ? u"conditional format" : u"";
-  const TBiff8FormulaBytes first = FirstFormula.Biff8(TFormulaKind::ConditionalFormat, where);
+  const TBiff8FormulaBytes first = FirstFormula.Biff8(TFormulaKind::ConditionalFormat, where, range);
   const TBiff8FormulaBytes second =
-      FormulaCondition ? TBiff8FormulaBytes{} : SecondFormula.Biff8(TFormulaKind::ConditionalFormat, where);
+      FormulaCondition ? TBiff8FormulaBytes{} : SecondFormula.Biff8(TFormulaKind::ConditionalFormat, where, range);
   TBytes body = {uint8_t(FormulaCondition ? 2 : 1), uint8_t(FormulaCondition ? 0 : Operator)};
   AppendUInt16(body, uint16_t(first.Data.size()));
   AppendUInt16(body, uint16_t(second.Data.size()));
@@ -295,8 +295,10 @@ TBytes TCFRecord::Body(bool report) const {
 
 int64_t TCFRecord::TotalSizeNoHeaders() const { return int64_t(Body().size()); }
 
-void TCFRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t) const {
-  TBytes body = Body(true);
+void TCFRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t) const { SaveRule(stream, saveData, {}); }
+
+void TCFRecord::SaveRule(IDataStream& stream, TSaveData* saveData, std::u16string_view range) const {
+  TBytes body = Body(true, range);
   if (KeptFormat.empty() && saveData && saveData->Workbook) {
     // Colour indexes through the workbook's palette.
     const TBytes format = BuildFormat(*Format, saveData->Workbook);
@@ -442,7 +444,8 @@ void TCondFmt::WriteRecords(IDataStream& stream, TSaveData* saveData, const TXls
     stream.WriteMem(bounds, 8);
     if (cellRange) RangeValuesList->SaveRangeToStreamR(stream, saveData, *cellRange, count, k);
     else RangeValuesList->SaveToStreamR(stream, saveData, k);
-    for (const auto& rule : Rules) rule->SaveToStream(stream, saveData, 0);
+    const std::u16string range = RangeValuesList->Count() > 0 ? RangeValuesList->GetItem(0)->A1Text() : u"";
+    for (const auto& rule : Rules) rule->SaveRule(stream, saveData, range);
   }
 }
 

@@ -54,6 +54,8 @@ class TCFRecord final : public TBaseRecord {
   std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TCFRecord>(*this); }
   int32_t GetId() const override { return Id; }
   void SaveToStream(IDataStream& stream, TSaveData* saveData, int32_t arg) const override;
+  // The record of the rule of a block whose first range is range (what a report of it names).
+  void SaveRule(IDataStream& stream, TSaveData* saveData, std::u16string_view range) const;
   int64_t TotalSize() const override { return 4 + TotalSizeNoHeaders(); }
   int64_t TotalSizeNoHeaders() const override;
 
@@ -63,8 +65,8 @@ class TCFRecord final : public TBaseRecord {
   void ApplyFormat(TVxlFormat& format) const;
 
  private:
-  // report: the body goes to a file (replaced tokens are reported).
-  TBytes Body(bool report = false) const;
+  // report: the body goes to a file (replaced tokens are reported, naming the range).
+  TBytes Body(bool report = false, std::u16string_view range = {}) const;
 };
 
 class TCondFmt final : public TRangeEntry {

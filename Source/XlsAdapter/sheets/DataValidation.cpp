@@ -52,8 +52,8 @@ void ReadFormula(TRecordReader& reader, TKeptFormula& formula) {
   reader.Skip(formula.Read(reader.Body(), reader.Position(), length));
 }
 
-void AppendFormula(TBytes& out, const TKeptFormula& formula, bool report) {
-  const TBiff8FormulaBytes bytes = formula.Biff8(TFormulaKind::Validation, report ? u"data validation" : u"");
+void AppendFormula(TBytes& out, const TKeptFormula& formula, bool report, std::u16string_view range) {
+  const TBiff8FormulaBytes bytes = formula.Biff8(TFormulaKind::Validation, report ? u"data validation" : u"", range);
   AppendUInt16(out, uint16_t(bytes.TokenLength));
   AppendUInt16(out, formula.Extra);
   out.insert(out.end(), bytes.Data.begin(), bytes.Data.end());
@@ -151,8 +151,9 @@ TBytes TDataValidation::Body(bool report) const {
   AppendRuleText(body, ErrorTitle, MaxValidationErrorTitleLength());
   AppendRuleText(body, InputText, MaxValidationPromptTextLength());
   AppendRuleText(body, ErrorText, MaxValidationErrorTextLength());
-  AppendFormula(body, FirstFormula, report);
-  AppendFormula(body, SecondFormula, report);
+  const std::u16string range = report && RangeValuesList->Count() > 0 ? RangeValuesList->GetItem(0)->A1Text() : u"";
+  AppendFormula(body, FirstFormula, report, range);
+  AppendFormula(body, SecondFormula, report, range);
   return body;
 }
 
@@ -167,8 +168,8 @@ void TDataValidation::WriteRecords(IDataStream& stream, const TXlsCellRange* cel
   if (count == 0) return;
   if (!TooLongForBinary.empty()) {
     const TXlsCellRange first = GetRanges(true).front();
-    ReportLeftOut(std::make_unique<TXlsValidationLeftOut>(TooLongForBinary,
-                                                          ColumnLetters(first.Left) + IntToString(first.Top)));
+    ReportLeftOut(std::make_unique<TXlsValidationLeftOut>(
+        TooLongForBinary, ColumnLetters(first.Left) + IntToString(first.Top), SavingSheetName()));
     return;
   }
   const TBytes body = Body(true);

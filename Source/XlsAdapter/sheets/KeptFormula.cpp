@@ -25,11 +25,11 @@ size_t TKeptFormula::Read(std::span<const uint8_t> bytes, size_t start, int32_t 
   return consumed;
 }
 
-TBiff8FormulaBytes TKeptFormula::Biff8(TFormulaKind kind, std::u16string_view where) const {
+TBiff8FormulaBytes TKeptFormula::Biff8(TFormulaKind kind, std::u16string_view where, std::u16string_view range) const {
   if (!IsSet()) return {};
   if (!Stored.empty()) return {Stored, StoredTokenLength, 0, 0};
   TBiff8FormulaBytes bytes = ConvertTokensToBiff8(nullptr, *Tokens, kind);
-  if (!where.empty()) ReportReplacedTokens(bytes, where);
+  if (!where.empty()) ReportReplacedTokens(bytes, where, range);
   return bytes;
 }
 

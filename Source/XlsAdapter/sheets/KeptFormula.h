@@ -31,7 +31,7 @@ struct TKeptFormula {
   size_t Read(std::span<const uint8_t> bytes, size_t start, int32_t length);
   // The bytes to write: as read, or converted for the kind (empty without a formula). With where
   // (the bytes go to a file), tokens the kind cannot hold are reported to the error trace.
-  TBiff8FormulaBytes Biff8(TFormulaKind kind, std::u16string_view where = {}) const;
+  TBiff8FormulaBytes Biff8(TFormulaKind kind, std::u16string_view where = {}, std::u16string_view range = {}) const;
   // Runs a change over the tokens; the bytes as read stay only when the tokens did not change.
   void Change(const std::function<void(TParsedTokenList&)>& change);
   // Both absent, or both present with the same tokens.

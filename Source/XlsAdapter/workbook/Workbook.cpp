@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/base/SaveReport.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/ReferenceRewriting.h"
@@ -25,6 +26,7 @@
 #include "XlsAdapter/sheets/WorkSheet.h"
 #include "XlsAdapter/workbook/EmptyWorkbook.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
+#include "XlsAdapter/workbook/TextsCutOnSave.h"
 
 namespace Vexilo {
 
@@ -214,10 +216,13 @@ void TWorkbook::SaveToStream(IDataStream& stream, TSaveData& saveData) {
   saveData.Globals = globals_.get();
   saveData.Sheet = nullptr;
   if (!saveData.Workbook) saveData.Workbook = globals_.get();
+  ReportTextsCutOnSave(*this);
+  ReportRichValuesLeftOut(*this);
   globals_->SaveToStream(stream, &saveData);
   for (int32_t i = 0; i < Sheets.Count(); ++i) {
     saveData.Sheet = Sheets[i];
     saveData.SheetName = globals_->GetSheetName(i);
+    const TSavingSheet saving(saveData.SheetName);
     SheetStep(*globals_, i, [&] { Sheets[i]->SaveToStream(stream, &saveData); });
   }
   saveData.Sheet = nullptr;
@@ -257,6 +262,7 @@ void TWorkbook::SaveRangeToStream(IDataStream& stream, TSaveData& saveData, cons
   globals_->SaveRangeToStream(stream, &saveData, range, sheetIndex);
   saveData.Sheet = Sheets[sheetIndex];
   saveData.SheetName = globals_->GetSheetName(sheetIndex);
+  const TSavingSheet saving(saveData.SheetName);
   Sheets[sheetIndex]->SaveRangeToStream(stream, &saveData, range, sheetIndex);
   saveData.Sheet = nullptr;
 }

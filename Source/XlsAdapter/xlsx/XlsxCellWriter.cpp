@@ -140,6 +140,7 @@ void TXlsxRecordWriter::WriteSheetData(const TSheet& sheet) {
   const TCellList& cells = sheet.Cells;
   const int32_t defaultRowHeight = sheet.GetDefaultRowHeight();
   cellXFCount_ = Globals().CellXFs.Count();
+  keepsCellMetadata_ = Globals().KeptParts.KeepsCellMetadata();
   for (int32_t row = 0; row < cells.RowCount(); ++row) {
     const TCellRow* cellRow = cells.GetRow(row);
     if (cellRow == nullptr || !cellRow->HasData()) continue;
@@ -187,6 +188,12 @@ void TXlsxRecordWriter::WriteCell(int32_t row, const TCell& cell) {
     cellRef_.clear();
     AppendXmlDouble(cellRef_, cell.XF);
     xml.WriteAttributeAscii("s", cellRef_);
+  }
+  // The rich value the cell shows (a picture in the cell) is in the workbook's kept metadata part.
+  if (cell.ValueMetadata != 0 && keepsCellMetadata_) {
+    cellRef_.clear();
+    AppendXmlDouble(cellRef_, cell.ValueMetadata);
+    xml.WriteAttributeAscii("vm", cellRef_);
   }
   switch (cell.Kind) {
     case TCellKind::Number:

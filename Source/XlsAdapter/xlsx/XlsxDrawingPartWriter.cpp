@@ -118,13 +118,6 @@ bool IsVmlObject(const TMsObj* obj) {
   return type == kObjTypeNote || IsFormControlType(type) || (record && record->IsSystemDropDown());
 }
 
-// An object as a report names it: its name, or its shape id.
-std::u16string ObjectLabel(const TEscherSpContainerRecord& shape) {
-  std::u16string name = shape.OPT ? shape.OPT->GetShapeName() : std::u16string();
-  if (!name.empty()) return name;
-  const int64_t id = shape.OPT ? shape.OPT->GetShapeId() : -1;
-  return id < 0 ? u"a shape" : u"shape " + IntToStrMode(id, 0);
-}
 
 }  // namespace
 
@@ -222,12 +215,12 @@ void TXlsxDrawingWriter::LeaveOut(const TEscherRecord& object) {
     ReportLeftOut(std::make_unique<TChartsLeftOut>(
         obj->GetPackageChart() ? u"A chart frame whose chart part holds no chart was left out of the save."
                                : u"A chart the file format cannot hold was left out of the save.",
-        leftOutSheet_, 1, ObjectLabel(*shape)));
+        leftOutSheet_, 1, shape->Label()));
     return;
   }
   ReportLeftOut(std::make_unique<TObjectsLeftOut>(VexiloError::ShapesLeftOut,
                                                   u"A shape the file format cannot hold was left out of the save.",
-                                                  leftOutSheet_, 1, ObjectLabel(*shape)));
+                                                  leftOutSheet_, 1, shape->Label()));
 }
 
 void TXlsxDrawingWriter::LeaveOutObjects(const TSheet& sheet, int32_t sheetIndex) {
@@ -528,11 +521,11 @@ void TXlsxDrawingWriter::LeaveOutPictureLink(const TEscherSpContainerRecord& sha
     ReportLeftOut(std::make_unique<TObjectsLeftOut>(
         VexiloError::LinkedPicturesLeftOut,
         u"The link of a linked picture was left out of the save; the picture was kept.", leftOutSheet_, 1,
-        ObjectLabel(shape)));
+        shape.Label()));
   else
     ReportLeftOut(std::make_unique<TObjectsLeftOut>(VexiloError::EmbeddedObjectsLeftOut,
                                                     std::u16string(kEmbeddedObjectsLeftOutText), leftOutSheet_, 1,
-                                                    ObjectLabel(shape)));
+                                                    shape.Label()));
 }
 
 bool TXlsxDrawingWriter::LeftOutWithoutItsPicture(const TEscherSpContainerRecord& shape) {
@@ -554,7 +547,7 @@ bool TXlsxDrawingWriter::LeftOutWithoutItsPicture(const TEscherSpContainerRecord
     return false;
   ReportLeftOut(std::make_unique<TObjectsLeftOut>(
       VexiloError::PicturesLeftOut, u"A picture whose picture cannot be found was left out of the save: " + what + u".",
-      leftOutSheet_, 1, ObjectLabel(shape)));
+      leftOutSheet_, 1, shape.Label()));
   return true;
 }
 

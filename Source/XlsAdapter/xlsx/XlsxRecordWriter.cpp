@@ -23,6 +23,7 @@
 #include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
 #include "XlsAdapter/xlsx/XlsxTables.h"
 #include "XlsAdapter/xlsx/pivots/XlsxPivotTables.h"
+#include "XlsAdapter/workbook/TextsCutOnSave.h"
 
 namespace Vexilo {
 
@@ -135,7 +136,10 @@ void TXlsxRecordWriter::SavePackage(bool macroEnabled, bool isTemplate) {
   WriteWorkbookPart(macroEnabled, isTemplate);
   WriteCustomXmlParts();
   WriteCustomDataParts();
-  if (Globals().SST.Count() > 0) WriteSharedStringsPart();
+  if (Globals().SST.Count() > 0) {
+    ReportTextsCutOnSave(workbook_);
+    WriteSharedStringsPart();
+  }
   WriteThemePart();
   WritePivotCacheParts();
   WriteStylesPart();

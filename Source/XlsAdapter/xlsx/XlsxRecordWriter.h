@@ -322,6 +322,7 @@ class TXlsxRecordWriter {
   std::unique_ptr<TXlsxFormulaGlobals> formulaGlobals_;  // made when the save starts
   std::string cellRef_;  // reused for each cell's reference and value text
   int32_t cellXFCount_ = 0;
+  bool keepsCellMetadata_ = false;  // the value metadata cells name is written (TCell::ValueMetadata)
   int32_t formulasAsValues_ = 0;  // of the sheet being written
   std::u16string firstFormulaAsValue_;  // its cell
   int32_t errorActions_ = 0;

@@ -364,6 +364,10 @@ void TXlsxSheetDataLoader::CellStart(TSheetDataCursor& in) {
   if (xf < 0 || xf >= context_.CellXFCount) xf = 0;
 
   text = in.Text();
+  const int64_t valueMetadata = text.empty() ? 0 : XlsxInteger(text);
+  valueMetadata_ = valueMetadata > 0 && valueMetadata <= UINT16_MAX ? uint16_t(valueMetadata) : 0;
+
+  text = in.Text();
   TCellType type = TCellType::Number;
   if (text == "b") type = TCellType::Boolean;
   else if (text == "d") type = TCellType::Date;
@@ -401,6 +405,11 @@ void TXlsxSheetDataLoader::CellValue(TSheetDataCursor& in) {
 }
 
 void TXlsxSheetDataLoader::CellEnd() {
+  PlaceCell();
+  if (valueMetadata_ != 0) cells_.SetLoadedValueMetadata(row_, col_, valueMetadata_);
+}
+
+void TXlsxSheetDataLoader::PlaceCell() {
   const int32_t row = row_, col = col_, xf = xf_;
   const TCellType type = type_;
   if (emptyCell_) {

@@ -137,6 +137,7 @@ class TXlsxSheetDataLoader {
   void FormulaStart(TSheetDataCursor& in);
   void FormulaBody(TSheetDataCursor& in);
   void CellEnd();
+  void PlaceCell();
   void SheetEnd();
   void ReadRangeRef(TFormulaRanges& ranges, std::string_view ref, int32_t row, int32_t col);
   std::unique_ptr<TTableRecord> ReadDataTable(TSheetDataCursor& in, const TFormulaRanges& ranges, bool alwaysCalc);
@@ -169,6 +170,7 @@ class TXlsxSheetDataLoader {
   TRowRecord* rowRecord_ = nullptr;
   int32_t col_ = 0;
   int32_t xf_ = 0;
+  uint16_t valueMetadata_ = 0;  // the cell's vm
   TCellType type_ = TCellType::Number;
   bool emptyCell_ = false;
   std::unique_ptr<TFormulaRecord> formula_;

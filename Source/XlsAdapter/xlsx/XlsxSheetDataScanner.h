@@ -42,7 +42,7 @@ enum class TFormulaBody : uint8_t { Empty, Text, Child, Skipped };
 
 inline constexpr std::string_view kRowAttributes[] = {"r", "s", "customFormat", "ht", "customHeight", "collapsed",
                                                   "hidden", "outlineLevel", "ph", "thickTop", "thickBot"};
-inline constexpr std::string_view kCellAttributes[] = {"r", "s", "t"};
+inline constexpr std::string_view kCellAttributes[] = {"r", "s", "vm", "t"};
 inline constexpr std::string_view kFormulaAttributes[] = {"t", "si", "ca", "aca", "ref"};
 inline constexpr std::string_view kDataTableAttributes[] = {"dtr", "dt2D", "del1", "del2", "r1", "r2"};
 

@@ -68,7 +68,10 @@ void TXlsxRecordWriter::WriteSheetParts() {
   controlPropertiesNumber_ = 0;
   // Pictures are numbered by their place in the picture stores.
   Globals().ResetDrawingGroups();
-  for (int32_t i = 0; i < workbook_.SheetCount(); ++i) WriteSheetPart(i);
+  for (int32_t i = 0; i < workbook_.SheetCount(); ++i) {
+    const TSavingSheet saving(Globals().GetSheetName(i));
+    WriteSheetPart(i);
+  }
   WriteFramedChartParts();
 }
 

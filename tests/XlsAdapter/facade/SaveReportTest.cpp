@@ -19,10 +19,14 @@
 #include "Core/base/SaveReport.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloErrorInfo.h"
+#include "Core/cells/CellAddress.h"
 #include "XlsAdapter/facade/SheetNamesForSave.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/facade/XlsRecordFixture.h"
+#include "XlsAdapter/records/CellList.h"
+#include "XlsAdapter/records/SST.h"
+#include "XlsAdapter/workbook/Workbook.h"
 #include "support/XlsRecordsScript.h"
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
@@ -39,8 +43,8 @@ using testing::ZipOf;
 // For each line "source<TAB>saved" of the list in argv[1]: "n worksheet NAME" for each worksheet of
 // the source, then "n NAME kind lost" for each kind the saved file holds fewer of on that sheet (n
 // the line's number). Kinds: shapes (drawing shapes, connectors, text boxes and VML lines), charts,
-// pictures, controls (form controls but the drop-down arrows of filters), rules (conditional
-// formats) and validations. Only worksheets are counted: a chart sheet is its chart.
+// pictures (of drawings, and in cells), controls (form controls but the drop-down arrows of
+// filters), rules (conditional formats) and validations. Only worksheets are counted: a chart sheet is its chart.
 const std::string kCounts = testing::kXlsRecordsImport + R"py(import posixpath, re, zipfile
 import xml.etree.ElementTree as ET
 
@@ -132,6 +136,8 @@ def xlsx_counts(path):
         text = z.read(part).decode('utf-8')
         c['rules'] = len(re.findall(r'<(?:x14:)?cfRule[ >]', text))
         c['validations'] = len(re.findall(r'<(?:x14:)?dataValidation[ >]', text))
+        # A picture in a cell: the cell names its rich value by vm.
+        c['pictures'] = len(re.findall(r'<c [^>]*\bvm="', text))
         for i, k, t in rels(z, part):
             if k == 'drawing' and t in z.namelist():
                 drawing_counts(z.read(t), c)
@@ -230,6 +236,118 @@ TEST(SaveReport, ASaveInTheOtherFormatReportsExactlyWhatTheSavedFileLacks) {
   EXPECT_EQ(counted, expected);
 }
 
+// Where an entry of a save's report says the loss was, by its kind's fields: its sheet, and its
+// cell, range or object. Kinds that count a sheet's losses of a kind (conditional formats) name the
+// sheet alone; a sheet's own report names the sheet.
+struct TLossPlace {
+  std::string Sheet, Object;
+  bool NamesObject = true;  // whether the kind names a cell, range or object
+};
+
+TLossPlace PlaceOf(const TVexiloErrorInfo& info) {
+  if (const auto* p = dynamic_cast<const TObjectsLeftOut*>(&info)) return {ToUtf8(p->SheetName), ToUtf8(p->Object)};
+  if (const auto* p = dynamic_cast<const TChartsLeftOut*>(&info)) return {ToUtf8(p->SheetName), ToUtf8(p->Object)};
+  if (const auto* p = dynamic_cast<const TFormulasSavedAsValues*>(&info)) return {ToUtf8(p->SheetName), ToUtf8(p->FirstCell)};
+  if (const auto* p = dynamic_cast<const TXlsValidationLeftOut*>(&info)) return {ToUtf8(p->SheetName), ToUtf8(p->Where)};
+  if (const auto* p = dynamic_cast<const TXlsFormulaTokensReplaced*>(&info))
+    return {ToUtf8(p->SheetName), ToUtf8(p->Range.empty() ? p->Where : p->Range)};
+  if (const auto* p = dynamic_cast<const TStringCutOnSave*>(&info)) return {ToUtf8(p->SheetName), ToUtf8(p->Cell)};
+  if (const auto* p = dynamic_cast<const TFilterCriteriaLeftOut*>(&info))
+    return {ToUtf8(p->SheetName), p->Column >= 0 ? ToUtf8(ColumnLetters(p->Column + 1)) : ""};
+  if (const auto* p = dynamic_cast<const TPivotTableLeftOut*>(&info)) return {ToUtf8(p->SheetName), ToUtf8(p->Name)};
+  if (const auto* p = dynamic_cast<const TExternalValuesLeftOut*>(&info)) return {ToUtf8(p->SheetName), ToUtf8(p->FileName)};
+  if (const auto* p = dynamic_cast<const TConditionalFormatsOfSheet*>(&info)) return {ToUtf8(p->SheetName), "", false};
+  if (const auto* p = dynamic_cast<const TSheetRenamedOnSave*>(&info)) return {ToUtf8(p->SheetName), "", false};
+  if (const auto* p = dynamic_cast<const TSheetLeftOut*>(&info)) return {ToUtf8(p->SheetName), "", false};
+  if (const auto* p = dynamic_cast<const TSheetShownOnSave*>(&info)) return {ToUtf8(p->SheetName), "", false};
+  return {"", "", false};
+}
+
+// Every entry of a save of a real workbook, in either format, names its sheet and, for the kinds
+// that have one, its cell, range or object: a chart left out names its chart object, and only a
+// chart sheet's own chart names the sheet alone (a sheet that is no worksheet). The package's thumbnail belongs to no sheet: it is
+// named by its part.
+TEST(SaveReport, EveryEntryOfASaveOfTheRealFilesNamesItsPlace) {
+  TTempFolder folder;
+  std::vector<std::string> files = RealWorkbooks();
+  files.insert(files.end(), {"readxl/deaths.xls", "readxl/deaths.xlsx"});  // the latter with its thumbnail
+  int32_t entries = 0;
+  std::set<int32_t> kinds;
+  for (const std::string& file : files)
+    for (const char* extension : {".xls", ".xlsx"}) {
+      SCOPED_TRACE(file + " as " + extension);
+      TXlsFile book(true);
+      book.Open(FromUtf8(RealFixture(file)));
+      book.Save(FromUtf8(folder.File(std::string("saved") + extension)));
+      std::map<std::string, int32_t> sheetTypes;
+      for (int32_t i = 1; i <= book.GetSheetCount(); ++i)
+        sheetTypes[ToUtf8(book.GetSheetName(i))] = int32_t(book.GetSheetTypeOfSheet(i));
+      for (const auto& loss : book.LastSaveLosses()) {
+        ++entries;
+        kinds.insert(int32_t(loss->ErrorKind()));
+        const TLossPlace place = PlaceOf(*loss);
+        const std::string text = ToUtf8(loss->ErrorMessage());
+        if (place.Sheet.empty()) {
+          EXPECT_EQ(loss->ErrorKind(), VexiloError::PicturesLeftOut) << text;
+          EXPECT_TRUE(place.Object.starts_with("/docProps/thumbnail")) << text;
+          continue;
+        }
+        ASSERT_TRUE(sheetTypes.contains(place.Sheet)) << place.Sheet << ": " << text;
+        // A package's chart sheet may be kept as its part: it is no worksheet either way.
+        const bool chartSheet = sheetTypes[place.Sheet] != 0;
+        if (place.NamesObject && !(loss->ErrorKind() == VexiloError::ChartsLeftOut && chartSheet))
+          EXPECT_NE(place.Object, "") << place.Sheet << ": " << text;
+      }
+    }
+  // The files show charts, pictures, formulas as values and pivot tables left out.
+  EXPECT_GE(entries, 50);
+  EXPECT_TRUE(kinds.contains(int32_t(VexiloError::ChartsLeftOut)));
+  EXPECT_TRUE(kinds.contains(int32_t(VexiloError::FormulasSavedAsValues)));
+  EXPECT_TRUE(kinds.contains(int32_t(VexiloError::PivotTableLeftOut)));
+  EXPECT_TRUE(kinds.contains(int32_t(VexiloError::PicturesLeftOut)));
+}
+
+// A text longer than a cell holds (40,000 characters, as a .xls read leaves it) shown in two cells
+// of one sheet and in none: each save cuts it and reports each cell that shows it, with its sheet,
+// then the text no cell shows once, naming neither. The saved files hold the cut texts where the
+// cells were (xlrd and openpyxl).
+TEST(SaveReport, ATextCutOnSaveIsReportedByEachCellThatShowsIt) {
+  TTempFolder folder;
+  TXlsFile book(true);
+  book.NewFile(2, 0);
+  book.SetActiveSheet(2);
+  book.SetActiveSheetName(u"Data");
+  TWorkbook& workbook = book.Workbook();
+  TSSTEntry* shown = workbook.Globals().SST.AddExcelString(TExcelString::Create(2, std::u16string(40000, u'x')));
+  workbook.Globals().SST.AddExcelString(TExcelString::Create(2, std::u16string(35000, u'y')));
+  TCellList& cells = workbook.Sheets[1]->Cells;
+  cells.BeginLoading();
+  cells.LoadCell(1, TCell::MakeString(1, 0, shown));
+  shown->AddRef();
+  cells.LoadCell(4, TCell::MakeString(3, 0, shown));
+  cells.EndLoading();
+  const auto describe = [](const TVexiloErrorInfo& info) {
+    const auto* cut = dynamic_cast<const TStringCutOnSave*>(&info);
+    return cut ? ToUtf8(cut->SheetName) + " " + ToUtf8(cut->Cell) + " " + std::to_string(cut->Length) : "?";
+  };
+  const std::vector<std::string> expected = {"Data B2 40000", "Data D5 40000", "  35000"};
+  const std::string xls = folder.File("cut.xls"), xlsx = folder.File("cut.xlsx");
+  for (const std::string& path : {xls, xlsx}) {
+    SCOPED_TRACE(path);
+    book.Save(FromUtf8(path));
+    std::vector<std::string> reported;
+    for (const auto& loss : book.LastSaveLosses()) reported.push_back(describe(*loss));
+    EXPECT_EQ(reported, expected);
+    EXPECT_TRUE(ToUtf8(book.LastSaveLosses().front()->ErrorMessage()).starts_with("Data!B2: "));
+  }
+  EXPECT_EQ(RunPython(xls, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Data')\n"
+                           "print(len(s.cell_value(1, 1)), len(s.cell_value(4, 3)))"),
+            "32767 32767\n");
+  EXPECT_EQ(testing::RunOpenpyxl({xlsx}, "s = openpyxl.load_workbook(sys.argv[1])['Data']\n"
+                                         "print(len(s['B2'].value), len(s['D5'].value))"),
+            "32767 32767\n");
+}
+
 // A package openpyxl writes with a table "Sales" over A1:B4 (Item, Amount 20, 30, 40), a conditional
 // format on D1:D3 and a validation on E1:E3 whose formulas name a column of the table (the column
 // given), and comments on B2 and on IU2, whose box Excel places in the four columns after IU: the
@@ -289,7 +407,8 @@ book = xlrd.open_workbook(sys.argv[1])
 print('comments', sorted((r, c, n.text) for (r, c), n in book.sheet_by_index(0).cell_note_map.items()))
 )py";
 
-// Each report of the workbook's last save, as "kind sheet object" (a formula's place for replaced tokens).
+// Each report of the workbook's last save, as "kind sheet object" (for replaced tokens the sheet, the
+// formula's place, the rule's range and the message).
 std::vector<std::string> Losses(const TXlsFile& book) {
   std::vector<std::string> out;
   for (const auto& loss : book.LastSaveLosses()) {
@@ -297,7 +416,8 @@ std::vector<std::string> Losses(const TXlsFile& book) {
     if (const auto* objects = dynamic_cast<const TObjectsLeftOut*>(loss.get()))
       text += " " + ToUtf8(objects->SheetName) + " " + ToUtf8(objects->Object);
     else if (const auto* tokens = dynamic_cast<const TXlsFormulaTokensReplaced*>(loss.get()))
-      text += " " + ToUtf8(tokens->Where) + " " + ToUtf8(tokens->ErrorMessage());
+      text += " " + ToUtf8(tokens->SheetName) + " " + ToUtf8(tokens->Where) + " " + ToUtf8(tokens->Range) + " " +
+              ToUtf8(tokens->ErrorMessage());
     out.push_back(text);
   }
   return out;
@@ -312,8 +432,8 @@ TEST(SaveReport, RuleTableReferencesBecomeRangesAndCutBoxesAreReported) {
   const std::string boxes = "boxes end in columns [4, 255]\ncomments [(1, 1, 'sees'), (1, 254, 'kast')]\n";
   const std::string tableReport =
       " A table reference with no range a .xls file can hold could not be written: #N/A stands in its place.";
-  const std::string formatReport = "260 conditional format" + tableReport;
-  const std::string validationReport = "260 data validation" + tableReport;
+  const std::string formatReport = "260 A conditional format D1:D3" + tableReport;
+  const std::string validationReport = "260 A data validation E1:E3" + tableReport;
   struct TCase {
     const char* Column;
     const char* Tokens;  // of the validation, then of the conditional format
@@ -338,6 +458,35 @@ TEST(SaveReport, RuleTableReferencesBecomeRangesAndCutBoxesAreReported) {
     EXPECT_EQ(RunPython(saved, kRuleTokensAndBoxes), c.Tokens + boxes);
     EXPECT_EQ(Losses(book), c.Losses);
   }
+}
+
+// A picture in a cell as Excel writes it (xlsxwriter's embed_image01.xlsx: A1 holds #VALUE! with
+// vm="1", the picture in the rich value parts the cell metadata names): a package save keeps the
+// cell's vm beside the kept parts, so the picture stays in its cell, and a cell given a new value
+// loses it; a .xls has no place for it: the save reports the cell, which keeps #VALUE!.
+TEST(SaveReport, APictureInACellStaysInAPackageAndIsReportedInABinaryFile) {
+  TTempFolder folder;
+  const std::string cellAndParts =
+      "import sys, re, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "print(re.findall(r'<c r=\"A1\"[^>]*>', z.read('xl/worksheets/sheet1.xml').decode()),\n"
+      "      sorted(n for n in z.namelist() if 'metadata' in n or 'rdrichvalue.xml' in n))\n";
+  const std::string parts = "['xl/metadata.xml', 'xl/richData/rdrichvalue.xml']\n";
+  TXlsFile book(true);
+  book.Open(FromUtf8(RealFixture("xlsxwriter/embed_image01.xlsx")));
+  const std::string kept = folder.File("kept.xlsx"), binary = folder.File("cell.xls");
+  book.Save(FromUtf8(kept));
+  EXPECT_EQ(Losses(book), std::vector<std::string>{});
+  EXPECT_EQ(RunPython(kept, cellAndParts), "['<c r=\"A1\" vm=\"1\" t=\"e\">'] " + parts);
+  book.Save(FromUtf8(binary));
+  EXPECT_EQ(Losses(book), std::vector<std::string>{"280 Sheet1 A1"});
+  EXPECT_EQ(RunPython(binary, "c = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).cell(0, 0)\n"
+                              "print(c.ctype, xlrd.error_text_from_code[c.value])"),
+            "5 #VALUE!\n");
+  book.SetCellValue(1, 1, TCellValue::CreateNumber(7), -1);
+  const std::string replaced = folder.File("replaced.xlsx");
+  book.Save(FromUtf8(replaced));
+  EXPECT_EQ(RunPython(replaced, cellAndParts), "['<c r=\"A1\">'] " + parts);
 }
 
 // The anchors of a sheet's drawing in a saved .xls, one line each: the first column and its offset,
