@@ -13,8 +13,11 @@
 
 option(VEXILO_UNITY_BUILD "Compile the engine's, the viewer's and the tests' files in batches of one folder each" ON)
 # The engine's and the viewer's batches are larger than the tests': batches of 25 engine files took a fifth less
-# processor time than batches of 8 (each batch instantiates and compiles the same inline code of the headers).
-set(VEXILO_ENGINE_UNITY_BATCH 16 CACHE STRING "Most .cpp files of one unity batch of the engine and the viewer")
+# processor time than batches of 8 (each batch instantiates and compiles the same inline code of the headers), and
+# batches of 32 a sixth less than batches of 16 (Source/XlsAdapter facade and xlsx under the sanitizers: 321 s
+# against 380 s; batches of 64, one per folder, 281 s, but a translation unit of 18,000 lines then needs the memory
+# of several and recompiles a whole folder on each change).
+set(VEXILO_ENGINE_UNITY_BATCH 32 CACHE STRING "Most .cpp files of one unity batch of the engine and the viewer")
 # A test batch of 24 files took a third less processor time than batches of 8 (tests/XlsAdapter/xlsx: 103 s
 # against 161 s): most of a test file's compile is the engine's and GoogleTest's headers and templates it shares.
 set(VEXILO_TEST_UNITY_BATCH 24 CACHE STRING "Most .cpp files of one unity batch of a test program")

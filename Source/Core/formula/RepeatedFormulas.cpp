@@ -15,14 +15,14 @@ namespace {
 // Row numbers of more digits than the last row's are no rows the reader took as such.
 constexpr size_t kMaxRowDigits = 7;
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsRowDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // The row (0-based) of the digits at the start of text, or -1 when they are none, start with a 0 or
 // lie outside the sheet; count gets the digits read.
 int32_t RowOfDigits(std::u16string_view text, size_t& count) {
   count = 0;
   int32_t number = 0;
-  while (count < text.size() && IsDigit(text[count])) {
+  while (count < text.size() && IsRowDigit(text[count])) {
     if (count == kMaxRowDigits) return -1;
     number = number * 10 + (text[count] - u'0');
     ++count;
