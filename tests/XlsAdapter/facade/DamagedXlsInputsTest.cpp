@@ -714,45 +714,110 @@ TEST(DamagedXlsInputs, ADamagedRecordTheWorkbookCanDoWithoutIsLeftOutAndReported
   }
 }
 
-// A FORMAT record whose text holds the character U+0000 (here "X#X" of A1 with both X made 0): the
-// character is left out where the format is read, reported, so that the cell shows as "#" shows it
-// and a package save writes "#", not "_x0000_#_x0000_".
+// A number format whose text holds the character U+0000 (damaged input): the character is left out
+// where the format is read, reported, so that the cell shows as the rest of the code shows it and a
+// package save writes that, not "_x0000_". The files are built byte for byte: a FORMAT of a file
+// the engine wrote, edited; an Excel 95 FORMAT (its text counted in one byte); a Pocket Excel FORMAT
+// (numbered from 233 in file order); and a package's numFmt whose code holds the escape "_x0000_",
+// the form in which the character reaches a package. Each format is "X#X" with both X the
+// character, over A1 holding 5.
 TEST(DamagedXlsInputs, TheCharacterU0000OfANumberFormatIsLeftOut) {
   TTempFolder folder;
-  const std::string made = folder.File("made.xls"), damaged = folder.File("format_nul.xls"),
-                    package = folder.File("format_nul_saved.xlsx");
-  {
+  const auto record = [](uint16_t id, const Bytes& body) {
+    Bytes bytes;
+    testing::AppendRecord(bytes, id, body);
+    return bytes;
+  };
+  const Bytes nulFormat{0, '#', 0};
+  const auto biff8 = [&] {
+    const std::string made = folder.File("made.xls");
     TXlsFile book(true);
     book.NewFile(1, 0);
     TVxlFormat format = book.GetFormat(0);
     format.Format = u"X#X";
     book.SetCellValue(1, 1, TCellValue::CreateNumber(5), book.AddFormat(format));
     book.Save(FromUtf8(made));
+    TXlsRecordFixture fixture(made);
+    bool found = false;
+    for (auto& [id, body] : fixture.Sections.at(0)) {
+      // FORMAT: the id, a 16-bit count, the flags byte 0 (8-bit characters), the text.
+      if (id != 0x041E || body.size() != 8 || body[5] != 'X') continue;
+      body[5] = body[7] = 0;
+      found = true;
+    }
+    EXPECT_TRUE(found);
+    const std::string damaged = folder.File("made_damaged.xls");
+    fixture.Write(damaged);
+    return testing::ReadFileBytes(damaged);
+  };
+  const auto excel95 = [&] {
+    const Bytes globals =
+        record(0x0809, Words({0x0500, 0x0005, 0x096C, 0x07C9})) +
+        record(0x0031, Words({200, 0, 0x7FFF, 400, 0}) + Bytes{0, 0, 0, 0, 5, 'A', 'r', 'i', 'a', 'l'}) +
+        record(0x041E, Words({164}) + Bytes{3} + nulFormat) + record(0x00E0, Words({0, 0, 0xFFF5, 0x20}) + Bytes(8, 0)) +
+        record(0x00E0, Words({0, 164, 1, 0x20}) + Bytes(8, 0));
+    Bytes stream = globals + record(0x0085, Bytes(4, 0) + Bytes{0, 0, 6, 'S', 'h', 'e', 'e', 't', '1'}) + record(0x000A, {});
+    PutUInt32At(stream, globals.size() + 4, uint32_t(stream.size()));
+    stream = stream + record(0x0809, Words({0x0500, 0x0010, 0x096C, 0x07C9})) +
+             record(0x0203, Words({0, 0, 1}) + testing::Float64(5)) + record(0x000A, {});
+    TMemoryStream file;
+    WriteNewOle2File(file, {{u"Book", false, stream}});
+    return file.Bytes();
+  };
+  const auto pocketExcel = [&] {
+    // Version 1 records: a one-byte id, then the fields. A font, a plain XF and one of the first
+    // FORMAT (233), the FORMAT, the sheet, then the sheet: A1 = 5 of XF 1.
+    Bytes plainXf(22, 0), numberXf(22, 0);
+    numberXf[4] = 233;
+    const Bytes font = Bytes{49} + Words({200, 0}) + Bytes{200, 0} + Words({400, 0}) + Bytes{0, 0, 0, 0, 5, 'A', 'r', 'i', 'a', 'l'};
+    return Bytes{9} + Words({9, 5}) + font + Bytes{224} + plainXf + Bytes{224} + numberXf + Bytes{30, 3} + nulFormat +
+           Bytes{133, 0, 4, 'L', 'e', 'h', 't', 10} + Bytes{9} + Words({9, 0x10}) + Bytes{3} + Words({0}) + Bytes{0} +
+           Words({1}) + testing::Float64(5) + Bytes{10};
+  };
+  const auto package = [&] {
+    std::map<std::string, std::string> entries = testing::SheetPackage(
+        "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>5</v></c></row></sheetData>", "", {},
+        "<Override PartName=\"/xl/styles.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>");
+    entries["xl/styles.xml"] = "<styleSheet xmlns=\"" + testing::kMainNs +
+                               "\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"_x0000_#_x0000_\"/></numFmts>"
+                               "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+                               "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+                               "<borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs>"
+                               "<cellXfs count=\"2\"><xf/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+    std::string& rels = entries["xl/_rels/workbook.xml.rels"];
+    rels.insert(rels.find("</Relationships>"),
+                "<Relationship Id=\"rId2\" Type=\"" + testing::kRelTypes + "styles\" Target=\"styles.xml\"/>");
+    return testing::ZipOf(entries);
+  };
+  const struct {
+    const char* Name;
+    std::string Extension;
+    Bytes File;
+    int32_t FormatId;
+  } cases[] = {
+      {"Excel 97", ".xls", biff8(), 164},
+      {"Excel 95", ".xls", excel95(), 164},
+      {"Pocket Excel", ".pxl", pocketExcel(), 233},
+      {"package", ".xlsx", package(), 164},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string damaged = CaseFile(folder, c.Name, c.Extension), saved = CaseFile(folder, c.Name, "_saved.xlsx");
+    testing::WriteFileBytes(damaged, c.File);
+    TXlsFile workbook(true);
+    EXPECT_EQ(ReportTexts([&] { workbook.Open(FromUtf8(damaged)); }),
+              std::vector<std::string>{std::to_string(kMended) + " The number format " + std::to_string(c.FormatId) +
+                                       " held the character U+0000, which was left out: it reads \"#\"."});
+    EXPECT_EQ(testing::Shown(workbook, 1, 1), u"5");
+    workbook.Save(FromUtf8(saved));
+    EXPECT_EQ(testing::RunOpenpyxl({saved}, "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                            "print(repr(s['A1'].number_format), s['A1'].value)"),
+              "'#' 5\n");
+    TXlsFile again;
+    EXPECT_EQ(ReportKinds([&] { again.Open(FromUtf8(saved)); }), std::vector<int32_t>{});
+    EXPECT_EQ(testing::Shown(again, 1, 1), u"5");
   }
-  TXlsRecordFixture fixture(made);
-  bool found = false;
-  for (auto& [id, body] : fixture.Sections.at(0)) {
-    // FORMAT: the id, a 16-bit count, the flags byte 0 (8-bit characters), the text.
-    if (id != 0x041E || body.size() != 8 || body[5] != 'X') continue;
-    body[5] = body[7] = 0;
-    found = true;
-  }
-  ASSERT_TRUE(found);
-  fixture.Write(damaged);
-  TXlsFile workbook(true);
-  const std::vector<std::string> reports = ReportTexts([&] { workbook.Open(FromUtf8(damaged)); });
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].rfind(std::to_string(kMended) + " The number format ", 0), 0u) << reports[0];
-  EXPECT_NE(reports[0].find(" held the character U+0000, which was left out: it reads \"#\"."), std::string::npos)
-      << reports[0];
-  EXPECT_EQ(testing::Shown(workbook, 1, 1), u"5");
-  workbook.Save(FromUtf8(package));
-  EXPECT_EQ(testing::RunOpenpyxl({package}, "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-                                            "print(repr(s['A1'].number_format))"),
-            "'#'\n");
-  TXlsFile again;
-  EXPECT_EQ(ReportKinds([&] { again.Open(FromUtf8(package)); }), std::vector<int32_t>{});
-  EXPECT_EQ(testing::Shown(again, 1, 1), u"5");
 }
 
 // A damaged workbook that opens can be saved to both formats: one whose sheets are all hidden (each
