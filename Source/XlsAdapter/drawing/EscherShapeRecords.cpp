@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "Core/base/Utf.h"
 #include "Core/drawing/ClientAnchor.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/drawing/ClientData.h"
@@ -83,6 +84,12 @@ bool TEscherSpContainerRecord::LeftOutOfBinary() const {
 }
 
 int32_t TEscherSpContainerRecord::GetAnchorRow() const { return ClientAnchor ? ClientAnchor->GetRow1() : 0; }
+
+std::u16string TEscherSpContainerRecord::Label() const {
+  std::u16string name = OPT ? OPT->GetShapeName() : std::u16string();
+  if (!name.empty()) return name;
+  return SP ? u"shape " + FromUtf8(std::to_string(SP->GetShapeId())) : u"a shape";
+}
 
 // ---- groups ----------------------------------------------------------------------------------------
 

@@ -57,6 +57,9 @@ class TEscherSpContainerRecord final : public TEscherContainerRecord {
   bool LeftOutOfBinary() const override;
   // The top row of the shape's anchor, 0 without one.
   int32_t GetAnchorRow() const;
+  // How reports and errors name the shape: its name ("Picture 1"), else its id ("shape 1025"), else
+  // "a shape".
+  std::u16string Label() const;
 
  private:
   TEscherSpContainerRecord(const TEscherSpContainerRecord& other);

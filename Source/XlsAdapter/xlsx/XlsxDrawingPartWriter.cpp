@@ -119,12 +119,7 @@ bool IsVmlObject(const TMsObj* obj) {
 }
 
 // An object as a report names it: its name, or its shape id.
-std::u16string ObjectLabel(const TEscherSpContainerRecord& shape) {
-  std::u16string name = shape.OPT ? shape.OPT->GetShapeName() : std::u16string();
-  if (!name.empty()) return name;
-  const int64_t id = shape.OPT ? shape.OPT->GetShapeId() : -1;
-  return id < 0 ? u"a shape" : u"shape " + IntToStrMode(id, 0);
-}
+std::u16string ObjectLabel(const TEscherSpContainerRecord& shape) { return shape.Label(); }
 
 }  // namespace
 

@@ -57,6 +57,18 @@ std::vector<std::string> ReportTexts(const std::function<void()>& action) {
   });
 }
 
+// Where each value mended reported while the action runs stood: "sheet|cells" (TFileValueMended's
+// fields; the sheet empty for the workbook's own records).
+std::vector<std::string> MendedPlaces(const std::function<void()>& action) {
+  std::vector<std::string> places;
+  for (std::string& place : testing::ReportsDuring(action, [](const TVexiloErrorInfo& info) {
+         const auto* mended = dynamic_cast<const TFileValueMended*>(&info);
+         return mended ? ToUtf8(mended->SheetName) + "|" + ToUtf8(mended->Where) : std::string();
+       }))
+    if (!place.empty()) places.push_back(std::move(place));
+  return places;
+}
+
 // A range as "top,left:bottom,right", or "none".
 std::string RangeText(const TXlsCellRange& range) {
   if (!range.HasValue) return "none";
@@ -275,10 +287,17 @@ TEST(DamagedXlsInputs, APictureReferenceNamingNoStoredPictureCostsThePackageOnly
         }
     EXPECT_TRUE(found);
   });
-  const std::vector<std::string> reports = ReportTexts([&] { workbook.Save(FromUtf8(package)); });
+  // The report names the picture's sheet and the picture in fields of its own, [sheet|object] here.
+  const std::vector<std::string> reports =
+      testing::ReportsDuring([&] { workbook.Save(FromUtf8(package)); }, [](const TVexiloErrorInfo& info) {
+        const auto* left = dynamic_cast<const TObjectsLeftOut*>(&info);
+        return std::to_string(int32_t(info.ErrorKind())) + " " + ToUtf8(info.ErrorMessage()) +
+               (left ? " [" + ToUtf8(left->SheetName) + "|" + ToUtf8(left->Object) + "]" : "");
+      });
   EXPECT_EQ(reports, std::vector<std::string>{std::to_string(int32_t(VexiloError::PicturesLeftOut)) +
                                               " A picture whose picture cannot be found was left out of the save: its "
-                                              "reference names the stored picture 99 of the 1 the file holds."});
+                                              "reference names the stored picture 99 of the 1 the file holds. "
+                                              "[Sheet1|Graphics 1]"});
   EXPECT_EQ(testing::RunOpenpyxl({package}, "import zipfile\n"
                                             "openpyxl.load_workbook(sys.argv[1])\n"
                                             "print([n for n in zipfile.ZipFile(sys.argv[1]).namelist() if 'media' in n])"),
@@ -290,8 +309,8 @@ TEST(DamagedXlsInputs, APictureReferenceNamingNoStoredPictureCostsThePackageOnly
 // The picture of xlrd's picture_in_cell.xls put outside the drawing's shape group: the group
 // container (0xF003) made to end after its own shape, so that the picture's shape container stands
 // beside it in the drawing container. The file opens and saves as .xls (xlrd reads it); the package
-// save, which walks the drawing's objects, is refused naming the drawing and what is wrong with it,
-// where it said "Can't find the ObjectPath """.
+// save, which walks the drawing's objects, is refused naming the sheet, the drawing, the object
+// (its name) and what is wrong with it, where it said "Can't find the ObjectPath """.
 TEST(DamagedXlsInputs, AShapeOutsideItsDrawingsGroupIsNamedWhereASaveMeetsIt) {
   TTempFolder folder;
   const std::string binary = folder.File("shape_outside_group_saved.xls");
@@ -309,8 +328,8 @@ TEST(DamagedXlsInputs, AShapeOutsideItsDrawingsGroupIsNamedWhereASaveMeetsIt) {
   } catch (const EVexiloException& e) {
     message = ToUtf8(e.Message());
   }
-  EXPECT_EQ(message, "Error loading Escher record (the drawing 1 of the sheet: the client anchor of its object 1 "
-                     "stands outside its patriarch's tree)");
+  EXPECT_EQ(message, "Error loading Escher record (sheet 1 \"Sheet1\": drawing 1: object 1 \"Graphics 1\": its client "
+                     "anchor stands outside its patriarch's tree)");
 }
 
 // The picture's client anchor retyped as another known drawing record opens; its .xls save is read
@@ -649,8 +668,10 @@ TEST(DamagedXlsInputs, ASharedFormulaKeepsItsCellsWhenItsFirstFormulaIsCutShort)
 // A damaged record that a workbook can do without is left out and reported, where it had refused the
 // whole file with a bare text: an XFEXT whose theme colour is past the theme's (the first of readxl's
 // deaths.xls, saved by Excel: its cell format keeps the colours of its XF record), and a CONDFMT
-// naming more rules than CF records follow it, or cut short (the block xlsxwriter's cond_format01.xlsx,
-// saved by Excel, gives A1:A4 in the engine's .xls save). The rest opens, both saves of it read back.
+// naming more rules than CF records follow it, or cut short (the block of A1 that xlsxwriter's
+// cond_format01.xlsx, saved by Excel, gives the engine's .xls save). The rest opens, both saves of it read back.
+// The report names the record's sheet and the conditional format's cells, as far as they could be
+// read, in fields of its own (the workbook's XFEXT has no sheet).
 TEST(DamagedXlsInputs, ADamagedRecordTheWorkbookCanDoWithoutIsLeftOutAndReported) {
   TTempFolder folder;
   const std::string conditional = folder.File("cond_format01.xls");
@@ -673,16 +694,19 @@ TEST(DamagedXlsInputs, ADamagedRecordTheWorkbookCanDoWithoutIsLeftOutAndReported
     std::function<void(TXlsRecordFixture&)> Damage;
     const char* Report;  // the start of what the report says
     const char* Reason;  // what it says was wrong, after ": "
+    const char* Place;   // the report's sheet and cells, "sheet|cells"
   } cases[] = {
       {"XFEXT theme past those of the theme", RealFixture("readxl/deaths.xls"),
        damageFirst(0x087D, [](Bytes& body) { body.at(28) = 0xFF; }),
-       "The XFEXT record of the cell format 0 could not be read and was left out: ",
-       "TExcelColor.Theme"},
+       "The XFEXT record of the cell format 0 could not be read and was left out: ", "TExcelColor.Theme", "|"},
       {"CONDFMT naming more rules than follow", conditional,
-       damageFirst(0x01B0, [](Bytes& body) { body.at(0) = 3; }),
-       "The conditional format of the CONDFMT record at byte ", "it names 3 rules where 1 CF records follow it."},
-      {"CONDFMT cut short", conditional, damageFirst(0x01B0, [](Bytes& body) { body.resize(body.size() / 2); }),
-       "The conditional format of the CONDFMT record at byte ", ""},
+       damageFirst(0x01B0, [](Bytes& body) { body.at(0) = 3; }), "The conditional format of the CONDFMT record at byte ",
+       " over A1 could not be read and was left out: it names 3 rules where 1 CF records follow it.", "Sheet1|A1"},
+      // Its body: the rule count, options, the bounding range (8 bytes), the count of ranges, the ranges.
+      {"CONDFMT cut inside its ranges", conditional, damageFirst(0x01B0, [](Bytes& body) { body.resize(16); }),
+       "The conditional format of the CONDFMT record at byte ", " over A1 could not be read", "Sheet1|A1"},
+      {"CONDFMT cut inside its bounding range", conditional, damageFirst(0x01B0, [](Bytes& body) { body.resize(11); }),
+       "The conditional format of the CONDFMT record at byte ", "could not be read and was left out: ", "Sheet1|"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -697,6 +721,8 @@ TEST(DamagedXlsInputs, ADamagedRecordTheWorkbookCanDoWithoutIsLeftOutAndReported
     const std::string start = std::to_string(kMended) + " " + c.Report;
     EXPECT_EQ(reports[0].rfind(start, 0), 0u) << reports[0];
     EXPECT_NE(reports[0].find(c.Reason, start.size()), std::string::npos) << reports[0];
+    TXlsFile placed(true);
+    EXPECT_EQ(MendedPlaces([&] { placed.Open(FromUtf8(damaged)); }), std::vector<std::string>{c.Place});
     EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(binary)); }), std::vector<int32_t>{});
     EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(package)); }), std::vector<int32_t>{});
     // No rule is left of a conditional format left out, in either save; the cells are all there.
@@ -824,7 +850,7 @@ TEST(DamagedXlsInputs, TheCharacterU0000OfANumberFormatIsLeftOut) {
 // BOUNDSHEET's visibility made 1) shows its first sheet from the save on, reported, as a file needs
 // a visible sheet; a CODENAME whose name cannot be read (a sheet's, or the workbook's: "Sheet1" in
 // 16-bit characters cut after 2 of its 6) is left out at the open, reported, where it had refused
-// both saves with the end of its data.
+// both saves with the end of its data; its report names the sheet (the second's here) as a field.
 TEST(DamagedXlsInputs, AWorkbookThatOpensCanBeSaved) {
   TTempFolder folder;
   const Bytes codeNameDamaged = Words({6}) + Bytes{1, 'S', 0, 'h', 0};
@@ -832,21 +858,24 @@ TEST(DamagedXlsInputs, AWorkbookThatOpensCanBeSaved) {
     const char* Name;
     std::function<void(TXlsRecordFixture&)> Damage;
     std::vector<int32_t> AtOpen, AtSave;
+    std::vector<std::string> MendedAt;  // where the values mended at the open stood, "sheet|cells"
   } cases[] = {
       {"all sheets hidden",
        [](TXlsRecordFixture& f) {
          for (auto& [id, body] : f.Sections.at(0))
            if (id == 0x0085) body.at(4) = 1;
        },
-       {}, {int32_t(VexiloError::SheetShownOnSave)}},
-      {"a sheet CODENAME damaged", [&](TXlsRecordFixture& f) { f.InsertBefore(1, 0x000A, {{0x01BA, codeNameDamaged}}); },
-       {kMended}, {}},
+       {}, {int32_t(VexiloError::SheetShownOnSave)}, {}},
+      {"a sheet CODENAME damaged", [&](TXlsRecordFixture& f) { f.InsertBefore(2, 0x000A, {{0x01BA, codeNameDamaged}}); },
+       {kMended}, {}, {"Sheet2|"}},
       {"the workbook CODENAME damaged",
-       [&](TXlsRecordFixture& f) { f.InsertBefore(0, 0x0085, {{0x01BA, codeNameDamaged}}); }, {kMended}, {}},
+       [&](TXlsRecordFixture& f) { f.InsertBefore(0, 0x0085, {{0x01BA, codeNameDamaged}}); }, {kMended}, {}, {"|"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string damaged = DamagedNewWorkbook(folder, c.Name, 2, c.Damage);
+    TXlsFile placed(true);
+    EXPECT_EQ(MendedPlaces([&] { placed.Open(FromUtf8(damaged)); }), c.MendedAt);
     for (const std::string extension : {".xls", ".xlsx"}) {
       SCOPED_TRACE(extension);
       const std::string saved = CaseFile(folder, c.Name, "_saved" + extension);
