@@ -1,5 +1,7 @@
 #include "Core/base/VexiloErrorInfo.h"
 
+#include <utility>
+
 namespace Vexilo {
 
 namespace {
@@ -13,6 +15,9 @@ TTraceState& TraceState() {
   static TTraceState state;
   return state;
 }
+
+// The sheet a TReadingSheet names; each thread reads its own workbook.
+thread_local std::u16string readingSheet;
 
 }  // namespace
 
@@ -33,8 +38,19 @@ void ReportRecord(const TVexiloErrorInfo& info) {
   if (TraceHandlerActive()) TraceState().Handler(info);
 }
 
-void ReportValueMended(std::u16string message, std::u16string stored) {
-  if (TraceHandlerActive()) ReportAndFree(std::make_unique<TFileValueMended>(std::move(message), std::move(stored)));
+TFileValueMended::TFileValueMended(std::u16string message, std::u16string stored, std::u16string where)
+    : TVexiloErrorInfo(VexiloError::FileValueMended, std::move(message)),
+      Stored(std::move(stored)),
+      SheetName(readingSheet),
+      Where(std::move(where)) {}
+
+TReadingSheet::TReadingSheet(std::u16string sheetName) : previous_(std::exchange(readingSheet, std::move(sheetName))) {}
+
+TReadingSheet::~TReadingSheet() { readingSheet = std::move(previous_); }
+
+void ReportValueMended(std::u16string message, std::u16string stored, std::u16string where) {
+  if (TraceHandlerActive())
+    ReportAndFree(std::make_unique<TFileValueMended>(std::move(message), std::move(stored), std::move(where)));
 }
 
 }  // namespace Vexilo

@@ -235,11 +235,27 @@ class TPivotTableLeftOut : public TVexiloErrorInfo {
 // plainly means: a HEADER or FOOTER of a bare zero count as an empty text, an empty number-format
 // code as the built-in one of its id (General for the others), a whole number written with a
 // fraction of zeros ("9.0") as that number.
+// Where the value stood are fields: the sheet being read when it was met (a TReadingSheet names it;
+// empty for the workbook's own records) and, where the report knows them, its cells.
 class TFileValueMended : public TVexiloErrorInfo {
  public:
-  TFileValueMended(std::u16string message, std::u16string stored)
-      : TVexiloErrorInfo(VexiloError::FileValueMended, std::move(message)), Stored(std::move(stored)) {}
-  std::u16string Stored;  // the value as the file stored it
+  TFileValueMended(std::u16string message, std::u16string stored, std::u16string where = {});
+  std::u16string Stored;     // the value as the file stored it
+  std::u16string SheetName;  // the sheet whose records held it; empty for the workbook's
+  std::u16string Where;      // its cells as A1 ranges ("A1:A4 C2"), a conditional format's; empty when unknown
+};
+
+// While one lives, the values mended that are reported name the sheet being read. Readers set one
+// around each sheet they read; they nest (the inner one names the sheet until it ends).
+class TReadingSheet {
+ public:
+  explicit TReadingSheet(std::u16string sheetName);
+  ~TReadingSheet();
+  TReadingSheet(const TReadingSheet&) = delete;
+  TReadingSheet& operator=(const TReadingSheet&) = delete;
+
+ private:
+  std::u16string previous_;
 };
 
 // A package must show a sheet: a save whose visible sheets the format leaves out (a sheet kept only
@@ -342,7 +358,8 @@ bool TraceHandlerActive();
 void ReportAndFree(std::unique_ptr<TVexiloErrorInfo> info);
 // Hands a record its caller keeps to the handler, when tracing is on and a handler is set.
 void ReportRecord(const TVexiloErrorInfo& info);
-// A TFileValueMended report: the message says what was read, `stored` what the file holds.
-void ReportValueMended(std::u16string message, std::u16string stored);
+// A TFileValueMended report: the message says what was read, `stored` what the file holds, `where`
+// its cells when the reader knows them.
+void ReportValueMended(std::u16string message, std::u16string stored, std::u16string where = {});
 
 }  // namespace Vexilo

@@ -137,6 +137,11 @@ std::u16string FileValueWhat(const EVexiloException& e) {
   return xls && IsValueErrorCode(xls->ErrorCode()) ? e.Detail() : std::u16string();
 }
 
+void AddSheetOfDamage(EVexiloException& e, int32_t sheetIndex, std::u16string_view sheetName) {
+  if (!FileValueWhat(e).empty())
+    e.AddPlace(u"sheet " + FromUtf8(std::to_string(sheetIndex + 1)) + u" \"" + std::u16string(sheetName) + u"\"");
+}
+
 std::u16string ShortBodyText(std::u16string_view record, size_t size, size_t needed) {
   return u"the " + std::u16string(record) + u" record holds " + FromUtf8(std::to_string(size)) +
          u" bytes, short of the " + FromUtf8(std::to_string(needed)) + u" it needs";

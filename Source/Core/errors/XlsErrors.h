@@ -153,6 +153,19 @@ std::u16string ShortBodyText(std::u16string_view record, size_t size, size_t nee
 // What a value error says in its brackets (where it stands and what was wrong); empty for any
 // other error and for the bare message.
 std::u16string FileValueWhat(const EVexiloException& e);
+// Adds the sheet (0-based index, and its name) as the outermost place of an error that is damage
+// met in the sheet's content (one that says what was wrong, FileValueWhat); others stay as they are.
+void AddSheetOfDamage(EVexiloException& e, int32_t sheetIndex, std::u16string_view sheetName);
+// Runs the action over a sheet's content: damage it meets is raised again naming the sheet.
+template <typename TAction>
+void NamingSheetOfDamage(int32_t sheetIndex, std::u16string_view sheetName, TAction&& action) {
+  try {
+    action();
+  } catch (EVexiloException& e) {
+    AddSheetOfDamage(e, sheetIndex, sheetName);
+    throw;
+  }
+}
 // A record's or sub-record's id as messages name it: "0x" and four hexadecimal digits ("0x00EC").
 std::u16string RecordIdText(int32_t id);
 

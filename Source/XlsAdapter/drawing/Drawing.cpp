@@ -512,16 +512,22 @@ TEscherContainerRecord* TDrawing::FindObjectContainer(int32_t index, std::u16str
   if (!anchors || index < 0 || index >= anchors->Count()) return notFound();
   auto* top = dynamic_cast<TEscherContainerRecord*>(anchors->GetItem(index)->FindRoot());
   // An object the drawing counts whose anchor stands in no shape of its patriarch is damage of the
-  // drawing: said as such, with the drawing, where no path was asked for.
-  if (!top && path.empty() && whole.empty())
-    RaiseValueError(XlsErr::EscherLoadError, DrawingName() + u": the client anchor of its object " +
-                                                 IntToString(index + 1) + u" stands outside its patriarch's tree");
+  // drawing: said as such, with the drawing and the object, where no path was asked for. A writer
+  // of the sheet adds the sheet.
+  if (!top && path.empty() && whole.empty()) {
+    const auto* shape = dynamic_cast<const TEscherSpContainerRecord*>(anchors->GetItem(index)->Parent);
+    EVexiloXlsAdapterException e(GetXlsErrorMessage(XlsErr::EscherLoadError), int32_t(XlsErr::EscherLoadError),
+                                 u"its client anchor stands outside its patriarch's tree");
+    e.AddPlace(u"object " + IntToString(index + 1) + (shape ? u" \"" + shape->Label() + u"\"" : u""));
+    e.AddPlace(DrawingName());
+    throw e;
+  }
   if (!top) return notFound();
   return top->FindByPath(path, whole);
 }
 
 std::u16string TDrawing::DrawingName() const {
-  return cache_->Dg ? u"the drawing " + IntToString(cache_->Dg->DrawingId()) + u" of the sheet" : u"the sheet's drawing";
+  return cache_->Dg ? u"drawing " + IntToString(cache_->Dg->DrawingId()) : u"the sheet's drawing";
 }
 
 std::u16string TDrawing::FindObjectPathByName(std::u16string_view name) const {

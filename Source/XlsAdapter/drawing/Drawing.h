@@ -208,7 +208,7 @@ class TDrawing {
   // with "\" names the top-level object itself, 1-based; "@" and a name the one shape of that name
   // (letter case ignored); "|" and a number the shape of that id. XlsErr 56 with the path when it
   // leads nowhere; with no path, an object whose anchor stands outside the drawing's tree is a
-  // damaged drawing (XlsErr 20 naming the drawing and what is wrong).
+  // damaged drawing (XlsErr 20 naming the drawing, the object and what is wrong).
   TEscherContainerRecord* FindObjectContainer(int32_t index, std::u16string_view path) const;
   // "@" and the name when exactly one shape has it (letter case ignored), else empty.
   std::u16string FindObjectPathByName(std::u16string_view name) const;
@@ -393,7 +393,7 @@ class TDrawing {
 
  private:
   static constexpr int32_t kSheetDrawingRecordId = 0x00EC;
-  // "the drawing N of the sheet", by its DG record's drawing id, for what a damaged drawing says.
+  // "drawing N", by its DG record's drawing id, for what a damaged drawing says.
   std::u16string DrawingName() const;
   // The container FindObjectContainer finds, nullptr when the object is not there. XlsErr 20
   // without a tree.

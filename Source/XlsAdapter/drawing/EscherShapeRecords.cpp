@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "Core/base/Utf.h"
 #include "Core/drawing/ClientAnchor.h"
 #include "Core/errors/XlsErrors.h"
-#include "Core/text/NumberHelpers.h"
 #include "XlsAdapter/drawing/ClientData.h"
 #include "XlsAdapter/drawing/EscherCaches.h"
 #include "XlsAdapter/drawing/EscherDggRecord.h"
@@ -88,8 +88,7 @@ int32_t TEscherSpContainerRecord::GetAnchorRow() const { return ClientAnchor ? C
 std::u16string TEscherSpContainerRecord::Label() const {
   std::u16string name = OPT ? OPT->GetShapeName() : std::u16string();
   if (!name.empty()) return name;
-  const int64_t id = OPT ? OPT->GetShapeId() : -1;
-  return id < 0 ? u"a shape" : u"shape " + IntToStrMode(id, 0);
+  return SP ? u"shape " + FromUtf8(std::to_string(SP->GetShapeId())) : u"a shape";
 }
 
 // ---- groups ----------------------------------------------------------------------------------------

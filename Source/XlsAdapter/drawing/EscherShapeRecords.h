@@ -58,8 +58,8 @@ class TEscherSpContainerRecord final : public TEscherContainerRecord {
   bool LeftOutOfBinary() const override;
   // The top row of the shape's anchor, 0 without one.
   int32_t GetAnchorRow() const;
-  // The object as a report names it: its name, or its shape id ("shape 1025"), or "a shape" with
-  // neither.
+  // How reports and errors name the shape: its name ("Picture 1"), else its id ("shape 1025"), else
+  // "a shape".
   std::u16string Label() const;
 
  private:

@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/text/Hashing.h"
 #include "Core/text/StringUtils.h"
 #include "Core/numberformat/NumberFormat.h"
@@ -158,6 +159,13 @@ std::u16string_view GetBuiltInFormatView(int32_t id, std::u16string& regional) {
 }
 
 std::u16string_view PxlBuiltInFormat(int32_t index) { return FindIn(kPxlFormats, index); }
+
+void LeaveOutNulCharacters(std::u16string& text, int32_t formatId) {
+  if (std::erase(text, u'\0') == 0) return;
+  ReportValueMended(u"The number format " + IntToString(formatId) +
+                        u" held the character U+0000, which was left out: it reads \"" + text + u"\".",
+                    IntToString(formatId));
+}
 
 TFormatRecord::TFormatRecord(int32_t, TBytes body) {
   FormatId = GetUInt16At(body, 0);

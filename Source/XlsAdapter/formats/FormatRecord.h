@@ -30,6 +30,11 @@ constexpr bool IsRegionalBuiltInFormat(int32_t id) { return id == 14 || id == 22
 constexpr int32_t kPxlBuiltInFormatCount = 158;
 std::u16string_view PxlBuiltInFormat(int32_t index);
 
+// Leaves the character U+0000 out of a format text read from a file (damaged input: a binary
+// FORMAT holding it, a package's code holding its escape "_x0000_"): a format code has no use for
+// it, and it shows and saves as no text can. Each text it changes is reported with the format's id.
+void LeaveOutNulCharacters(std::u16string& text, int32_t formatId);
+
 class TFormatRecord : public TBaseRecord {
  public:
   // From a FORMAT body: the id at 0, the text at 2 with a 16-bit count.

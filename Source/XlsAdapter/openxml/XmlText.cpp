@@ -57,6 +57,18 @@ constexpr bool NeedsCare(char16_t c) {
 
 }  // namespace
 
+bool StartsOfficeEscape(std::u16string_view text, size_t i) {
+  return i + 6 < text.size() && text[i] == u'_' && text[i + 1] == u'x' && IsHexDigit(text[i + 2]) &&
+         IsHexDigit(text[i + 3]) && IsHexDigit(text[i + 4]) && IsHexDigit(text[i + 5]) && text[i + 6] == u'_';
+}
+
+std::u16string EscapeOfficeUnderscores(std::u16string_view value) {
+  std::u16string out;
+  out.reserve(value.size());
+  for (size_t i = 0; i < value.size(); ++i) out += StartsOfficeEscape(value, i) ? std::u16string_view(u"_x005F_") : value.substr(i, 1);
+  return out;
+}
+
 void AppendEscapedXml(std::string& out, std::u16string_view text) {
   size_t i = 0;
   const size_t n = text.size();
@@ -76,12 +88,7 @@ void AppendEscapedXml(std::string& out, std::u16string_view text) {
       case u'\t': out += '\t'; ++i; continue;
       case u'\n': out += '\n'; ++i; continue;
       case u'_':
-        if (i + 6 < n && text[i + 1] == u'x' && IsHexDigit(text[i + 2]) && IsHexDigit(text[i + 3]) &&
-            IsHexDigit(text[i + 4]) && IsHexDigit(text[i + 5]) && text[i + 6] == u'_') {
-          out += "_x005F_";
-        } else {
-          out += '_';
-        }
+        out += StartsOfficeEscape(text, i) ? "_x005F_" : "_";
         ++i;
         continue;
       default: break;

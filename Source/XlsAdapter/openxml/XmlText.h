@@ -10,6 +10,11 @@
 
 namespace Vexilo {
 
+// Whether the underscore at i starts what reads as an Office escape ("_x" four hexadecimal digits "_").
+bool StartsOfficeEscape(std::u16string_view text, size_t i);
+// The value of an attribute of escaped-string type with each such underscore escaped as "_x005F_",
+// so that a reader decoding the escapes gets the value back; the attribute writer does the rest.
+std::u16string EscapeOfficeUnderscores(std::u16string_view value);
 // Appends the escaped UTF-8 form of text.
 void AppendEscapedXml(std::string& out, std::u16string_view text);
 // Appends the escaped UTF-8 form of an attribute value. Readers turn literal tabs and line ends in

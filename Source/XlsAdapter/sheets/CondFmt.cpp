@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/cells/CellAddress.h"
 #include "Core/cells/CellValue.h"
 #include "Core/cells/FormulaValue.h"
 #include "Core/cells/VxlFormat.h"
@@ -391,8 +392,20 @@ void TCondFmt::RecalcBounds() {
   }
 }
 
-std::u16string TCondFmt::LoadFromStream(TBaseRecordLoader& loader, const TxBaseRecord& record) {
+namespace {
+
+// A range as A1 text: "B2", or "A1:C4".
+std::u16string RangeA1(const TExcelRange& range) {
+  std::u16string text = ColumnLetters(range.C1 + 1) + IntToString(range.R1 + 1);
+  if (range.R2 != range.R1 || range.C2 != range.C1) text += u":" + ColumnLetters(range.C2 + 1) + IntToString(range.R2 + 1);
+  return text;
+}
+
+}  // namespace
+
+std::u16string TCondFmt::LoadFromStream(TBaseRecordLoader& loader, const TxBaseRecord& record, std::u16string& cells) {
   Clear();
+  cells.clear();
   uint16_t ruleCount = 0;
   std::u16string damage;
   try {
@@ -400,11 +413,17 @@ std::u16string TCondFmt::LoadFromStream(TBaseRecordLoader& loader, const TxBaseR
     ruleCount = reader.ReadUInt16();
     Options = reader.ReadUInt16();
     Bounds.Load(reader.ReadBytes(8), true);
+    cells = RangeA1(Bounds);
     RangeValuesList->Load(record, 12);
     RecalcBounds();
   } catch (const EVexiloException& e) {
     damage = FileValueWhat(e);
     if (damage.empty()) damage = e.Message();
+  }
+  if (RangeValuesList->Count() > 0) {
+    cells.clear();
+    for (int32_t i = 0; i < RangeValuesList->Count(); ++i)
+      cells += (i == 0 ? u"" : u" ") + RangeA1(*RangeValuesList->GetItem(i));
   }
   // The rules are the CF records right after the block; a record of any other kind ends them.
   const auto nextIsRule = [&] { return !loader.Eof() && loader.Header.Id() == kCFRecordId; };
@@ -526,14 +545,16 @@ void TCondFmtRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSect
   if (!target) return TBaseRecord::LoadIntoSheet(self, sheet, rcx, loader, loadState);
   const int64_t offset = loader.RecordOffset;
   auto block = std::make_unique<TCondFmt>();
-  const std::u16string damage = block->LoadFromStream(loader, *this);
+  std::u16string cells;
+  const std::u16string damage = block->LoadFromStream(loader, *this, cells);
   self.reset();
   if (!damage.empty()) {
     // A sheet does without a conditional format it cannot read: its cells show their own formats.
     const std::u16string place = offset >= 0 ? u" at byte " + IntToString(int32_t(offset)) : u"";
     ReportValueMended(u"The conditional format of the CONDFMT record" + place +
-                          u" could not be read and was left out: " + damage + u".",
-                      place.empty() ? u"CONDFMT" : IntToString(int32_t(offset)));
+                          (cells.empty() ? u"" : u" over " + cells) + u" could not be read and was left out: " +
+                          damage + u".",
+                      place.empty() ? u"CONDFMT" : IntToString(int32_t(offset)), cells);
     return;
   }
   target->ConditionalFormats.Add(std::move(block));

@@ -84,8 +84,10 @@ class TCondFmt final : public TRangeEntry {
   void RecalcBounds();
   // Reads the block and the CF records of its rules that follow it. A block that cannot be read (a
   // body short of its ranges, fewer CF records than it names) is no block: the CF records after it
-  // are read and dropped, and what was wrong is returned; empty when the block was read.
-  std::u16string LoadFromStream(TBaseRecordLoader& loader, const TxBaseRecord& record);
+  // are read and dropped, what was wrong is returned (empty when the block was read), and cells
+  // gets the cells it names as A1 ranges, as far as they could be read: its ranges, else its
+  // bounding range, else nothing.
+  std::u16string LoadFromStream(TBaseRecordLoader& loader, const TxBaseRecord& record, std::u16string& cells);
 
   std::unique_ptr<TRangeEntry> Clone() const override;
   void SaveToStream(IDataStream& stream, TSaveData* saveData) const override;

@@ -4,9 +4,7 @@
 
 #include <memory>
 
-#include "Core/base/VexiloErrorInfo.h"
 #include "Core/errors/CoreErrors.h"
-#include "Core/text/StringUtils.h"
 #include "XlsAdapter/formats/ClrtClientRecord.h"
 #include "XlsAdapter/formats/FontRecord.h"
 #include "XlsAdapter/formats/FormatRecord.h"
@@ -26,14 +24,7 @@ void TFontRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSect
 }
 
 void TFormatRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
-  // A format text holding the character U+0000 (damaged input) shows and saves as no text can: the
-  // character is left out, as a format code has no use for it.
-  if (Text.find(u'\0') != std::u16string::npos) {
-    std::erase(Text, u'\0');
-    ReportValueMended(u"The number format " + IntToString(FormatId) +
-                          u" held the character U+0000, which was left out: it reads \"" + Text + u"\".",
-                      IntToString(FormatId));
-  }
+  LeaveOutNulCharacters(Text, FormatId);
   LoadIntoGlobals<TFormatRecord>(self, globals,
                                  [](TWorkbookGlobals& g, auto record) { g.Formats.AddRecord(std::move(record)); });
 }

@@ -154,6 +154,8 @@ void TWorkbook::LoadSections(TBaseRecordLoader& loader) {
       sheetOffsets.push_back(offset);
       // In virtual mode every sheet is read through, its cells delivered or dropped by the reader.
       if (VirtualReader != nullptr) VirtualReader->BeginSheet(Sheets.Count() - 1, loading->Cells);
+      const TReadingSheet reading(Sheets.Count() <= globals_->SheetCount() ? globals_->GetSheetName(Sheets.Count() - 1)
+                                                                           : std::u16string());
       loading->LoadFromStream(loader, std::move(bof));
       if (VirtualReader != nullptr) VirtualReader->EndSheet(Sheets.Count() - 1);
     }

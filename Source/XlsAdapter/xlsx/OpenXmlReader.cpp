@@ -573,6 +573,10 @@ std::u16string TOpenXmlReader::GetAttribute(std::u16string_view name) {
   return xml_ ? xml_->GetAttribute(name) : std::u16string();
 }
 
+std::u16string TOpenXmlReader::GetXstringAttribute(std::u16string_view name) {
+  return xml_ ? xml_->GetXstringAttribute(name) : std::u16string();
+}
+
 std::u16string TOpenXmlReader::GetAttributeNs(std::u16string_view name, std::u16string_view namespaceUri) {
   return xml_ ? xml_->GetAttributeNs(name, namespaceUri) : std::u16string();
 }

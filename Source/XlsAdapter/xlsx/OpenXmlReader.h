@@ -198,6 +198,8 @@ class TOpenXmlReader : public TOpenXmlManager {
   // ---- attributes of the current element ----
   bool HasAttribute(std::string_view name);
   std::u16string GetAttribute(std::u16string_view name);
+  // An attribute of escaped-string type (a number format's code): its Office escapes "_xHHHH_" decoded.
+  std::u16string GetXstringAttribute(std::u16string_view name);
   std::u16string GetAttributeNs(std::u16string_view name, std::u16string_view namespaceUri);
   // A relationship id (r:id, r:embed).
   std::u16string GetRelIdAttribute(std::u16string_view name);

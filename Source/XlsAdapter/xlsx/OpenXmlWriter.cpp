@@ -14,6 +14,7 @@
 #include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/PackageWriter.h"
 #include "XlsAdapter/openxml/XmlReader.h"
+#include "XlsAdapter/openxml/XmlText.h"
 #include "XlsAdapter/openxml/XmlWriter.h"
 
 namespace Vexilo {
@@ -404,6 +405,10 @@ void TOpenXmlWriter::WriteFutureStorage(const std::vector<std::u16string>* kept)
 void TOpenXmlWriter::WriteStringAttribute(std::string_view name, std::u16string_view value, bool omitWhenEmpty) {
   if (value.empty() && omitWhenEmpty) return;
   Xml().WriteAttribute(FromUtf8(name), value);
+}
+
+void TOpenXmlWriter::WriteXstringAttribute(std::string_view name, std::u16string_view value) {
+  Xml().WriteAttribute(FromUtf8(name), EscapeOfficeUnderscores(value));
 }
 
 void TOpenXmlWriter::WriteAttributeList(const std::vector<TXmlAtt>& attributes) {

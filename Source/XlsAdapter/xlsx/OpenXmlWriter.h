@@ -119,6 +119,9 @@ class TOpenXmlWriter {
 
   // ---- attributes of the innermost element ----
   void WriteStringAttribute(std::string_view name, std::u16string_view value, bool omitWhenEmpty = true);
+  // An attribute of escaped-string type (a number format's code), which readers decode the Office
+  // escape "_xHHHH_" of: an underscore that would start one is written escaped itself.
+  void WriteXstringAttribute(std::string_view name, std::u16string_view value);
   // Attributes as the setting holders give them (name and value, in order).
   void WriteAttributeList(const std::vector<TXmlAtt>& attributes);
   void WriteAsciiAttribute(std::string_view name, std::string_view value);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/errors/XlsErrors.h"
 #include "Core/graphics/PictureData.h"
 #include "Core/streams/MemoryStream.h"
 #include "Core/text/NumberHelpers.h"
@@ -168,7 +169,8 @@ TEmbeddedObjectsForSave::TEmbeddedObjectsForSave(TWorkbook& workbook, const TEmb
       TKeptSheetParts& kept = sheet.KeptParts;
       marks_.push_back({kept.Objects.size(), kept.ObjectRelationships.size(), kept.VmlShapes.size(),
                         kept.VmlRelationships.size()});
-      std::vector<TXlsEmbeddedObject> objects = CarriedEmbeddedObjects(sheet, storage);
+      std::vector<TXlsEmbeddedObject> objects;
+      NamingSheetOfDamage(s, workbook.Globals().GetSheetName(s), [&] { objects = CarriedEmbeddedObjects(sheet, storage); });
       if (objects.empty()) continue;
       RowColSize sizes(sheet);
       if (std::none_of(kept.VmlShapes.begin(), kept.VmlShapes.end(),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/text/StringUtils.h"
 #include "Core/base/VexiloException.h"
 #include "Core/drawing/Theme.h"
@@ -322,6 +323,7 @@ void TXlsxRecordLoader::KeepElementAndRelationships(std::vector<std::u16string>&
 
 // A sheet whose relationship id is blank, or whose part is missing, is an empty worksheet.
 void TXlsxRecordLoader::LoadSheet(int32_t index) {
+  const TReadingSheet reading(globals_.GetSheetName(index));
   const std::u16string& id = globals_.BoundSheets.Record(index).RelationshipId;
   std::u16string target;
   if (id.find_first_not_of(u' ') != std::u16string::npos) {

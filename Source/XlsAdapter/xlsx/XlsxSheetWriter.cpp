@@ -8,6 +8,7 @@
 #include "Core/base/SaveReport.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/CellAddress.h"
+#include "Core/errors/XlsErrors.h"
 #include "Core/streams/ByteHelpers.h"
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/xBaseRecord.h"
@@ -68,9 +69,11 @@ void TXlsxRecordWriter::WriteSheetParts() {
   controlPropertiesNumber_ = 0;
   // Pictures are numbered by their place in the picture stores.
   Globals().ResetDrawingGroups();
+  // Damage the save meets in a sheet's content (a drawing whose object stands outside its tree)
+  // names the sheet around what it says; what the sheet's writers report names it too.
   for (int32_t i = 0; i < workbook_.SheetCount(); ++i) {
     const TSavingSheet saving(Globals().GetSheetName(i));
-    WriteSheetPart(i);
+    NamingSheetOfDamage(i, Globals().GetSheetName(i), [&] { WriteSheetPart(i); });
   }
   WriteFramedChartParts();
 }

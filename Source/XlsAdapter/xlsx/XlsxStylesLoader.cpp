@@ -178,7 +178,9 @@ std::unique_ptr<TXFRecord> ReadXf(TOpenXmlReader& reader, bool isStyle) {
 
 std::unique_ptr<TFormatRecord> ReadNumFmt(TOpenXmlReader& reader) {
   const int32_t id = reader.GetIntAttribute("numFmtId", -1);
-  std::u16string code = reader.GetAttribute(u"formatCode");
+  // The code is of escaped-string type: a damaged one reaches a package as "_x0000_".
+  std::u16string code = reader.GetXstringAttribute(u"formatCode");
+  LeaveOutNulCharacters(code, id);
   if (code.empty()) {
     // An empty code (some writers give built-in format 0 one) means the id's built-in format, and
     // General for an id without one, as other readers take it.

@@ -94,7 +94,7 @@ void WriteNumFmt(TOpenXmlWriter& writer, int32_t id, const std::u16string& code)
   writer.WriteStartElement("numFmt", false);
   writer.WriteIntAttribute("numFmtId", id);
   // A format without a code (a .xls can hold one) shows as General, and a code must not be empty.
-  writer.WriteStringAttribute("formatCode", code.empty() ? std::u16string_view(u"General") : std::u16string_view(code));
+  writer.WriteXstringAttribute("formatCode", code.empty() ? std::u16string_view(u"General") : std::u16string_view(code));
   writer.WriteEndElement();
 }
 

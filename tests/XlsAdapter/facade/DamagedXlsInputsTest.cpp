@@ -57,6 +57,18 @@ std::vector<std::string> ReportTexts(const std::function<void()>& action) {
   });
 }
 
+// Where each value mended reported while the action runs stood: "sheet|cells" (TFileValueMended's
+// fields; the sheet empty for the workbook's own records).
+std::vector<std::string> MendedPlaces(const std::function<void()>& action) {
+  std::vector<std::string> places;
+  for (std::string& place : testing::ReportsDuring(action, [](const TVexiloErrorInfo& info) {
+         const auto* mended = dynamic_cast<const TFileValueMended*>(&info);
+         return mended ? ToUtf8(mended->SheetName) + "|" + ToUtf8(mended->Where) : std::string();
+       }))
+    if (!place.empty()) places.push_back(std::move(place));
+  return places;
+}
+
 // A range as "top,left:bottom,right", or "none".
 std::string RangeText(const TXlsCellRange& range) {
   if (!range.HasValue) return "none";
@@ -275,10 +287,17 @@ TEST(DamagedXlsInputs, APictureReferenceNamingNoStoredPictureCostsThePackageOnly
         }
     EXPECT_TRUE(found);
   });
-  const std::vector<std::string> reports = ReportTexts([&] { workbook.Save(FromUtf8(package)); });
+  // The report names the picture's sheet and the picture in fields of its own, [sheet|object] here.
+  const std::vector<std::string> reports =
+      testing::ReportsDuring([&] { workbook.Save(FromUtf8(package)); }, [](const TVexiloErrorInfo& info) {
+        const auto* left = dynamic_cast<const TObjectsLeftOut*>(&info);
+        return std::to_string(int32_t(info.ErrorKind())) + " " + ToUtf8(info.ErrorMessage()) +
+               (left ? " [" + ToUtf8(left->SheetName) + "|" + ToUtf8(left->Object) + "]" : "");
+      });
   EXPECT_EQ(reports, std::vector<std::string>{std::to_string(int32_t(VexiloError::PicturesLeftOut)) +
                                               " A picture whose picture cannot be found was left out of the save: its "
-                                              "reference names the stored picture 99 of the 1 the file holds."});
+                                              "reference names the stored picture 99 of the 1 the file holds. "
+                                              "[Sheet1|Graphics 1]"});
   EXPECT_EQ(testing::RunOpenpyxl({package}, "import zipfile\n"
                                             "openpyxl.load_workbook(sys.argv[1])\n"
                                             "print([n for n in zipfile.ZipFile(sys.argv[1]).namelist() if 'media' in n])"),
@@ -290,8 +309,8 @@ TEST(DamagedXlsInputs, APictureReferenceNamingNoStoredPictureCostsThePackageOnly
 // The picture of xlrd's picture_in_cell.xls put outside the drawing's shape group: the group
 // container (0xF003) made to end after its own shape, so that the picture's shape container stands
 // beside it in the drawing container. The file opens and saves as .xls (xlrd reads it); the package
-// save, which walks the drawing's objects, is refused naming the drawing and what is wrong with it,
-// where it said "Can't find the ObjectPath """.
+// save, which walks the drawing's objects, is refused naming the sheet, the drawing, the object
+// (its name) and what is wrong with it, where it said "Can't find the ObjectPath """.
 TEST(DamagedXlsInputs, AShapeOutsideItsDrawingsGroupIsNamedWhereASaveMeetsIt) {
   TTempFolder folder;
   const std::string binary = folder.File("shape_outside_group_saved.xls");
@@ -309,8 +328,8 @@ TEST(DamagedXlsInputs, AShapeOutsideItsDrawingsGroupIsNamedWhereASaveMeetsIt) {
   } catch (const EVexiloException& e) {
     message = ToUtf8(e.Message());
   }
-  EXPECT_EQ(message, "Error loading Escher record (the drawing 1 of the sheet: the client anchor of its object 1 "
-                     "stands outside its patriarch's tree)");
+  EXPECT_EQ(message, "Error loading Escher record (sheet 1 \"Sheet1\": drawing 1: object 1 \"Graphics 1\": its client "
+                     "anchor stands outside its patriarch's tree)");
 }
 
 // The picture's client anchor retyped as another known drawing record opens; its .xls save is read
@@ -649,8 +668,10 @@ TEST(DamagedXlsInputs, ASharedFormulaKeepsItsCellsWhenItsFirstFormulaIsCutShort)
 // A damaged record that a workbook can do without is left out and reported, where it had refused the
 // whole file with a bare text: an XFEXT whose theme colour is past the theme's (the first of readxl's
 // deaths.xls, saved by Excel: its cell format keeps the colours of its XF record), and a CONDFMT
-// naming more rules than CF records follow it, or cut short (the block xlsxwriter's cond_format01.xlsx,
-// saved by Excel, gives A1:A4 in the engine's .xls save). The rest opens, both saves of it read back.
+// naming more rules than CF records follow it, or cut short (the block of A1 that xlsxwriter's
+// cond_format01.xlsx, saved by Excel, gives the engine's .xls save). The rest opens, both saves of it read back.
+// The report names the record's sheet and the conditional format's cells, as far as they could be
+// read, in fields of its own (the workbook's XFEXT has no sheet).
 TEST(DamagedXlsInputs, ADamagedRecordTheWorkbookCanDoWithoutIsLeftOutAndReported) {
   TTempFolder folder;
   const std::string conditional = folder.File("cond_format01.xls");
@@ -673,16 +694,19 @@ TEST(DamagedXlsInputs, ADamagedRecordTheWorkbookCanDoWithoutIsLeftOutAndReported
     std::function<void(TXlsRecordFixture&)> Damage;
     const char* Report;  // the start of what the report says
     const char* Reason;  // what it says was wrong, after ": "
+    const char* Place;   // the report's sheet and cells, "sheet|cells"
   } cases[] = {
       {"XFEXT theme past those of the theme", RealFixture("readxl/deaths.xls"),
        damageFirst(0x087D, [](Bytes& body) { body.at(28) = 0xFF; }),
-       "The XFEXT record of the cell format 0 could not be read and was left out: ",
-       "TExcelColor.Theme"},
+       "The XFEXT record of the cell format 0 could not be read and was left out: ", "TExcelColor.Theme", "|"},
       {"CONDFMT naming more rules than follow", conditional,
-       damageFirst(0x01B0, [](Bytes& body) { body.at(0) = 3; }),
-       "The conditional format of the CONDFMT record at byte ", "it names 3 rules where 1 CF records follow it."},
-      {"CONDFMT cut short", conditional, damageFirst(0x01B0, [](Bytes& body) { body.resize(body.size() / 2); }),
-       "The conditional format of the CONDFMT record at byte ", ""},
+       damageFirst(0x01B0, [](Bytes& body) { body.at(0) = 3; }), "The conditional format of the CONDFMT record at byte ",
+       " over A1 could not be read and was left out: it names 3 rules where 1 CF records follow it.", "Sheet1|A1"},
+      // Its body: the rule count, options, the bounding range (8 bytes), the count of ranges, the ranges.
+      {"CONDFMT cut inside its ranges", conditional, damageFirst(0x01B0, [](Bytes& body) { body.resize(16); }),
+       "The conditional format of the CONDFMT record at byte ", " over A1 could not be read", "Sheet1|A1"},
+      {"CONDFMT cut inside its bounding range", conditional, damageFirst(0x01B0, [](Bytes& body) { body.resize(11); }),
+       "The conditional format of the CONDFMT record at byte ", "could not be read and was left out: ", "Sheet1|"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -697,6 +721,8 @@ TEST(DamagedXlsInputs, ADamagedRecordTheWorkbookCanDoWithoutIsLeftOutAndReported
     const std::string start = std::to_string(kMended) + " " + c.Report;
     EXPECT_EQ(reports[0].rfind(start, 0), 0u) << reports[0];
     EXPECT_NE(reports[0].find(c.Reason, start.size()), std::string::npos) << reports[0];
+    TXlsFile placed(true);
+    EXPECT_EQ(MendedPlaces([&] { placed.Open(FromUtf8(damaged)); }), std::vector<std::string>{c.Place});
     EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(binary)); }), std::vector<int32_t>{});
     EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(package)); }), std::vector<int32_t>{});
     // No rule is left of a conditional format left out, in either save; the cells are all there.
@@ -714,52 +740,117 @@ TEST(DamagedXlsInputs, ADamagedRecordTheWorkbookCanDoWithoutIsLeftOutAndReported
   }
 }
 
-// A FORMAT record whose text holds the character U+0000 (here "X#X" of A1 with both X made 0): the
-// character is left out where the format is read, reported, so that the cell shows as "#" shows it
-// and a package save writes "#", not "_x0000_#_x0000_".
+// A number format whose text holds the character U+0000 (damaged input): the character is left out
+// where the format is read, reported, so that the cell shows as the rest of the code shows it and a
+// package save writes that, not "_x0000_". The files are built byte for byte: a FORMAT of a file
+// the engine wrote, edited; an Excel 95 FORMAT (its text counted in one byte); a Pocket Excel FORMAT
+// (numbered from 233 in file order); and a package's numFmt whose code holds the escape "_x0000_",
+// the form in which the character reaches a package. Each format is "X#X" with both X the
+// character, over A1 holding 5.
 TEST(DamagedXlsInputs, TheCharacterU0000OfANumberFormatIsLeftOut) {
   TTempFolder folder;
-  const std::string made = folder.File("made.xls"), damaged = folder.File("format_nul.xls"),
-                    package = folder.File("format_nul_saved.xlsx");
-  {
+  const auto record = [](uint16_t id, const Bytes& body) {
+    Bytes bytes;
+    testing::AppendRecord(bytes, id, body);
+    return bytes;
+  };
+  const Bytes nulFormat{0, '#', 0};
+  const auto biff8 = [&] {
+    const std::string made = folder.File("made.xls");
     TXlsFile book(true);
     book.NewFile(1, 0);
     TVxlFormat format = book.GetFormat(0);
     format.Format = u"X#X";
     book.SetCellValue(1, 1, TCellValue::CreateNumber(5), book.AddFormat(format));
     book.Save(FromUtf8(made));
+    TXlsRecordFixture fixture(made);
+    bool found = false;
+    for (auto& [id, body] : fixture.Sections.at(0)) {
+      // FORMAT: the id, a 16-bit count, the flags byte 0 (8-bit characters), the text.
+      if (id != 0x041E || body.size() != 8 || body[5] != 'X') continue;
+      body[5] = body[7] = 0;
+      found = true;
+    }
+    EXPECT_TRUE(found);
+    const std::string damaged = folder.File("made_damaged.xls");
+    fixture.Write(damaged);
+    return testing::ReadFileBytes(damaged);
+  };
+  const auto excel95 = [&] {
+    const Bytes globals =
+        record(0x0809, Words({0x0500, 0x0005, 0x096C, 0x07C9})) +
+        record(0x0031, Words({200, 0, 0x7FFF, 400, 0}) + Bytes{0, 0, 0, 0, 5, 'A', 'r', 'i', 'a', 'l'}) +
+        record(0x041E, Words({164}) + Bytes{3} + nulFormat) + record(0x00E0, Words({0, 0, 0xFFF5, 0x20}) + Bytes(8, 0)) +
+        record(0x00E0, Words({0, 164, 1, 0x20}) + Bytes(8, 0));
+    Bytes stream = globals + record(0x0085, Bytes(4, 0) + Bytes{0, 0, 6, 'S', 'h', 'e', 'e', 't', '1'}) + record(0x000A, {});
+    PutUInt32At(stream, globals.size() + 4, uint32_t(stream.size()));
+    stream = stream + record(0x0809, Words({0x0500, 0x0010, 0x096C, 0x07C9})) +
+             record(0x0203, Words({0, 0, 1}) + testing::Float64(5)) + record(0x000A, {});
+    TMemoryStream file;
+    WriteNewOle2File(file, {{u"Book", false, stream}});
+    return file.Bytes();
+  };
+  const auto pocketExcel = [&] {
+    // Version 1 records: a one-byte id, then the fields. A font, a plain XF and one of the first
+    // FORMAT (233), the FORMAT, the sheet, then the sheet: A1 = 5 of XF 1.
+    Bytes plainXf(22, 0), numberXf(22, 0);
+    numberXf[4] = 233;
+    const Bytes font = Bytes{49} + Words({200, 0}) + Bytes{200, 0} + Words({400, 0}) + Bytes{0, 0, 0, 0, 5, 'A', 'r', 'i', 'a', 'l'};
+    return Bytes{9} + Words({9, 5}) + font + Bytes{224} + plainXf + Bytes{224} + numberXf + Bytes{30, 3} + nulFormat +
+           Bytes{133, 0, 4, 'L', 'e', 'h', 't', 10} + Bytes{9} + Words({9, 0x10}) + Bytes{3} + Words({0}) + Bytes{0} +
+           Words({1}) + testing::Float64(5) + Bytes{10};
+  };
+  const auto package = [&] {
+    std::map<std::string, std::string> entries = testing::SheetPackage(
+        "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>5</v></c></row></sheetData>", "", {},
+        "<Override PartName=\"/xl/styles.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>");
+    entries["xl/styles.xml"] = "<styleSheet xmlns=\"" + testing::kMainNs +
+                               "\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"_x0000_#_x0000_\"/></numFmts>"
+                               "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+                               "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+                               "<borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs>"
+                               "<cellXfs count=\"2\"><xf/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+    std::string& rels = entries["xl/_rels/workbook.xml.rels"];
+    rels.insert(rels.find("</Relationships>"),
+                "<Relationship Id=\"rId2\" Type=\"" + testing::kRelTypes + "styles\" Target=\"styles.xml\"/>");
+    return testing::ZipOf(entries);
+  };
+  const struct {
+    const char* Name;
+    std::string Extension;
+    Bytes File;
+    int32_t FormatId;
+  } cases[] = {
+      {"Excel 97", ".xls", biff8(), 164},
+      {"Excel 95", ".xls", excel95(), 164},
+      {"Pocket Excel", ".pxl", pocketExcel(), 233},
+      {"package", ".xlsx", package(), 164},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string damaged = CaseFile(folder, c.Name, c.Extension), saved = CaseFile(folder, c.Name, "_saved.xlsx");
+    testing::WriteFileBytes(damaged, c.File);
+    TXlsFile workbook(true);
+    EXPECT_EQ(ReportTexts([&] { workbook.Open(FromUtf8(damaged)); }),
+              std::vector<std::string>{std::to_string(kMended) + " The number format " + std::to_string(c.FormatId) +
+                                       " held the character U+0000, which was left out: it reads \"#\"."});
+    EXPECT_EQ(testing::Shown(workbook, 1, 1), u"5");
+    workbook.Save(FromUtf8(saved));
+    EXPECT_EQ(testing::RunOpenpyxl({saved}, "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                            "print(repr(s['A1'].number_format), s['A1'].value)"),
+              "'#' 5\n");
+    TXlsFile again;
+    EXPECT_EQ(ReportKinds([&] { again.Open(FromUtf8(saved)); }), std::vector<int32_t>{});
+    EXPECT_EQ(testing::Shown(again, 1, 1), u"5");
   }
-  TXlsRecordFixture fixture(made);
-  bool found = false;
-  for (auto& [id, body] : fixture.Sections.at(0)) {
-    // FORMAT: the id, a 16-bit count, the flags byte 0 (8-bit characters), the text.
-    if (id != 0x041E || body.size() != 8 || body[5] != 'X') continue;
-    body[5] = body[7] = 0;
-    found = true;
-  }
-  ASSERT_TRUE(found);
-  fixture.Write(damaged);
-  TXlsFile workbook(true);
-  const std::vector<std::string> reports = ReportTexts([&] { workbook.Open(FromUtf8(damaged)); });
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].rfind(std::to_string(kMended) + " The number format ", 0), 0u) << reports[0];
-  EXPECT_NE(reports[0].find(" held the character U+0000, which was left out: it reads \"#\"."), std::string::npos)
-      << reports[0];
-  EXPECT_EQ(testing::Shown(workbook, 1, 1), u"5");
-  workbook.Save(FromUtf8(package));
-  EXPECT_EQ(testing::RunOpenpyxl({package}, "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-                                            "print(repr(s['A1'].number_format))"),
-            "'#'\n");
-  TXlsFile again;
-  EXPECT_EQ(ReportKinds([&] { again.Open(FromUtf8(package)); }), std::vector<int32_t>{});
-  EXPECT_EQ(testing::Shown(again, 1, 1), u"5");
 }
 
 // A damaged workbook that opens can be saved to both formats: one whose sheets are all hidden (each
 // BOUNDSHEET's visibility made 1) shows its first sheet from the save on, reported, as a file needs
 // a visible sheet; a CODENAME whose name cannot be read (a sheet's, or the workbook's: "Sheet1" in
 // 16-bit characters cut after 2 of its 6) is left out at the open, reported, where it had refused
-// both saves with the end of its data.
+// both saves with the end of its data; its report names the sheet (the second's here) as a field.
 TEST(DamagedXlsInputs, AWorkbookThatOpensCanBeSaved) {
   TTempFolder folder;
   const Bytes codeNameDamaged = Words({6}) + Bytes{1, 'S', 0, 'h', 0};
@@ -767,21 +858,24 @@ TEST(DamagedXlsInputs, AWorkbookThatOpensCanBeSaved) {
     const char* Name;
     std::function<void(TXlsRecordFixture&)> Damage;
     std::vector<int32_t> AtOpen, AtSave;
+    std::vector<std::string> MendedAt;  // where the values mended at the open stood, "sheet|cells"
   } cases[] = {
       {"all sheets hidden",
        [](TXlsRecordFixture& f) {
          for (auto& [id, body] : f.Sections.at(0))
            if (id == 0x0085) body.at(4) = 1;
        },
-       {}, {int32_t(VexiloError::SheetShownOnSave)}},
-      {"a sheet CODENAME damaged", [&](TXlsRecordFixture& f) { f.InsertBefore(1, 0x000A, {{0x01BA, codeNameDamaged}}); },
-       {kMended}, {}},
+       {}, {int32_t(VexiloError::SheetShownOnSave)}, {}},
+      {"a sheet CODENAME damaged", [&](TXlsRecordFixture& f) { f.InsertBefore(2, 0x000A, {{0x01BA, codeNameDamaged}}); },
+       {kMended}, {}, {"Sheet2|"}},
       {"the workbook CODENAME damaged",
-       [&](TXlsRecordFixture& f) { f.InsertBefore(0, 0x0085, {{0x01BA, codeNameDamaged}}); }, {kMended}, {}},
+       [&](TXlsRecordFixture& f) { f.InsertBefore(0, 0x0085, {{0x01BA, codeNameDamaged}}); }, {kMended}, {}, {"|"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string damaged = DamagedNewWorkbook(folder, c.Name, 2, c.Damage);
+    TXlsFile placed(true);
+    EXPECT_EQ(MendedPlaces([&] { placed.Open(FromUtf8(damaged)); }), c.MendedAt);
     for (const std::string extension : {".xls", ".xlsx"}) {
       SCOPED_TRACE(extension);
       const std::string saved = CaseFile(folder, c.Name, "_saved" + extension);

@@ -125,6 +125,12 @@ TEST(StylesReader, NumberFormatsAreStoredAtTheirIdsSparsely) {
   for (const Case& c : errors) EXPECT_EQ(ErrorOf([&] { LoadStyles("<numFmts>" + c.numFmt + "</numFmts>"); }), c.error) << c.numFmt;
   // An empty code is read as General (a format id without a built-in code of its own).
   EXPECT_EQ(LoadStyles("<numFmts><numFmt numFmtId=\"170\" formatCode=\"\"/></numFmts>")->Formats.GetFormat(170), u"General");
+  // A code is of escaped-string type: its Office escapes are decoded ("_x005F_" an underscore), and
+  // the character U+0000 a damaged one holds is left out.
+  EXPECT_EQ(LoadStyles("<numFmts><numFmt numFmtId=\"170\" formatCode=\"&quot;_x0041__x005F_x0042_&quot;0_x0000_\"/>"
+                       "</numFmts>")
+                ->Formats.GetFormat(170),
+            u"\"A_x0042_\"0");
   // A package has no limit on a code's length (only a binary file has one, of 255 characters).
   EXPECT_EQ(LoadStyles("<numFmts><numFmt numFmtId=\"170\" formatCode=\"" + std::string(256, '0') + "\"/></numFmts>")
                 ->Formats.GetFormat(170),

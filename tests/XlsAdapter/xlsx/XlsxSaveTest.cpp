@@ -154,6 +154,20 @@ TEST_F(XlsxSave, CellFormatsAndRowHeightsReadBack) {
   for (const std::string& line : expected) EXPECT_TRUE(facts.count(line)) << line;
 }
 
+// A number format's code is written so that a reader decoding its escapes gets it back: text in it
+// that reads as an Office escape has its underscore escaped.
+TEST_F(XlsxSave, NumberFormatCodesKeepTextThatReadsAsAnEscape) {
+  const int32_t format = AddCellFormat([](TVxlFormat& f) { f.Format = u"\"_x0041_\"0_)"; });
+  Cells().SetNumber(0, 0, 1, format);
+  const auto path = WriteBytesFile("escape_in_code.xlsx", SaveXlsxBytes(workbook));
+  EXPECT_EQ(PackageProblems(path), "");
+  const std::string styles = PackageParts(path)["xl/styles.xml"];
+  EXPECT_NE(styles.find("formatCode=\"&quot;_x005F_x0041_&quot;0_)\""), std::string::npos) << styles;
+  TXlsFile again;
+  again.Open(FromUtf8(path.string()));
+  EXPECT_EQ(again.GetFormat(again.GetCellFormat(1, 1)).Format, u"\"_x0041_\"0_)");
+}
+
 TEST_F(XlsxSave, ColumnWidthsAndHiddenColumnsReadBack) {
   TSheet& sheet = *workbook.Sheets[0];
   sheet.SetColWidth(1, 20 * 256);
