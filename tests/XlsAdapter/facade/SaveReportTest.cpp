@@ -273,12 +273,22 @@ TEST(SaveReport, EveryEntryOfASaveOfTheRealFilesNamesItsPlace) {
   files.insert(files.end(), {"readxl/deaths.xls", "readxl/deaths.xlsx"});  // the latter with its thumbnail
   int32_t entries = 0;
   std::set<int32_t> kinds;
-  for (const std::string& file : files)
+  std::ofstream saves(folder.File("saves.txt"));
+  std::string expectedSheets;
+  for (size_t n = 0; n < files.size(); ++n)
     for (const char* extension : {".xls", ".xlsx"}) {
+      const std::string& file = files[n];
       SCOPED_TRACE(file + " as " + extension);
       TXlsFile book(true);
       book.Open(FromUtf8(RealFixture(file)));
-      book.Save(FromUtf8(folder.File(std::string("saved") + extension)));
+      const std::string saved = folder.File(std::to_string(n) + extension);
+      book.Save(FromUtf8(saved));
+      saves << saved << '\n';
+      for (int32_t i = 1; i <= book.GetSheetCount(); ++i)
+        if (int32_t(book.GetSheetTypeOfSheet(i)) == 0) {
+          expectedSheets += ToUtf8(book.GetSheetName(i)) + "\n";
+          break;
+        }
       std::map<std::string, int32_t> sheetTypes;
       for (int32_t i = 1; i <= book.GetSheetCount(); ++i)
         sheetTypes[ToUtf8(book.GetSheetName(i))] = int32_t(book.GetSheetTypeOfSheet(i));
@@ -295,10 +305,36 @@ TEST(SaveReport, EveryEntryOfASaveOfTheRealFilesNamesItsPlace) {
         ASSERT_TRUE(sheetTypes.contains(place.Sheet)) << place.Sheet << ": " << text;
         // A package's chart sheet may be kept as its part: it is no worksheet either way.
         const bool chartSheet = sheetTypes[place.Sheet] != 0;
-        if (place.NamesObject && !(loss->ErrorKind() == VexiloError::ChartsLeftOut && chartSheet))
+        if (place.NamesObject && !(loss->ErrorKind() == VexiloError::ChartsLeftOut && chartSheet)) {
           EXPECT_NE(place.Object, "") << place.Sheet << ": " << text;
+        }
       }
     }
+  saves.close();
+  // Every saved file opens in another reader, which finds the first worksheet the engine saved. xlrd
+  // stops at a defined name whose formula it cannot read (xlrd/invalid_formula.xls, as the original):
+  // then the first worksheet's BOUNDSHEET record is read from the stream olefile gives.
+  EXPECT_EQ(RunPython(folder.File("saves.txt"), R"py(import openpyxl, olefile, struct
+def first_worksheet(path):
+    data = olefile.OleFileIO(path).openstream('Workbook').read()
+    p = 0
+    while p + 4 <= len(data):
+        kind, size = struct.unpack_from('<HH', data, p)
+        body = data[p + 4:p + 4 + size]
+        if kind == 0x85 and body[5] == 0:
+            count, wide = body[6], body[7] & 1
+            return body[8:8 + count * (2 if wide else 1)].decode('utf-16-le' if wide else 'latin-1')
+        p += 4 + size
+for path in open(sys.argv[1], encoding='utf-8').read().split('\n')[:-1]:
+    if path.endswith('.xlsx'):
+        print(openpyxl.load_workbook(path, read_only=True).worksheets[0].title)
+    else:
+        try:
+            print(xlrd.open_workbook(path, on_demand=True).sheet_names()[0])
+        except AttributeError:
+            print(first_worksheet(path))
+)py"),
+            expectedSheets);
   // The files show charts, pictures, formulas as values and pivot tables left out.
   EXPECT_GE(entries, 50);
   EXPECT_TRUE(kinds.contains(int32_t(VexiloError::ChartsLeftOut)));
