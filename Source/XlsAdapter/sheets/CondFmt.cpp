@@ -403,6 +403,13 @@ std::u16string RangeA1(const TExcelRange& range) {
 
 }  // namespace
 
+std::u16string TCondFmt::RangesA1() const {
+  std::u16string text;
+  for (int32_t i = 0; i < RangeValuesList->Count(); ++i)
+    text += (i == 0 ? u"" : u" ") + RangeA1(*RangeValuesList->GetItem(i));
+  return text;
+}
+
 std::u16string TCondFmt::LoadFromStream(TBaseRecordLoader& loader, const TxBaseRecord& record, std::u16string& cells) {
   Clear();
   cells.clear();
@@ -420,11 +427,7 @@ std::u16string TCondFmt::LoadFromStream(TBaseRecordLoader& loader, const TxBaseR
     damage = FileValueWhat(e);
     if (damage.empty()) damage = e.Message();
   }
-  if (RangeValuesList->Count() > 0) {
-    cells.clear();
-    for (int32_t i = 0; i < RangeValuesList->Count(); ++i)
-      cells += (i == 0 ? u"" : u" ") + RangeA1(*RangeValuesList->GetItem(i));
-  }
+  if (RangeValuesList->Count() > 0) cells = RangesA1();
   // The rules are the CF records right after the block; a record of any other kind ends them.
   const auto nextIsRule = [&] { return !loader.Eof() && loader.Header.Id() == kCFRecordId; };
   while (damage.empty() && Rules.size() < ruleCount && nextIsRule()) {

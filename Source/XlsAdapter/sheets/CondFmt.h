@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "Core/cells/ConditionalFormatDef.h"
@@ -82,6 +83,8 @@ class TCondFmt final : public TRangeEntry {
   void Clear();
   // The smallest first and largest last row and column of the ranges.
   void RecalcBounds();
+  // The ranges as A1 text separated by spaces ("A1:B4 D2"), as reports name a block's cells.
+  std::u16string RangesA1() const;
   // Reads the block and the CF records of its rules that follow it. A block that cannot be read (a
   // body short of its ranges, fewer CF records than it names) is no block: the CF records after it
   // are read and dropped, what was wrong is returned (empty when the block was read), and cells
