@@ -165,33 +165,38 @@ class TFilterCriteriaLeftOut : public TVexiloErrorInfo {
   std::u16string Criteria;  // what the column's filter was
 };
 
-// A count of a sheet's conditional-format rules that a save changed, of one kind.
+// A conditional-format rule of a sheet that a save changed, of one kind: one entry per rule.
 class TConditionalFormatsOfSheet : public TVexiloErrorInfo {
  public:
-  TConditionalFormatsOfSheet(VexiloError kind, std::u16string message, std::u16string sheetName, int32_t count)
-      : TVexiloErrorInfo(kind, std::move(message)), SheetName(std::move(sheetName)), Count(count) {}
+  TConditionalFormatsOfSheet(VexiloError kind, std::u16string message, std::u16string sheetName, std::u16string range,
+                             std::u16string rule)
+      : TVexiloErrorInfo(kind, std::move(message)), SheetName(std::move(sheetName)), Range(std::move(range)),
+        Rule(std::move(rule)) {}
   std::u16string SheetName;
-  int32_t Count;  // the rules
+  std::u16string Range;  // the rule's cells as A1 ranges ("A1:B4 D2"); empty when the file names none
+  std::u16string Rule;   // its kind as a package names it ("cellIs", "dataBar"); empty when unknown
+  int32_t Count = 1;     // the rules: one
 };
 
-// A save left out conditional-format rules of a sheet that the file format it wrote has no form for
+// A save left out a conditional-format rule of a sheet that the file format it wrote has no form for
 // (data bars, colour scales, icon sets, the rules of a package's extensions and the rules that rank
 // or compare cells with each other in a binary file; a binary file's CF12 rules in a package).
 class TConditionalFormatsLeftOut : public TConditionalFormatsOfSheet {
  public:
-  TConditionalFormatsLeftOut(std::u16string message, std::u16string sheetName, int32_t count)
+  TConditionalFormatsLeftOut(std::u16string message, std::u16string sheetName, std::u16string range, std::u16string rule)
       : TConditionalFormatsOfSheet(VexiloError::ConditionalFormatsLeftOut, std::move(message), std::move(sheetName),
-                                   count) {}
+                                   std::move(range), std::move(rule)) {}
 };
 
-// A save wrote conditional-format rules of a sheet without parts of their formats that the file
+// A save wrote a conditional-format rule of a sheet without parts of its format that the file
 // format has no place for in a rule (a binary rule holds no number format, alignment, protection,
 // font name, gradient or diagonal border).
 class TConditionalFormatPartsLeftOut : public TConditionalFormatsOfSheet {
  public:
-  TConditionalFormatPartsLeftOut(std::u16string message, std::u16string sheetName, int32_t count)
+  TConditionalFormatPartsLeftOut(std::u16string message, std::u16string sheetName, std::u16string range,
+                                 std::u16string rule)
       : TConditionalFormatsOfSheet(VexiloError::ConditionalFormatPartsLeftOut, std::move(message),
-                                   std::move(sheetName), count) {}
+                                   std::move(sheetName), std::move(range), std::move(rule)) {}
 };
 
 // Drawing content of a sheet that a save left out, as many as Count, by kind (and objects a binary

@@ -185,10 +185,7 @@ void TBinarySaveConversions::ConvertCondFmts() {
     TBinaryCondFmts converted =
         BinaryCondFmts(sheet.XlsxConditionalFormats, sheet.XlsxFutureStorage, workbook.Globals().XlsxDxfs, &file_);
     ReportCondFmtRulesLeftOut(names[size_t(i)], converted.RulesLeftOut);
-    if (converted.FormatsCut > 0)
-      ReportLeftOut(std::make_unique<TConditionalFormatPartsLeftOut>(
-          u"Conditional-format rules were saved without parts of their formats the file format cannot hold.",
-          names[size_t(i)], converted.FormatsCut));
+    ReportCondFmtPartsLeftOut(names[size_t(i)], converted.FormatsCut);
     sheetBlocks_.emplace_back(&sheet, sheet.ConditionalFormats.Count());
     for (auto& block : converted.Blocks) sheet.ConditionalFormats.Add(std::move(block));
   }

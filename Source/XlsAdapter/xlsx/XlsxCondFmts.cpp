@@ -10,6 +10,8 @@
 #include "Core/cells/ConditionalFormatDef.h"
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/records/RecordReader.h"
+#include "XlsAdapter/records/xBaseRecord.h"
 #include "XlsAdapter/sheets/CondFmt.h"
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/DXFRecord.h"
@@ -28,7 +30,14 @@ namespace Vexilo {
 
 namespace {
 
+constexpr int32_t kCondFmt12RecordId = 0x0879;
 constexpr int32_t kCF12RecordId = 0x087A;
+// Both records start with a 12-byte future-record header whose bytes 4..11 are a range (Ref8).
+constexpr size_t kFrtRefHeaderSize = 12;
+
+// The kinds of CF12 rules by their type byte (1..6), as a package's cfRule names them.
+constexpr std::u16string_view kCF12RuleKinds[] = {u"", u"cellIs", u"expression", u"colorScale", u"dataBar", u"top10",
+                                                  u"iconSet"};
 
 // The operators of a cell-value rule by their binary number (1..8).
 constexpr std::string_view kRuleOperators[] = {"",         "between",  "notBetween",         "equal",          "notEqual",
@@ -48,6 +57,98 @@ size_t CountInText(std::u16string_view text, std::u16string_view what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::u16string_view::npos; at = text.find(what, at + what.size())) ++n;
   return n;
+}
+
+// ---- kept text scanned by local names: text the reader cannot take as XML (a prefix bound outside
+// it), and the extensions' rules, whose prefixes are whatever the file chose.
+
+constexpr size_t kNone = std::u16string_view::npos;
+
+bool IsXmlBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+bool IsPrefixChar(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-' ||
+         c == u'.';
+}
+
+// The position of the "<" of the next start tag at or after from whose local name is local, with
+// any prefix or none; kNone when there is none.
+size_t FindStartTag(std::u16string_view text, std::u16string_view local, size_t from) {
+  for (size_t at = text.find(local, from); at != kNone; at = text.find(local, at + 1)) {
+    const size_t end = at + local.size();
+    if (end >= text.size() || !(IsXmlBlank(text[end]) || text[end] == u'>' || text[end] == u'/')) continue;
+    size_t start = at;
+    if (start > 0 && text[start - 1] == u':')
+      for (--start; start > 0 && IsPrefixChar(text[start - 1]);) --start;
+    if (start > from && text[start - 1] == u'<') return start - 1;
+  }
+  return kNone;
+}
+
+// The text of the start tag at tag, "<" to ">" (to the end of the text when it has no ">").
+std::u16string_view StartTag(std::u16string_view text, size_t tag) {
+  const size_t close = text.find(u'>', tag);
+  return text.substr(tag, close == kNone ? kNone : close + 1 - tag);
+}
+
+// The element whose start tag is at tag, to the end of its end tag (elements of the name inside it
+// are not looked for: a rule's elements hold none of their own kind).
+std::u16string_view ElementAt(std::u16string_view text, size_t tag) {
+  const std::u16string_view start = StartTag(text, tag);
+  if (start.ends_with(u"/>")) return start;
+  size_t nameEnd = 1;
+  while (nameEnd < start.size() && !IsXmlBlank(start[nameEnd]) && start[nameEnd] != u'>' && start[nameEnd] != u'/') ++nameEnd;
+  const std::u16string endTag = u"</" + std::u16string(start.substr(1, nameEnd - 1));
+  const size_t end = text.find(endTag, tag + start.size());
+  if (end == kNone) return text.substr(tag);
+  const size_t close = text.find(u'>', end);
+  return text.substr(tag, close == kNone ? kNone : close + 1 - tag);
+}
+
+// The value of the attribute of a start tag, as written (the names of rules and ranges hold no
+// entities); empty when the tag has none.
+std::u16string AttributeOfTag(std::u16string_view tag, std::u16string_view name) {
+  for (size_t at = tag.find(name); at != kNone; at = tag.find(name, at + 1)) {
+    const size_t equals = at + name.size();
+    if (at == 0 || !IsXmlBlank(tag[at - 1]) || equals + 1 >= tag.size() || tag[equals] != u'=') continue;
+    const char16_t quote = tag[equals + 1];
+    const size_t close = quote == u'"' || quote == u'\'' ? tag.find(quote, equals + 2) : kNone;
+    if (close != kNone) return std::u16string(tag.substr(equals + 2, close - equals - 2));
+  }
+  return {};
+}
+
+// The text of an element's first child of the local name, blanks trimmed; empty when it has none.
+std::u16string ChildText(std::u16string_view element, std::u16string_view local) {
+  const size_t tag = FindStartTag(element, local, 1);
+  if (tag == kNone) return {};
+  const std::u16string_view start = StartTag(element, tag);
+  if (start.ends_with(u"/>")) return {};
+  std::u16string_view text = element.substr(tag + start.size());
+  text = text.substr(0, text.find(u'<'));
+  while (!text.empty() && IsXmlBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsXmlBlank(text.back())) text.remove_suffix(1);
+  return std::u16string(text);
+}
+
+// The rules of a conditionalFormatting element's text, each with the element's cells: its sqref
+// attribute, else its sqref child (the extensions' form), and the kind its cfRule's type names.
+std::vector<TCondFmtRuleLoss> RulesInText(std::u16string_view element) {
+  std::u16string range = AttributeOfTag(StartTag(element, 0), u"sqref");
+  if (range.empty()) range = ChildText(element, u"sqref");
+  std::vector<TCondFmtRuleLoss> rules;
+  for (size_t at = FindStartTag(element, u"cfRule", 1); at != kNone; at = FindStartTag(element, u"cfRule", at + 1))
+    rules.push_back({range, AttributeOfTag(StartTag(element, at), u"type")});
+  return rules;
+}
+
+// The rules of the conditionalFormatting elements of a sheet's kept extension list.
+void AddExtensionRules(std::u16string_view xml, std::vector<TCondFmtRuleLoss>& into) {
+  for (size_t at = FindStartTag(xml, u"conditionalFormatting", 0); at != kNone;
+       at = FindStartTag(xml, u"conditionalFormatting", at + 1)) {
+    const std::vector<TCondFmtRuleLoss> rules = RulesInText(ElementAt(xml, at));
+    into.insert(into.end(), rules.begin(), rules.end());
+  }
 }
 
 // Whether the current element has the local name: a kept element's text may carry its prefix
@@ -165,6 +266,7 @@ namespace {
 
 // One cfRule as read, before its block's base cell is known.
 struct TPackageRule {
+  std::u16string Type;  // as the cfRule names its kind
   int32_t Priority = 0;
   bool FormulaCondition = false;
   int32_t Operator = 0;
@@ -175,6 +277,7 @@ struct TPackageRule {
 // The rule, or false for a kind without a binary form.
 bool ReadPackageRule(TOpenXmlReader& reader, TPackageRule& rule) {
   const std::string_view type = reader.GetAttributeUtf8("type");
+  rule.Type = FromUtf8(type);
   rule.Priority = reader.GetIntAttribute("priority", 0);
   rule.DxfId = reader.GetIntAttribute("dxfId", -1);
   const std::string_view op = reader.GetAttributeUtf8("operator");
@@ -226,6 +329,7 @@ std::pair<int32_t, std::unique_ptr<TCondFmt>> BinaryBlock(std::u16string_view xm
   for (const TXlsCellRange& r : reader.GetRangeListAttribute("sqref", false))
     block->RangeValuesList->AddRaw(std::make_unique<TExcelRange>(r.Top, r.Left, r.Bottom, r.Right));
   block->RecalcBounds();
+  const std::u16string ranges = block->RangesA1();
   std::vector<TPackageRule> rules;
   TXlsxElementWalk walk(reader);
   while (walk.Next()) {
@@ -235,22 +339,22 @@ std::pair<int32_t, std::unique_ptr<TCondFmt>> BinaryBlock(std::u16string_view xm
     }
     TPackageRule rule;
     if (ReadPackageRule(reader, rule)) rules.push_back(std::move(rule));
-    else ++result.RulesLeftOut;
+    else result.RulesLeftOut.push_back({ranges, rule.Type});
   }
   std::stable_sort(rules.begin(), rules.end(),
                    [](const TPackageRule& a, const TPackageRule& b) { return a.Priority < b.Priority; });
   if (block->RangeValuesList->Count() == 0) {
-    result.RulesLeftOut += int32_t(rules.size());
+    for (const TPackageRule& read : rules) result.RulesLeftOut.push_back({ranges, read.Type});
     return {0, nullptr};
   }
   for (const TPackageRule& read : rules) {
     bool cut = false;
     std::unique_ptr<TCFRecord> rule = BinaryRule(read, *block, dxfs, workbook, cut);
     if (!rule) {
-      ++result.RulesLeftOut;
+      result.RulesLeftOut.push_back({ranges, read.Type});
       continue;
     }
-    if (cut) ++result.FormatsCut;
+    if (cut) result.FormatsCut.push_back({ranges, read.Type});
     block->Rules.push_back(std::move(rule));
   }
   const int32_t first = rules.empty() ? 0 : rules.front().Priority;
@@ -319,37 +423,107 @@ TBinaryCondFmts BinaryCondFmts(const std::vector<std::u16string>& elements,
   TBinaryCondFmts result;
   std::vector<std::pair<int32_t, std::unique_ptr<TCondFmt>>> blocks;
   for (const std::u16string& xml : elements) {
-    const int32_t leftOut = result.RulesLeftOut, cut = result.FormatsCut;
+    const size_t leftOut = result.RulesLeftOut.size(), cut = result.FormatsCut.size();
     try {
       auto block = BinaryBlock(xml, dxfs, workbook, result);
       if (block.second) blocks.push_back(std::move(block));
     } catch (const std::exception&) {
       // An element kept as read that does not read as one (its prefix bound outside it): its rules
-      // are left out, and the save goes on.
-      result.RulesLeftOut = leftOut + int32_t(std::max(CountInText(xml, u"cfRule "), size_t(1)));
-      result.FormatsCut = cut;
+      // are left out, named as far as its text names them, and the save goes on.
+      result.RulesLeftOut.resize(leftOut);
+      result.FormatsCut.resize(cut);
+      std::vector<TCondFmtRuleLoss> named = RulesInText(xml);
+      if (named.empty()) named.push_back({AttributeOfTag(StartTag(xml, 0), u"sqref"), u""});
+      result.RulesLeftOut.insert(result.RulesLeftOut.end(), named.begin(), named.end());
     }
   }
   std::stable_sort(blocks.begin(), blocks.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& block : blocks) result.Blocks.push_back(std::move(block.second));
   // The rules of the extensions (data bars with their newer options, icon sets of their own) live in
   // the sheet's kept extension list.
-  for (const std::u16string& xml : extensionXml)
-    if (xml.find(u"conditionalFormattings") != std::u16string::npos)
-      result.RulesLeftOut += int32_t(CountInText(xml, u":cfRule "));
+  for (const std::u16string& xml : extensionXml) AddExtensionRules(xml, result.RulesLeftOut);
   return result;
 }
 
-int32_t BinaryOnlyRuleCount(const TSheet& sheet) {
-  int32_t count = 0;
-  for (int32_t i = 0; i < sheet.OtherRecords.Count(); ++i) count += sheet.OtherRecords[i]->GetId() == kCF12RecordId;
-  return count;
+namespace {
+
+// A range of a future record (Ref8: first and last row, first and last column), or false for one
+// whose first row or column lies past its last.
+bool ReadRef8(TRecordReader& reader, TExcelRange& range) {
+  range.Load(reader.ReadBytes(8), true);
+  return range.R1 <= range.R2 && range.C1 <= range.C2;
 }
 
-void ReportCondFmtRulesLeftOut(const std::u16string& sheetName, int32_t count) {
-  if (count > 0)
-    ReportLeftOut(std::make_unique<TConditionalFormatsLeftOut>(
-        u"Conditional-format rules the file format cannot hold were left out of the save.", sheetName, count));
+// The ranges of a CONDFMT12 body as A1 text: after its header, the count and options of its rules and
+// its bounding range, the list of its ranges. Empty when the list is empty or damaged.
+std::u16string CondFmt12Ranges(const TBytes& body) {
+  try {
+    TRecordReader reader(body);
+    reader.Skip(kFrtRefHeaderSize + 2 + 2 + 8);
+    const uint16_t count = reader.ReadUInt16();
+    std::u16string text;
+    for (uint16_t i = 0; i < count; ++i) {
+      TExcelRange range;
+      if (!ReadRef8(reader, range)) return {};
+      text += (i == 0 ? u"" : u" ") + range.A1Text();
+    }
+    return text;
+  } catch (const EVexiloException&) {
+    return {};  // a body short of the ranges it counts
+  }
+}
+
+// A CF12 rule as a report names it: its cells those of the CONDFMT12 before it (blockRanges), else
+// the range of its own header; its kind by the type byte after that header.
+TCondFmtRuleLoss CF12Rule(const TBytes& body, const std::u16string& blockRanges) {
+  TCondFmtRuleLoss rule{blockRanges, u""};
+  try {
+    TRecordReader reader(body);
+    reader.Skip(4);
+    TExcelRange own;
+    if (ReadRef8(reader, own) && rule.Range.empty()) rule.Range = own.A1Text();
+    const uint8_t kind = reader.ReadByte();
+    if (kind < std::size(kCF12RuleKinds)) rule.Rule = kCF12RuleKinds[kind];
+  } catch (const EVexiloException&) {
+    // a body short of its header or type: what was read names the rule
+  }
+  return rule;
+}
+
+template <class TReport>
+void ReportRules(std::u16string_view message, const std::u16string& sheetName,
+                 const std::vector<TCondFmtRuleLoss>& rules) {
+  for (const TCondFmtRuleLoss& rule : rules) {
+    // The place follows the text users know: "... the dataBar rule on Sheet1 A1:A10."
+    std::u16string text = std::u16string(message) + u": the " + (rule.Rule.empty() ? u"" : rule.Rule + u" ") +
+                          u"rule on " + sheetName + (rule.Range.empty() ? u"" : u" " + rule.Range) + u".";
+    ReportLeftOut(std::make_unique<TReport>(std::move(text), sheetName, rule.Range, rule.Rule));
+  }
+}
+
+}  // namespace
+
+std::vector<TCondFmtRuleLoss> BinaryOnlyRules(const TSheet& sheet) {
+  std::vector<TCondFmtRuleLoss> rules;
+  std::u16string blockRanges;  // of the last CONDFMT12
+  for (int32_t i = 0; i < sheet.OtherRecords.Count(); ++i) {
+    const TBaseRecord* record = sheet.OtherRecords[i];
+    const auto* kept = dynamic_cast<const TxBaseRecord*>(record);
+    if (record->GetId() == kCondFmt12RecordId) blockRanges = kept ? CondFmt12Ranges(kept->Data) : u"";
+    else if (record->GetId() == kCF12RecordId) rules.push_back(CF12Rule(kept ? kept->Data : TBytes(), blockRanges));
+  }
+  return rules;
+}
+
+void ReportCondFmtRulesLeftOut(const std::u16string& sheetName, const std::vector<TCondFmtRuleLoss>& rules) {
+  ReportRules<TConditionalFormatsLeftOut>(u"Conditional-format rules the file format cannot hold were left out of the save",
+                                          sheetName, rules);
+}
+
+void ReportCondFmtPartsLeftOut(const std::u16string& sheetName, const std::vector<TCondFmtRuleLoss>& rules) {
+  ReportRules<TConditionalFormatPartsLeftOut>(
+      u"Conditional-format rules were saved without parts of their formats the file format cannot hold", sheetName,
+      rules);
 }
 
 // ---- the package writer's side
@@ -390,31 +564,30 @@ void TXlsxRecordWriter::WriteBinaryCondFmts(const TSheet& sheet, int32_t sheetIn
     int32_t DxfId;
     std::u16string First, Second;
   };
-  // A binary file's CF12 rules (the newer kinds it keeps beside the CONDFMT blocks) are not
-  // converted into package rules.
-  int32_t leftOut = BinaryOnlyRuleCount(sheet);
+  std::vector<TCondFmtRuleLoss> leftOut;
   for (int32_t b = 0; b < sheet.ConditionalFormats.Count(); ++b) {
     const TCondFmt& block = sheet.ConditionalFormats[b];
     if (!HasRanges(block)) continue;
     std::vector<TRuleText> rules;
     for (const auto& rule : block.Rules) {
       TRuleText text{rule.get(), dxf++, {}, {}};
+      const auto leaveOut = [&] { leftOut.push_back({block.RangesA1(), rule->FormulaCondition ? u"expression" : u"cellIs"}); };
       try {
         if (rule->FirstFormula.IsSet())
           text.First = TokensToFormulaText(*rule->FirstFormula.Tokens, block.Bounds.R1, block.Bounds.C1, options);
         if (!rule->FormulaCondition && rule->SecondFormula.IsSet())
           text.Second = TokensToFormulaText(*rule->SecondFormula.Tokens, block.Bounds.R1, block.Bounds.C1, options);
       } catch (const EVexiloException&) {
-        ++leftOut;  // a reference into another workbook, which a package formula cannot name here
+        leaveOut();  // a reference into another workbook, which a package formula cannot name here
         continue;
       } catch (const ERangeError&) {
-        ++leftOut;  // malformed tokens of a damaged file: an operator short of operands
+        leaveOut();  // malformed tokens of a damaged file: an operator short of operands
         continue;
       }
       const bool twoValues = rule->Operator == 1 || rule->Operator == 2;
       const bool known = rule->FormulaCondition || (rule->Operator > 0 && rule->Operator < int32_t(std::size(kRuleOperators)));
       if (text.First.empty() || !known || (!rule->FormulaCondition && twoValues && text.Second.empty())) {
-        ++leftOut;  // no condition a package rule could state
+        leaveOut();  // no condition a package rule could state
         continue;
       }
       rules.push_back(std::move(text));
@@ -441,6 +614,10 @@ void TXlsxRecordWriter::WriteBinaryCondFmts(const TSheet& sheet, int32_t sheetIn
     }
     writer_.WriteEndElement();
   }
+  // A binary file's CF12 rules (the newer kinds it keeps beside the CONDFMT blocks, after them) are
+  // not converted into package rules.
+  const std::vector<TCondFmtRuleLoss> binaryOnly = BinaryOnlyRules(sheet);
+  leftOut.insert(leftOut.end(), binaryOnly.begin(), binaryOnly.end());
   ReportCondFmtRulesLeftOut(workbook_.SheetNames()[size_t(sheetIndex)], leftOut);
 }
 

@@ -4,7 +4,8 @@
 // conditionalFormatting elements as read, with the differential formats they name in the styles.
 // A package save writes a binary workbook's blocks as elements, each rule's format a differential
 // format of its own after those of the styles; a binary save builds blocks from a package's
-// elements. What the other form has no place for is counted, so that the save can report it.
+// elements. What the other form has no place for is listed rule by rule, so that the save can
+// report each.
 
 #include <cstdint>
 #include <memory>
@@ -31,26 +32,36 @@ void WriteRuleDxf(TOpenXmlWriter& writer, const TConditionalFormatDefStandard& f
 // diagonal borders).
 TConditionalFormatDefStandard RuleFormatOfDxf(std::u16string_view xml, bool& cut);
 
+// A rule that a save leaves out or writes without parts of its format, as its report names it: its
+// cells as A1 ranges ("A1:B4 D2"; empty where the file names none) and its kind as a package's
+// cfRule type names it ("cellIs", "dataBar"; empty where unknown).
+struct TCondFmtRuleLoss {
+  std::u16string Range;
+  std::u16string Rule;
+};
+
 // A package's conditional formats as binary blocks.
 struct TBinaryCondFmts {
   std::vector<std::unique_ptr<TCondFmt>> Blocks;  // in the order of their first rule's priority
-  int32_t RulesLeftOut = 0;  // kinds without a binary form, formulas that do not parse
-  int32_t FormatsCut = 0;    // rules written without parts of their format
+  std::vector<TCondFmtRuleLoss> RulesLeftOut;     // kinds without a binary form, formulas that do not parse
+  std::vector<TCondFmtRuleLoss> FormatsCut;       // rules written without parts of their format
 };
 // The blocks of a sheet's kept conditionalFormatting elements: cell-value rules, formula rules,
 // and the text, blank, error and date rules, which the package states as a formula too. Rules
 // keep their order of priority within an element, blocks the order of their first rules. The
-// rules of the sheet's kept extensions (extensionXml) are counted as left out. dxfs: the
+// rules of the sheet's kept extensions (extensionXml) are listed as left out. dxfs: the
 // differential formats of the package's styles, by position.
 TBinaryCondFmts BinaryCondFmts(const std::vector<std::u16string>& elements,
                                const std::vector<std::u16string>& extensionXml,
                                const std::vector<std::u16string>& dxfs, IFormulaParsingWorkbook* workbook);
 
 // The rules of a binary file's sheet that have no package form here: its CF12 records (the rules
-// of the newer kinds a binary file keeps beside its CF records).
-int32_t BinaryOnlyRuleCount(const TSheet& sheet);
+// of the newer kinds a binary file keeps beside its CF records), in file order.
+std::vector<TCondFmtRuleLoss> BinaryOnlyRules(const TSheet& sheet);
 
-// Reports count rules of the sheet that a save's file format cannot hold (none: nothing).
-void ReportCondFmtRulesLeftOut(const std::u16string& sheetName, int32_t count);
+// Reports each rule of the sheet that a save's file format cannot hold.
+void ReportCondFmtRulesLeftOut(const std::u16string& sheetName, const std::vector<TCondFmtRuleLoss>& rules);
+// Reports each rule of the sheet that a save wrote without parts of its format.
+void ReportCondFmtPartsLeftOut(const std::u16string& sheetName, const std::vector<TCondFmtRuleLoss>& rules);
 
 }  // namespace Vexilo

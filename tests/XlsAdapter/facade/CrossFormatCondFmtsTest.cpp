@@ -1,7 +1,8 @@
 // Conditional formats in a save of the other file form: a binary workbook's rules reach the package
 // (openpyxl reads them: ranges, kinds, operators, formulas, priority, formats), a package's rules
 // reach the binary file (its CONDFMT and CF records, counted with olefile), a .xls saved as .xlsx and
-// back keeps its rule records, and what a form has no place for is reported sheet by sheet.
+// back keeps its rule records, and what a form has no place for is reported rule by rule, each
+// entry naming its sheet, its cells and its kind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +31,7 @@ namespace {
 // What a file holds of conditional formats, one line per fact. A package (openpyxl): each rule in
 // order of priority as "rule|sheet|ranges|type|operator|formulas|stop|font|fill|border". A binary
 // file (its records): "cf|sheet|type|operator|formula sizes" and "body|sheet|bytes" per CF record,
-// and the CONDFMT count.
+// the CONDFMT count, and "frt|sheet|id|bytes" per CONDFMT12 and CF12 record.
 const std::string kCondFmtFacts = kXlsRecordsImport + R"PY(
 path = sys.argv[1]
 def color(c):
@@ -43,6 +44,8 @@ if path.endswith('.xls'):
             kind, op, cce1, cce2 = struct.unpack_from('<BBHH', r.body)
             print('cf|%d|%d|%d|%d|%d' % (r.sheet, kind, op, cce1 > 0, cce2 > 0))
             print('body|%d|%s' % (r.sheet, r.body.hex()))
+        if r.id in (0x879, 0x87A):
+            print('frt|%d|%x|%s' % (r.sheet, r.id, r.body.hex()))
 else:
     import openpyxl
     wb = openpyxl.load_workbook(path)
@@ -83,15 +86,17 @@ std::vector<std::string> FactsOf(const std::vector<std::string>& facts, const st
   return found;
 }
 
-// The conditional-format reports of the action: "kind sheet count".
-std::vector<std::string> CondFmtReports(const std::function<void()>& action) {
+// The conditional-format reports of the action, one per rule: "kind sheet range (rule)", or its
+// message with the flag.
+std::vector<std::string> CondFmtReports(const std::function<void()>& action, bool messages = false) {
   std::vector<std::string> reports;
-  for (const std::string& report : ReportsDuring(action, [](const TVexiloErrorInfo& info) -> std::string {
-         if (const auto* rules = dynamic_cast<const TConditionalFormatsLeftOut*>(&info))
-           return "rules " + ToUtf8(rules->SheetName) + " " + std::to_string(rules->Count);
-         if (const auto* parts = dynamic_cast<const TConditionalFormatPartsLeftOut*>(&info))
-           return "parts " + ToUtf8(parts->SheetName) + " " + std::to_string(parts->Count);
-         return "";
+  for (const std::string& report : ReportsDuring(action, [&](const TVexiloErrorInfo& info) -> std::string {
+         const auto* rule = dynamic_cast<const TConditionalFormatsOfSheet*>(&info);
+         if (rule == nullptr) return "";
+         if (messages) return ToUtf8(info.ErrorMessage());
+         const bool parts = info.ErrorKind() == VexiloError::ConditionalFormatPartsLeftOut;
+         return std::string(parts ? "parts " : "rules ") + ToUtf8(rule->SheetName) + " " + ToUtf8(rule->Range) + " (" +
+                ToUtf8(rule->Rule) + ")" + (rule->Count == 1 ? "" : " count " + std::to_string(rule->Count));
        }))
     if (!report.empty()) reports.push_back(report);
   return reports;
@@ -207,9 +212,16 @@ TEST(CrossFormatCondFmts, PackageRulesReachTheBinaryFileAndTheRestIsReported) {
   TXlsFile package(true);
   package.Open(FromUtf8(original));
   // The colour scale, data bar and icon set have no binary form; a rule's number format has no
-  // place in a binary rule.
+  // place in a binary rule. The messages name the place after the text users know.
   EXPECT_EQ(CondFmtReports([&] { package.Save(FromUtf8(binaryPath)); }),
-            (std::vector<std::string>{"rules Sheet1 3", "parts Other 1"}));
+            (std::vector<std::string>{"rules Sheet1 E1:E10 (colorScale)", "rules Sheet1 F1:F10 (dataBar)",
+                                      "rules Sheet1 G1:G10 (iconSet)", "parts Other A1 (expression)"}));
+  const std::vector<std::string> messages = CondFmtReports([&] { package.Save(FromUtf8(binaryPath)); }, true);
+  ASSERT_EQ(messages.size(), 4u);
+  EXPECT_EQ(messages[1], "Conditional-format rules the file format cannot hold were left out of the save: "
+                         "the dataBar rule on Sheet1 F1:F10.");
+  EXPECT_EQ(messages[3], "Conditional-format rules were saved without parts of their formats the file format "
+                         "cannot hold: the expression rule on Other A1.");
   const std::vector<std::string> records = Facts(binaryPath);
   EXPECT_EQ(FactsOf(records, "condfmt|"), std::vector<std::string>{"condfmt|4"});
   // Value rules (type 1, operator 5 greater than, 1 between) and formula rules (type 2).
@@ -234,27 +246,39 @@ TEST(CrossFormatCondFmts, PackageRulesReachTheBinaryFileAndTheRestIsReported) {
   EXPECT_TRUE(after[4].starts_with("rule|Other|A1|expression|None|A1>0|1|True,")) << after[4];
 }
 
-// A data bar of the x14 extensions (kept in the sheet's extension list) and a rule in an element
-// whose prefix is bound outside it: a package save keeps both, a binary save reports the data bar
-// and writes the rule.
+// The shape of a sheet Excel writes with newer rules: a data bar on C1:C10 whose options live in
+// the x14 extensions (its main rule names the extension's rule by id), a colour scale on D1:D5 F2,
+// and in the extension list beside the data bar's x14 rule an icon set on E1:E4 G7 written under
+// other prefixes; and a formula rule on B1 in an element whose prefix is bound outside it. A
+// package save keeps them all; a binary save writes the formula rule and reports each other rule.
 const std::string kAddExtensionRules = R"PY(
 import zipfile, shutil
 source = sys.argv[1]
 shutil.copy(source, source + '.tmp')
+X14 = 'http://schemas.microsoft.com/office/spreadsheetml/2009/9/main'
+XM = 'http://schemas.microsoft.com/office/excel/2006/main'
 with zipfile.ZipFile(source + '.tmp') as zin, zipfile.ZipFile(source, 'w', zipfile.ZIP_DEFLATED) as zout:
     for item in zin.infolist():
         data = zin.read(item.filename)
         if item.filename == 'xl/worksheets/sheet1.xml':
             text = data.decode('utf-8')
             text = text.replace('<worksheet ', '<worksheet xmlns:p="http://schemas.openxmlformats.org/spreadsheetml/2006/main" ', 1)
-            text = text.replace('</sheetData>', '</sheetData><p:conditionalFormatting sqref="B1"><p:cfRule type="expression" priority="9"><p:formula>B1&gt;0</p:formula></p:cfRule></p:conditionalFormatting>', 1)
-            ext = ('<extLst><ext uri="{78C0D931-6437-407d-A8EE-F0AAD7539E65}" '
-                   'xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/2009/9/main">'
-                   '<x14:conditionalFormattings><x14:conditionalFormatting '
-                   'xmlns:xm="http://schemas.microsoft.com/office/excel/2006/main">'
+            rules = ('<p:conditionalFormatting sqref="B1"><p:cfRule type="expression" priority="9"><p:formula>B1&gt;0</p:formula></p:cfRule></p:conditionalFormatting>'
+                     '<conditionalFormatting sqref="C1:C10"><cfRule type="dataBar" priority="1"><dataBar><cfvo type="min"/><cfvo type="max"/>'
+                     '<color rgb="FF638EC6"/></dataBar><extLst><ext uri="{B025F937-C7B1-47D3-B67F-A62EFF666E3E}" xmlns:x14="' + X14 + '">'
+                     '<x14:id>{00000000-0000-0000-0000-000000000001}</x14:id></ext></extLst></cfRule></conditionalFormatting>'
+                     '<conditionalFormatting sqref="D1:D5 F2"><cfRule type="colorScale" priority="2"><colorScale><cfvo type="min"/>'
+                     '<cfvo type="max"/><color rgb="FFF8696B"/><color rgb="FF63BE7B"/></colorScale></cfRule></conditionalFormatting>')
+            text = text.replace('</sheetData>', '</sheetData>' + rules, 1)
+            ext = ('<extLst><ext uri="{78C0D931-6437-407d-A8EE-F0AAD7539E65}" xmlns:x14="' + X14 + '">'
+                   '<x14:conditionalFormattings><x14:conditionalFormatting xmlns:xm="' + XM + '">'
                    '<x14:cfRule type="dataBar" id="{00000000-0000-0000-0000-000000000001}"><x14:dataBar>'
                    '<x14:cfvo type="autoMin"/><x14:cfvo type="autoMax"/></x14:dataBar></x14:cfRule>'
-                   '<xm:sqref>A1:A10</xm:sqref></x14:conditionalFormatting></x14:conditionalFormattings>'
+                   '<xm:sqref>C1:C10</xm:sqref></x14:conditionalFormatting>'
+                   '<y:conditionalFormatting xmlns:y="' + X14 + '" xmlns:m="' + XM + '">'
+                   '<y:cfRule type="iconSet" priority="3" id="{00000000-0000-0000-0000-000000000002}"><y:iconSet iconSet="3Triangles">'
+                   '<y:cfvo type="percent"><m:f>0</m:f></y:cfvo><y:cfvo type="percent"><m:f>50</m:f></y:cfvo></y:iconSet></y:cfRule>'
+                   '<m:sqref>E1:E4 G7</m:sqref></y:conditionalFormatting></x14:conditionalFormattings>'
                    '</ext></extLst></worksheet>')
             text = text.replace('</worksheet>', ext)
             data = text.encode('utf-8')
@@ -262,11 +286,17 @@ with zipfile.ZipFile(source + '.tmp') as zin, zipfile.ZipFile(source, 'w', zipfi
 print('added')
 )PY";
 
-// The sheet part's x14 rules and conditionalFormatting elements, as the package holds them.
+// The sheet part's conditionalFormatting elements in document order, those of the extensions too,
+// as ElementTree reads them by local name: "ranges kinds".
 const std::string kPackageRuleTexts = R"PY(
-import zipfile, re
-text = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode('utf-8')
-print(len(re.findall(r'<x14:cfRule ', text)), len(re.findall(r'conditionalFormatting ', text)))
+import zipfile
+import xml.etree.ElementTree as ET
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))
+local = lambda e: e.tag.rsplit('}', 1)[-1]
+for cf in root.iter():
+    if local(cf) == 'conditionalFormatting':
+        sqref = cf.get('sqref') or ' '.join(c.text for c in cf if local(c) == 'sqref')
+        print(sqref, ' '.join(r.get('type') for r in cf if local(r) == 'cfRule'))
 )PY";
 
 TEST(CrossFormatCondFmts, ExtensionRulesStayInPackagesAndAreReportedInBinaryFiles) {
@@ -278,34 +308,60 @@ TEST(CrossFormatCondFmts, ExtensionRulesStayInPackagesAndAreReportedInBinaryFile
   made.SetCellValue(1, 1, TCellValue::CreateNumber(5), -1);
   made.Save(FromUtf8(original));
   ASSERT_EQ(RunPython(original, kAddExtensionRules), "added\n");
-  ASSERT_EQ(RunPython(original, kPackageRuleTexts), "1 2\n");
+  const std::string elements =
+      "B1 expression\nC1:C10 dataBar\nD1:D5 F2 colorScale\nC1:C10 dataBar\nE1:E4 G7 iconSet\n";
+  ASSERT_EQ(RunPython(original, kPackageRuleTexts), elements);
 
   TXlsFile package(true);
   package.Open(FromUtf8(original));
   const std::string same = folder.File("same.xlsx");
   EXPECT_EQ(CondFmtReports([&] { package.Save(FromUtf8(same)); }), std::vector<std::string>{});
-  EXPECT_EQ(RunPython(same, kPackageRuleTexts), "1 2\n");
+  EXPECT_EQ(RunPython(same, kPackageRuleTexts), elements);
   const std::string binary = folder.File("extension.xls");
-  // The data bar is left out; the prefixed rule is written.
-  EXPECT_EQ(CondFmtReports([&] { package.Save(FromUtf8(binary)); }), std::vector<std::string>{"rules Sheet1 1"});
+  // The data bar (its main rule and its extension's), the colour scale and the icon set are left
+  // out, each named; the prefixed formula rule is written.
+  EXPECT_EQ(CondFmtReports([&] { package.Save(FromUtf8(binary)); }),
+            (std::vector<std::string>{"rules Sheet1 C1:C10 (dataBar)", "rules Sheet1 D1:D5 F2 (colorScale)",
+                                      "rules Sheet1 C1:C10 (dataBar)", "rules Sheet1 E1:E4 G7 (iconSet)"}));
   EXPECT_EQ(FactsOf(Facts(binary), "cf|"), std::vector<std::string>{"cf|1|2|0|1|0"});
 }
 
 // The rules a binary file keeps in CF12 records (data bars, colour scales, icon sets) have no
-// package form here: a package save reports them.
-TEST(CrossFormatCondFmts, BinaryOnlyRulesAreReportedInAPackageSave) {
+// package form here: a package save reports each, named by the ranges of the CONDFMT12 record before
+// it, else by the range its own header names. The file: the engine's rules on Sheet1, and on Sheet2
+// a CONDFMT12 of B2:C5 and E7 with a data bar and an icon set, then one that counts three ranges
+// and holds one, with a colour scale whose header names D1:D9.
+TEST(CrossFormatCondFmts, BinaryOnlyRulesAreReportedInAPackageSaveByTheirRanges) {
   InitializeEngine();
   TTempFolder folder;
   TXlsFile file(true);
   file.NewFile(2, 0);
   AddBinaryRules(file);
-  for (int32_t i = 0; i < 2; ++i)
-    file.Workbook().Sheets[1]->OtherRecords.Add(std::make_unique<TxBaseRecord>(0x087A, TBytes(30, 0)));
+  const std::string plain = folder.File("plain.xls"), original = folder.File("cf12.xls");
+  file.Save(FromUtf8(plain));
+  TXlsRecordFixture fixture(plain);
+  fixture.InsertBefore(2, 0x000A,
+                       {{0x0879, CondFmt12Body(2, {{1, 4, 1, 2}, {6, 6, 4, 4}}, 2)},
+                        {0x087A, CF12Body(4, {1, 6, 1, 4})},
+                        {0x087A, CF12Body(6, {1, 6, 1, 4})},
+                        {0x0879, CondFmt12Body(1, {{1, 4, 1, 2}}, 3)},
+                        {0x087A, CF12Body(3, {0, 8, 3, 3})}});
+  fixture.Write(original);
+  const std::vector<std::string> kept = FactsOf(Facts(original), "frt|");
+  ASSERT_EQ(kept.size(), 5u);
+  EXPECT_TRUE(kept[1].starts_with("frt|2|87a|7a080100")) << kept[1];
+
+  TXlsFile binary(true);
+  binary.Open(FromUtf8(original));
   const std::string package = folder.File("cf12.xlsx");
-  EXPECT_EQ(CondFmtReports([&] { file.Save(FromUtf8(package)); }), std::vector<std::string>{"rules Sheet2 2"});
+  EXPECT_EQ(CondFmtReports([&] { binary.Save(FromUtf8(package)); }),
+            (std::vector<std::string>{"rules Sheet2 B2:C5 E7 (dataBar)", "rules Sheet2 B2:C5 E7 (iconSet)",
+                                      "rules Sheet2 D1:D9 (colorScale)"}));
   EXPECT_EQ(FactsOf(Facts(package), "rule|").size(), 3u);
-  // The binary form keeps them.
-  EXPECT_EQ(CondFmtReports([&] { file.Save(FromUtf8(folder.File("cf12.xls"))); }), std::vector<std::string>{});
+  // The binary form keeps them, as read.
+  const std::string again = folder.File("again.xls");
+  EXPECT_EQ(CondFmtReports([&] { binary.Save(FromUtf8(again)); }), std::vector<std::string>{});
+  EXPECT_EQ(FactsOf(Facts(again), "frt|"), kept);
 }
 
 // A damaged binary file's rule whose formula is malformed (a unary operator with no operand) has no
@@ -332,7 +388,8 @@ TEST(CrossFormatCondFmts, ARuleOfMalformedTokensIsLeftOutOfAPackageAndReported) 
   TXlsFile book(true);
   book.Open(FromUtf8(damaged));
   const std::string package = folder.File("damaged.xlsx");
-  EXPECT_EQ(CondFmtReports([&] { book.Save(FromUtf8(package)); }), std::vector<std::string>{"rules Sheet1 1"});
+  EXPECT_EQ(CondFmtReports([&] { book.Save(FromUtf8(package)); }),
+            std::vector<std::string>{"rules Sheet1 A1:A5 (cellIs)"});
   const std::vector<std::string> rules = FactsOf(Facts(package), "rule|");
   ASSERT_EQ(rules.size(), 2u);
   EXPECT_EQ(rules[0].substr(0, 28), "rule|Sheet1|A1:A5|cellIs|bet");

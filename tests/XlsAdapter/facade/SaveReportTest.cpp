@@ -237,8 +237,7 @@ TEST(SaveReport, ASaveInTheOtherFormatReportsExactlyWhatTheSavedFileLacks) {
 }
 
 // Where an entry of a save's report says the loss was, by its kind's fields: its sheet, and its
-// cell, range or object. Kinds that count a sheet's losses of a kind (conditional formats) name the
-// sheet alone; a sheet's own report names the sheet.
+// cell, range or object (a conditional-format rule's range); a sheet's own report names the sheet.
 struct TLossPlace {
   std::string Sheet, Object;
   bool NamesObject = true;  // whether the kind names a cell, range or object
@@ -256,7 +255,7 @@ TLossPlace PlaceOf(const TVexiloErrorInfo& info) {
     return {ToUtf8(p->SheetName), p->Column >= 0 ? ToUtf8(ColumnLetters(p->Column + 1)) : ""};
   if (const auto* p = dynamic_cast<const TPivotTableLeftOut*>(&info)) return {ToUtf8(p->SheetName), ToUtf8(p->Name)};
   if (const auto* p = dynamic_cast<const TExternalValuesLeftOut*>(&info)) return {ToUtf8(p->SheetName), ToUtf8(p->FileName)};
-  if (const auto* p = dynamic_cast<const TConditionalFormatsOfSheet*>(&info)) return {ToUtf8(p->SheetName), "", false};
+  if (const auto* p = dynamic_cast<const TConditionalFormatsOfSheet*>(&info)) return {ToUtf8(p->SheetName), ToUtf8(p->Range)};
   if (const auto* p = dynamic_cast<const TSheetRenamedOnSave*>(&info)) return {ToUtf8(p->SheetName), "", false};
   if (const auto* p = dynamic_cast<const TSheetLeftOut*>(&info)) return {ToUtf8(p->SheetName), "", false};
   if (const auto* p = dynamic_cast<const TSheetShownOnSave*>(&info)) return {ToUtf8(p->SheetName), "", false};

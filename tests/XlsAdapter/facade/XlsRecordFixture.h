@@ -5,6 +5,7 @@
 // compound file. The engine reads sections in stream order, so BOUNDSHEET offsets need not be fixed;
 // its own save writes them anew.
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <fstream>
@@ -58,6 +59,24 @@ inline Bytes operator+(Bytes a, const Bytes& b) {
 
 // A compressed BIFF8 string with a 16-bit count.
 inline Bytes Text16(const std::string& text) { return Words({uint16_t(text.size())}) + Bytes{0} + Bytes(text.begin(), text.end()); }
+
+// A range as a future record holds it (Ref8): first and last row, first and last column, 0-based.
+using TRef8 = std::array<uint16_t, 4>;
+
+// The 12-byte header of a future record that names a range: its id, the flag of a range, the range.
+inline Bytes FrtRefHeader(uint16_t id, const TRef8& range) { return Words({id, 1, range[0], range[1], range[2], range[3]}); }
+
+// A CONDFMT12 body: the header (no range of its own), its rule count and options, its bounding
+// range, then the count of its ranges (count: what it says it holds) and the ranges.
+inline Bytes CondFmt12Body(uint16_t rules, const std::vector<TRef8>& ranges, uint16_t count) {
+  Bytes body = FrtRefHeader(0x0879, {0, 0, 0, 0}) + Words({rules, 1, 0, 0, 0, 0, count});
+  for (const TRef8& r : ranges) body = body + Words({r[0], r[1], r[2], r[3]});
+  return body;
+}
+
+// A CF12 body of the rule type (1 cellIs, 2 expression, 3 colour scale, 4 data bar, 5 top 10, 6 icon
+// set) whose header names the range; the rest of the rule zeroed (the engine keeps it as read).
+inline Bytes CF12Body(uint8_t type, const TRef8& range) { return FrtRefHeader(0x087A, range) + Bytes{type} + Bytes(23, 0); }
 
 // A BOUNDSHEET body: offset 0 (the engine's save fixes it), visibility, kind, the name.
 inline Bytes BoundSheetBody(const std::string& name, uint8_t kind, uint8_t visibility = 0) {
