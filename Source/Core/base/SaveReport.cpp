@@ -5,7 +5,6 @@ namespace Vexilo {
 namespace {
 
 thread_local TSaveReport* currentReport = nullptr;
-thread_local TSavingSheet* currentSheet = nullptr;
 
 }  // namespace
 
@@ -23,11 +22,5 @@ void ReportLeftOut(std::unique_ptr<TVexiloErrorInfo> info) {
   const TVexiloErrorInfo& kept = *currentReport->losses_.back();
   ReportRecord(kept);
 }
-
-TSavingSheet::TSavingSheet(std::u16string name) : name_(std::move(name)), outer_(currentSheet) { currentSheet = this; }
-
-TSavingSheet::~TSavingSheet() { currentSheet = outer_; }
-
-std::u16string SavingSheetName() { return currentSheet ? currentSheet->name_ : std::u16string(); }
 
 }  // namespace Vexilo

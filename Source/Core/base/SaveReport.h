@@ -37,23 +37,8 @@ class TSaveReport {
   TSaveReport* outer_;
 };
 
-// The sheet a save is writing while it lives, for reporting points that know only their place on
-// it (a cell, a rule). A sheet written inside another's (a workbook embedded in a sheet) names its
-// own until it ends.
-class TSavingSheet {
- public:
-  explicit TSavingSheet(std::u16string name);
-  ~TSavingSheet();
-  TSavingSheet(const TSavingSheet&) = delete;
-  TSavingSheet& operator=(const TSavingSheet&) = delete;
-
- private:
-  std::u16string name_;
-  TSavingSheet* outer_;
-  friend std::u16string SavingSheetName();
-};
-
-// The name of the sheet the save under way on this thread is writing; empty between sheets.
-std::u16string SavingSheetName();
+// The name of the sheet the save under way on this thread is writing (a TSavingSheet names it);
+// empty between sheets.
+inline std::u16string SavingSheetName() { return TSavingSheet::Name(); }
 
 }  // namespace Vexilo

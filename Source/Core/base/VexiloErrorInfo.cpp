@@ -16,9 +16,6 @@ TTraceState& TraceState() {
   return state;
 }
 
-// The sheet a TReadingSheet names; each thread reads its own workbook.
-thread_local std::u16string readingSheet;
-
 }  // namespace
 
 bool TraceEnabled() { return TraceState().Enabled; }
@@ -41,12 +38,8 @@ void ReportRecord(const TVexiloErrorInfo& info) {
 TFileValueMended::TFileValueMended(std::u16string message, std::u16string stored, std::u16string where)
     : TVexiloErrorInfo(VexiloError::FileValueMended, std::move(message)),
       Stored(std::move(stored)),
-      SheetName(readingSheet),
+      SheetName(TReadingSheet::Name()),
       Where(std::move(where)) {}
-
-TReadingSheet::TReadingSheet(std::u16string sheetName) : previous_(std::exchange(readingSheet, std::move(sheetName))) {}
-
-TReadingSheet::~TReadingSheet() { readingSheet = std::move(previous_); }
 
 void ReportValueMended(std::u16string message, std::u16string stored, std::u16string where) {
   if (TraceHandlerActive())

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "Core/base/CurrentSheet.h"
+
 namespace Vexilo {
 
 // The high byte groups the kinds: 1 reading files, 2 rendering, 3 fonts and PDF, 6 recovery.
@@ -248,19 +250,6 @@ class TFileValueMended : public TVexiloErrorInfo {
   std::u16string Stored;     // the value as the file stored it
   std::u16string SheetName;  // the sheet whose records held it; empty for the workbook's
   std::u16string Where;      // its cells as A1 ranges ("A1:A4 C2"), a conditional format's; empty when unknown
-};
-
-// While one lives, the values mended that are reported name the sheet being read. Readers set one
-// around each sheet they read; they nest (the inner one names the sheet until it ends).
-class TReadingSheet {
- public:
-  explicit TReadingSheet(std::u16string sheetName);
-  ~TReadingSheet();
-  TReadingSheet(const TReadingSheet&) = delete;
-  TReadingSheet& operator=(const TReadingSheet&) = delete;
-
- private:
-  std::u16string previous_;
 };
 
 // A package must show a sheet: a save whose visible sheets the format leaves out (a sheet kept only

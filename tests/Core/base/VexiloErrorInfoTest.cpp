@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/errors/CoreErrors.h"
@@ -72,4 +74,28 @@ TEST_F(TraceTest, NothingIsCalledWithoutHandlerOrWhenDisabled) {
 TEST_F(TraceTest, HandlerExceptionReachesTheReportingPointAndTheRecordIsFreed) {
   SetOnTraceError([](const TVexiloErrorInfo&) { throw std::runtime_error("handler failed"); });
   EXPECT_THROW(ReportAndFree(std::make_unique<TRenderMetafileError>(u"x")), std::runtime_error);
+}
+
+// The sheet being read or written: an inner one names its sheet until it ends, the two kinds are
+// apart, and each thread has its own.
+TEST(CurrentSheet, NestsKeepsItsKindApartAndBelongsToItsThread) {
+  EXPECT_EQ(TReadingSheet::Name(), u"");
+  {
+    const TReadingSheet outer(u"Data");
+    const TSavingSheet saving(u"Report");
+    EXPECT_EQ(TReadingSheet::Name(), u"Data");
+    {
+      const TReadingSheet inner(u"Embedded");
+      EXPECT_EQ(TReadingSheet::Name(), u"Embedded");
+      EXPECT_EQ(TSavingSheet::Name(), u"Report");
+      std::u16string seenOnAnotherThread = u"not run";
+      std::thread([&] { seenOnAnotherThread = TReadingSheet::Name(); }).join();
+      EXPECT_EQ(seenOnAnotherThread, u"");
+    }
+    EXPECT_EQ(TReadingSheet::Name(), u"Data");
+    TFileValueMended mended(u"mended", u"9.0");
+    EXPECT_EQ(mended.SheetName, u"Data");
+  }
+  EXPECT_EQ(TReadingSheet::Name(), u"");
+  EXPECT_EQ(TSavingSheet::Name(), u"");
 }
