@@ -22,8 +22,9 @@ set(VEXILO_ENGINE_UNITY_BATCH 32 CACHE STRING "Most .cpp files of one unity batc
 # against 161 s): most of a test file's compile is the engine's and GoogleTest's headers and templates it shares.
 set(VEXILO_TEST_UNITY_BATCH 24 CACHE STRING "Most .cpp files of one unity batch of a test program")
 
-# Files compiled alone, by name (a move to another folder keeps them alone): each defines in an anonymous namespace
-# a name that another file of its folder defines too, or that a header a neighbour includes declares.
+# The engine's files compiled alone, by name (a move to another folder keeps them alone): each defines in an
+# anonymous namespace a name that another file of its folder defines too, or that a header a neighbour includes
+# declares. Every test file shares its folder's batches.
 set(VEXILO_UNITY_ALONE
   FormulaConvertTextToInternal.cpp
   MacroFunctionTable.cpp
@@ -51,36 +52,6 @@ set(VEXILO_UNITY_ALONE
   XlsxSheetDataLoader.cpp
   XlsxRecordLoader.cpp
   XlsxWorkbookFile.cpp
-  # Test files that bring a second namespace's names in with a using-directive.
-  CompressedMetafileTest.cpp
-  VexiloImportTest.cpp
-  VxlMessagesTest.cpp
-  # Test files that define a name a neighbour defines otherwise.
-  RealSheetSettingsTest.cpp
-  ChartSeriesEditTest.cpp
-  WorkbookGlobalsTest.cpp
-  WorkbookTest.cpp
-  # Test files whose helpers share a name with a neighbour's in the batches of 24.
-  LinkedBookValuesTest.cpp
-  NameTokenTest.cpp
-  NewerFunctionsTest.cpp
-  ObjectLookupsTest.cpp
-  ObjectsFollowRangesTest.cpp
-  PocketExcelTest.cpp
-  PrinterTest.cpp
-  PropertyTableTest.cpp
-  RefOperatorTokensTest.cpp
-  SavedFileCheckTest.cpp
-  ShapeRecordsTest.cpp
-  SheetDrawingTest.cpp
-  TextBoxTextTest.cpp
-  TokenListTest.cpp
-  WorkbookNamesAndBlocksTest.cpp
-  WorkbookSettingRecordsTest.cpp
-  XlsFileWindowTest.cpp
-  UnusualPackagesTest.cpp
-  XlsFileProtectionTest.cpp
-  TableEditsTest.cpp
 )
 
 # The standard headers the engine's files include most; the test programs add GoogleTest's.

@@ -17,8 +17,8 @@ namespace {
 constexpr int32_t kAdd = 3;
 
 TBaseParsedToken* Name(int32_t index) { return new TNameToken(0x43, index); }
-TBaseParsedToken* Num(double value) { return new TNumDataToken(value); }
-TBaseParsedToken* Add() { return SharedOperatorToken(kAdd); }
+TBaseParsedToken* NumberToken(double value) { return new TNumDataToken(value); }
+TBaseParsedToken* AddToken() { return SharedOperatorToken(kAdd); }
 
 std::string Calc(TFakeWorkbook& book, TParsedTokenList list, int32_t row = 0, int32_t col = 0) {
   return ToUtf8(EvaluateListAt(&book, list, row, col, 0, false).ToText());
@@ -27,11 +27,11 @@ std::string Calc(TFakeWorkbook& book, TParsedTokenList list, int32_t row = 0, in
 TEST(NameToken, NamesThatReferToThemselvesGiveNameErrorAndLeaveNothingBehind) {
   TFakeWorkbook book({u"Sheet1"});
   // Self = Self + 1; Left = 1 + Left (the name on the right of the operator); A = B * 2 with B = A + 1.
-  const int32_t self = book.AddName(u"Self", 0, MakeList(Name(1), Num(1), Add()));
-  const int32_t left = book.AddName(u"Left", 0, MakeList(Num(1), Name(2), Add()));
-  const int32_t a = book.AddName(u"A", 0, MakeList(Name(4), Num(2), SharedOperatorToken(5)));
-  const int32_t b = book.AddName(u"B", 0, MakeList(Name(3), Num(1), Add()));
-  const int32_t ok = book.AddName(u"Ok", 0, MakeList(Num(40), Num(2), Add()));
+  const int32_t self = book.AddName(u"Self", 0, MakeList(Name(1), NumberToken(1), AddToken()));
+  const int32_t left = book.AddName(u"Left", 0, MakeList(NumberToken(1), Name(2), AddToken()));
+  const int32_t a = book.AddName(u"A", 0, MakeList(Name(4), NumberToken(2), SharedOperatorToken(5)));
+  const int32_t b = book.AddName(u"B", 0, MakeList(Name(3), NumberToken(1), AddToken()));
+  const int32_t ok = book.AddName(u"Ok", 0, MakeList(NumberToken(40), NumberToken(2), AddToken()));
   const int32_t loop = book.AddName(u"Loop", 0, MakeList(Name(6)));
   ASSERT_EQ(self, 1);
   ASSERT_EQ(left, 2);
@@ -47,7 +47,7 @@ TEST(NameToken, NamesThatReferToThemselvesGiveNameErrorAndLeaveNothingBehind) {
     // A second evaluation finds nothing left over from the first one.
     EXPECT_EQ(Calc(book, MakeList(Name(name))), "#NAME?") << name;
   }
-  EXPECT_EQ(Calc(book, MakeList(Name(ok), Name(ok), Add())), "84");
+  EXPECT_EQ(Calc(book, MakeList(Name(ok), Name(ok), AddToken())), "84");
   // As a reference the cycle ends the same way.
   TParsedTokenList asRef = MakeList(Name(loop));
   EXPECT_EQ(ToUtf8(EvaluateListAt(&book, asRef, 0, 0, 0, true).ToText()), "#NAME?");
@@ -57,12 +57,12 @@ TEST(NameToken, NamesFoldIntoSumAndAnswerTheirReferences) {
   TFakeWorkbook book({u"Sheet1"});
   for (int32_t row = 1; row <= 3; ++row) book.SetValue(1, row, 1, TCellValue::CreateNumber(row * 10));
   const int32_t data = book.AddName(u"Data", 0, MakeList(new TAreaToken(0x25, AllAbsolute(0, 0, 2, 0))));
-  const int32_t twice = book.AddName(u"Twice", 0, MakeList(Name(data), Num(2), SharedOperatorToken(5)));
+  const int32_t twice = book.AddName(u"Twice", 0, MakeList(Name(data), NumberToken(2), SharedOperatorToken(5)));
   const int32_t broken = book.AddName(u"Broken", 0, MakeList(new TErrDataToken(7)));
 
   // SUM(Data, 5): the name's area is folded by SUM's aggregate.
   TTestSumAggregate sum;
-  EXPECT_EQ(Calc(book, MakeList(new TNameToken(0x23, data), Num(5), new TTestSumToken(2, &sum))), "65");
+  EXPECT_EQ(Calc(book, MakeList(new TNameToken(0x23, data), NumberToken(5), new TTestSumToken(2, &sum))), "65");
   ASSERT_EQ(sum.Blocks.size(), 1u);
   EXPECT_EQ(sum.Blocks[0], (TTestBlock{1, 1, 1, 1, 3, 1}));
   // An error inside a name stops the fold.
@@ -92,7 +92,7 @@ TEST(NameToken, RelativeNamesResolveAgainstTheCellThatUsesThem) {
   // A1 = 1, B1..E1 = Next with Next = 1 + the cell to the left: each cell's formula evaluates the
   // name while the name is halfway through its evaluation for the cell to its right.
   const int32_t next =
-      book.AddName(u"Next", 0, MakeList(Num(1), new TRefNToken(0x2C, 2, 0, -1, false, false), Add()));
+      book.AddName(u"Next", 0, MakeList(NumberToken(1), new TRefNToken(0x2C, 2, 0, -1, false, false), AddToken()));
   book.SetValue(1, 1, 1, TCellValue::CreateNumber(1));
   for (int32_t col = 2; col <= 5; ++col) book.SetFormula(1, 1, col, MakeList(Name(next)));
   EXPECT_EQ(book.Read(1, 1, 5).ToFormulaValue().AsNumber(), 5);
@@ -123,14 +123,14 @@ TEST(NameToken, NamesNestedTooDeepOrExpandingWithoutEndGiveNotAvailable) {
   // N1 = 1 + N2, N2 = 1 + N3, ... far deeper than any evaluation may nest.
   TFakeWorkbook deep({u"Sheet1"});
   const int32_t levels = 20000;
-  for (int32_t i = 1; i < levels; ++i) deep.AddName(u"N", 0, MakeList(Num(1), Name(i + 1), Add()));
-  deep.AddName(u"N", 0, MakeList(Num(1)));
+  for (int32_t i = 1; i < levels; ++i) deep.AddName(u"N", 0, MakeList(NumberToken(1), Name(i + 1), AddToken()));
+  deep.AddName(u"N", 0, MakeList(NumberToken(1)));
   EXPECT_EQ(Calc(deep, MakeList(Name(1))), "#N/A");
 
   // N1 = N2 + N2, N2 = N3 + N3, ...: 2^40 expansions if nothing stopped them.
   TFakeWorkbook wide({u"Sheet1"});
-  for (int32_t i = 1; i < 40; ++i) wide.AddName(u"N", 0, MakeList(Name(i + 1), Name(i + 1), Add()));
-  wide.AddName(u"N", 0, MakeList(Num(1)));
+  for (int32_t i = 1; i < 40; ++i) wide.AddName(u"N", 0, MakeList(Name(i + 1), Name(i + 1), AddToken()));
+  wide.AddName(u"N", 0, MakeList(NumberToken(1)));
   EXPECT_EQ(Calc(wide, MakeList(Name(1))), "#N/A");
   // A modest expansion is computed.
   EXPECT_EQ(Calc(wide, MakeList(Name(30))), "1024");
@@ -138,11 +138,11 @@ TEST(NameToken, NamesNestedTooDeepOrExpandingWithoutEndGiveNotAvailable) {
 
 TEST(NameXToken, NamesOfThisWorkbookAddInsAndOtherWorkbooks) {
   TFakeWorkbook other({u"Data", u"Prices"});
-  other.AddName(u"Rate", 0, MakeList(Num(5), Num(2), SharedOperatorToken(5)));
-  other.AddName(u"Rate", 2, MakeList(Num(20)));
+  other.AddName(u"Rate", 0, MakeList(NumberToken(5), NumberToken(2), SharedOperatorToken(5)));
+  other.AddName(u"Rate", 2, MakeList(NumberToken(20)));
   TFakeWorkbook book({u"Sheet1"});
   book.LinkFile(u"Other.xlsx", &other);
-  const int32_t own = book.AddName(u"Own", 0, MakeList(Num(3)));
+  const int32_t own = book.AddName(u"Own", 0, MakeList(NumberToken(3)));
   const int32_t self = book.AddExternSheet(0, 0);
   const int32_t addIns = book.AddAddInEntry({u"MyUdf", u"NotThere"});
   const int32_t linked = book.AddExternalBook(u"Other.xlsx", 0, 0, {{u"Rate", -1}, {u"Rate", 2}, {u"Gone", -1}});
@@ -184,8 +184,8 @@ TEST(NameXToken, NamesThatReferToEachOtherAcrossWorkbooksEnd) {
   second.LinkFile(u"First.xlsx", &first);
   const int32_t toSecond = first.AddExternalBook(u"Second.xlsx", 0, 0, {{u"Y", -1}});
   const int32_t toFirst = second.AddExternalBook(u"First.xlsx", 0, 0, {{u"X", -1}});
-  first.AddName(u"X", 0, MakeList(new TNameXToken(0x59, 1, toSecond), Num(1), Add()));
-  second.AddName(u"Y", 0, MakeList(Num(1), new TNameXToken(0x59, 1, toFirst), Add()));
+  first.AddName(u"X", 0, MakeList(new TNameXToken(0x59, 1, toSecond), NumberToken(1), AddToken()));
+  second.AddName(u"Y", 0, MakeList(NumberToken(1), new TNameXToken(0x59, 1, toFirst), AddToken()));
 
   EXPECT_EQ(Calc(first, MakeList(Name(1)), 3, 3), "#NAME?");
   EXPECT_FALSE(first.Unsupported.empty() && second.Unsupported.empty());

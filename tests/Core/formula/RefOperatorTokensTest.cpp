@@ -17,7 +17,7 @@ namespace Vexilo {
 namespace {
 
 // A1-style block, 0-based rows and columns.
-TBaseParsedToken* Area(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
+TBaseParsedToken* AreaToken(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
   return new TAreaToken(0x25, AllAbsolute(row1, col1, row2, col2));
 }
 
@@ -41,22 +41,27 @@ struct TBook {
 
 TEST(RefOperatorTokens, IntersectionAndRangeCombineTheOperandsRanges) {
   TBook b;
-  EXPECT_EQ(Corners(b.Run(MakeList(Area(0, 0, 1, 1), Area(1, 1, 2, 2), SharedRefOperatorToken(15)), true)), "2,2:2,2");
-  EXPECT_EQ(Corners(b.Run(MakeList(Area(0, 0, 1, 0), Area(0, 2, 1, 2), SharedRefOperatorToken(15)), true)), "#NULL!");
+  EXPECT_EQ(Corners(b.Run(MakeList(AreaToken(0, 0, 1, 1), AreaToken(1, 1, 2, 2), SharedRefOperatorToken(15)), true)),
+            "2,2:2,2");
+  EXPECT_EQ(Corners(b.Run(MakeList(AreaToken(0, 0, 1, 0), AreaToken(0, 2, 1, 2), SharedRefOperatorToken(15)), true)),
+            "#NULL!");
   // (A1:B2 B1:C3) A1:C1: the left operand is the list of two areas.
-  EXPECT_EQ(Corners(b.Run(MakeList(Area(0, 0, 1, 1), Area(0, 1, 2, 2), SharedRefOperatorToken(16), Area(0, 0, 0, 2),
-                                   SharedRefOperatorToken(15)),
+  EXPECT_EQ(Corners(b.Run(MakeList(AreaToken(0, 0, 1, 1), AreaToken(0, 1, 2, 2), SharedRefOperatorToken(16),
+                                   AreaToken(0, 0, 0, 2), SharedRefOperatorToken(15)),
                           true)),
             "1,2:1,3;1,1:1,2");
   // A1:B2:D4 is A1:D4.
-  EXPECT_EQ(Corners(b.Run(MakeList(Area(0, 0, 1, 1), new TRefToken(0x24, 3, 3, true, true), SharedRefOperatorToken(17)),
-                          true)),
-            "1,1:4,4");
+  EXPECT_EQ(
+      Corners(b.Run(MakeList(AreaToken(0, 0, 1, 1), new TRefToken(0x24, 3, 3, true, true), SharedRefOperatorToken(17)),
+                    true)),
+      "1,1:4,4");
   // An operand that is no reference answers its error as a reference (#N/A for a constant).
-  EXPECT_EQ(Corners(b.Run(MakeList(new TNumDataToken(1), Area(0, 0, 1, 1), SharedRefOperatorToken(17)), true)), "#N/A");
-  EXPECT_EQ(Corners(b.Run(MakeList(Area(0, 0, 1, 1), new TErrDataToken(23), SharedRefOperatorToken(15)), true)), "#REF!");
+  EXPECT_EQ(Corners(b.Run(MakeList(new TNumDataToken(1), AreaToken(0, 0, 1, 1), SharedRefOperatorToken(17)), true)),
+            "#N/A");
+  EXPECT_EQ(Corners(b.Run(MakeList(AreaToken(0, 0, 1, 1), new TErrDataToken(23), SharedRefOperatorToken(15)), true)),
+            "#REF!");
   // Unary plus and parentheses hand a reference through: +(A1:B2) B2:C3 is B2.
-  EXPECT_EQ(Corners(b.Run(MakeList(Area(0, 0, 1, 1), &ParenToken(), SharedOperatorToken(18), Area(1, 1, 2, 2),
+  EXPECT_EQ(Corners(b.Run(MakeList(AreaToken(0, 0, 1, 1), &ParenToken(), SharedOperatorToken(18), AreaToken(1, 1, 2, 2),
                                    SharedRefOperatorToken(15)),
                           true)),
             "2,2:2,2");
@@ -65,18 +70,20 @@ TEST(RefOperatorTokens, IntersectionAndRangeCombineTheOperandsRanges) {
 TEST(RefOperatorTokens, ValuesGoThroughTheCallersAggregate) {
   TBook b;
   b.Book.SetValue(1, 2, 2, TCellValue::CreateNumber(22));  // B2
-  EXPECT_EQ(ToUtf8(b.Run(MakeList(Area(0, 0, 1, 1), Area(1, 1, 2, 2), SharedRefOperatorToken(15)), false).ToText()),
-            "22");
+  EXPECT_EQ(
+      ToUtf8(b.Run(MakeList(AreaToken(0, 0, 1, 1), AreaToken(1, 1, 2, 2), SharedRefOperatorToken(15)), false).ToText()),
+      "22");
   // A union in a plain value context has no single value.
   EXPECT_EQ(ToUtf8(b.Run(MakeList(new TRefToken(0x24, 0, 0, true, true), new TRefToken(0x24, 0, 1, true, true),
                                   SharedRefOperatorToken(16)),
                          false)
                        .ToText()),
             "#VALUE!");
-  EXPECT_EQ(ToUtf8(b.Run(MakeList(Area(0, 0, 1, 0), Area(0, 2, 1, 2), SharedRefOperatorToken(15)), false).ToText()),
-            "#NULL!");
+  EXPECT_EQ(
+      ToUtf8(b.Run(MakeList(AreaToken(0, 0, 1, 0), AreaToken(0, 2, 1, 2), SharedRefOperatorToken(15)), false).ToText()),
+      "#NULL!");
   // The union as a reference lists the right operand's ranges first.
-  EXPECT_EQ(Corners(b.Run(MakeList(Area(0, 0, 0, 0), Area(4, 4, 5, 5), SharedRefOperatorToken(16)), true)),
+  EXPECT_EQ(Corners(b.Run(MakeList(AreaToken(0, 0, 0, 0), AreaToken(4, 4, 5, 5), SharedRefOperatorToken(16)), true)),
             "5,5:6,6;1,1:1,1");
   EXPECT_EQ(SharedRefOperatorToken(18), nullptr);
 }
@@ -85,9 +92,9 @@ TEST(RefOperatorTokens, NestingBeyondTheLimitIsAnErrorValueNotAStackOverflow) {
   // A1:B2 A1:B2 A1:B2 ... nests one level per operator.
   const auto chain = [](int32_t operators, int32_t ptg) {
     std::vector<TTokenPtr> tokens;
-    tokens.emplace_back(Area(0, 0, 1, 1));
+    tokens.emplace_back(AreaToken(0, 0, 1, 1));
     for (int32_t i = 0; i < operators; ++i) {
-      tokens.emplace_back(Area(0, 0, 1, 1));
+      tokens.emplace_back(AreaToken(0, 0, 1, 1));
       tokens.emplace_back(SharedRefOperatorToken(ptg));
     }
     return TParsedTokenList(std::move(tokens));
@@ -119,9 +126,10 @@ TEST(RefOperatorTokens, FoldingFunctionsAddUpEveryAreaTheOperatorsGive) {
     const char* Expected;
   };
   std::vector<OperatorCase> cases;
-  cases.push_back({"SUM((A1:A2,C1:C2))", {Area(0, 0, 1, 0), Area(0, 2, 1, 2), op(16)}, "33"});
-  cases.push_back({"SUM(A1:B2:D4)", {Area(0, 0, 1, 1), new TRefToken(0x24, 3, 3, true, true), op(17)}, "133"});
-  cases.push_back({"SUM((A1:A2,C1:C2) A1:C1)", {Area(0, 0, 1, 0), Area(0, 2, 1, 2), op(16), Area(0, 0, 0, 2), op(15)},
+  cases.push_back({"SUM((A1:A2,C1:C2))", {AreaToken(0, 0, 1, 0), AreaToken(0, 2, 1, 2), op(16)}, "33"});
+  cases.push_back({"SUM(A1:B2:D4)", {AreaToken(0, 0, 1, 1), new TRefToken(0x24, 3, 3, true, true), op(17)}, "133"});
+  cases.push_back({"SUM((A1:A2,C1:C2) A1:C1)",
+                   {AreaToken(0, 0, 1, 0), AreaToken(0, 2, 1, 2), op(16), AreaToken(0, 0, 0, 2), op(15)},
                    "11"});
   cases.push_back({"SUM(Sheet1!A1:Sheet2!B2)",
                    {new TRef3dToken(0x3A, sheet1, 0, 0, true, true), new TRef3dToken(0x3A, sheet2, 1, 1, true, true),

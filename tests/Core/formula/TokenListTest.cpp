@@ -18,7 +18,7 @@
 namespace Vexilo {
 namespace {
 
-TFormulaValue EvaluateList(TParsedTokenList& list, bool arrayFormula = false) {
+TFormulaValue EvaluateWithoutWorkbook(TParsedTokenList& list, bool arrayFormula = false) {
   TWorkbookInfo info(nullptr, 1, 0, 0, 0, 0, 0, 0, arrayFormula);
   TCalcState state;
   TFormulaValue result;
@@ -40,7 +40,7 @@ TEST(TokenListTest, EmptyListsWalkAndCopyAsEmpty) {
   EXPECT_TRUE(list.AtStart());
   EXPECT_TRUE(list.AtEnd());
   EXPECT_TRUE(list.Clone(false, nullptr).IsEmpty());
-  EXPECT_EQ(EvaluateList(list).AsError(), 42);
+  EXPECT_EQ(EvaluateWithoutWorkbook(list).AsError(), 42);
   TWorkbookInfo info(nullptr, 1, 0, 0, 0, 0, 0, 0, false);
   TCalcState state;
   TFormulaValue result;
@@ -52,9 +52,9 @@ TEST(TokenListTest, EmptyListsWalkAndCopyAsEmpty) {
 TEST(TokenListTest, OperandsAreEvaluatedRightFirstAndMissingOnesAreNotAvailable) {
   TParsedTokenList sub = MakeList(new TTestNumToken(10), new TTestNumToken(4),
                                   new TTestBinaryToken([](double a, double b) { return a - b; }));
-  EXPECT_EQ(EvaluateList(sub).AsNumber(), 6);
+  EXPECT_EQ(EvaluateWithoutWorkbook(sub).AsNumber(), 6);
   TParsedTokenList missing = MakeList(new TTestNumToken(10), new TTestBinaryToken([](double a, double b) { return a + b; }));
-  EXPECT_EQ(EvaluateList(missing).AsError(), 42);
+  EXPECT_EQ(EvaluateWithoutWorkbook(missing).AsError(), 42);
 }
 
 TEST(TokenListTest, FailuresInsideEvaluationBecomeErrorValues) {
@@ -72,12 +72,12 @@ TEST(TokenListTest, FailuresInsideEvaluationBecomeErrorValues) {
   for (const auto& c : cases) {
     TParsedTokenList list = MakeList(new TTestNumToken(1),
                                      new TTestFunctionToken(1, [&](TParsedTokenList&, TFormulaValue&) { c.fail(); }));
-    EXPECT_EQ(EvaluateList(list).AsError(), c.code);
+    EXPECT_EQ(EvaluateWithoutWorkbook(list).AsError(), c.code);
   }
   // An infinity that a computation let through unchecked is a math fault as well.
   TParsedTokenList overflow = MakeList(new TTestNumToken(1e308), new TTestNumToken(1e308),
                                        new TTestBinaryToken([](double a, double b) { return a * b; }));
-  EXPECT_EQ(EvaluateList(overflow).AsError(), 36);
+  EXPECT_EQ(EvaluateWithoutWorkbook(overflow).AsError(), 36);
 }
 
 TEST(TokenListTest, AFailedOperandIsPassedOverWhole) {
@@ -94,7 +94,7 @@ TEST(TokenListTest, AFailedOperandIsPassedOverWhole) {
         l.EvaluateNext(info, state, 0, result);
         if (!right.IsError() || right.AsError() != 36) result.SetError(0);
       }));
-  EXPECT_EQ(EvaluateList(list).AsNumber(), 10);
+  EXPECT_EQ(EvaluateWithoutWorkbook(list).AsNumber(), 10);
 }
 
 TEST(TokenListTest, AReferenceFormulaAnswersErrorsInsteadOfRaising) {
@@ -136,7 +136,7 @@ TEST(TokenListTest, DeepNestingNeitherCrashesNorSkipsWrongly) {
   deep.ResetPositionToEnd();
   deep.SkipNext();
   EXPECT_EQ(deep.GetPosition(), 0);
-  EXPECT_EQ(EvaluateList(deep).AsError(), 42);
+  EXPECT_EQ(EvaluateWithoutWorkbook(deep).AsError(), 42);
 }
 
 TEST(TokenListTest, ClonesShareSharedTokensAndCopyTheRest) {

@@ -17,7 +17,7 @@ using Testing::DrawingTest;
 using Vexilo::testing::ProcessTempName;
 using Vexilo::testing::RunCommand;
 
-const std::string kScript = VEXILO_SOURCE_DIR "/tests/Core/graphics/printed.py";
+const std::string kPrintedScript = VEXILO_SOURCE_DIR "/tests/Core/graphics/printed.py";
 
 struct TPrintedDocument {
   int Pages = 0;
@@ -26,7 +26,7 @@ struct TPrintedDocument {
 };
 
 TPrintedDocument ReadPrinted(const std::string& file) {
-  const std::string text = RunCommand("/usr/bin/python3 " + kScript + " info " + file + " 2>&1");
+  const std::string text = RunCommand("/usr/bin/python3 " + kPrintedScript + " info " + file + " 2>&1");
   TPrintedDocument document;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
@@ -48,7 +48,7 @@ TPrintedDocument ReadPrinted(const std::string& file) {
 
 // The colours (0xRRGGBB) at points of a page rendered at 72 dpi.
 std::vector<uint32_t> PrintedColours(const std::string& file, int page, const std::string& points) {
-  const std::string text = RunCommand("/usr/bin/python3 " + kScript + " colours " + file + " " +
+  const std::string text = RunCommand("/usr/bin/python3 " + kPrintedScript + " colours " + file + " " +
                                       std::to_string(page) + " " + points + " 2>&1");
   std::vector<uint32_t> colours;
   std::istringstream in(text);

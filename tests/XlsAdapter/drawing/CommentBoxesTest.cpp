@@ -25,16 +25,9 @@ namespace {
 using testing::Bytes;
 using testing::RunPython;
 using testing::TTempFolder;
+using testing::WrittenTxo;
 
 const std::string kObjects = std::string(VEXILO_TEST_DATA_DIR) + "/drawing/objects.xls";
-
-// The TXO record and its CONTINUE records as written: (id, body) each.
-std::vector<std::pair<int32_t, Bytes>> Written(const TTXO& txo) {
-  MemOle2 out;
-  txo.SaveToStream(out, nullptr);
-  EXPECT_EQ(int64_t(out.GetBytes().size()), txo.TotalSize());
-  return testing::SplitRecords(out.GetBytes());
-}
 
 TEST(CommentBoxes, ReplacedTextsAreWrittenInPiecesWithOneRun) {
   struct Case {
@@ -57,7 +50,7 @@ TEST(CommentBoxes, ReplacedTextsAreWrittenInPiecesWithOneRun) {
     txo.SetText(c.text);
     EXPECT_EQ(txo.GetText(), c.text);
     EXPECT_EQ(txo.TextLength(), int32_t(c.text.size()));
-    const auto records = Written(txo);
+    const auto records = WrittenTxo(txo);
     ASSERT_EQ(records.size(), 1 + c.pieces.size() + (c.text.empty() ? 0 : 1));
     EXPECT_EQ(records[0].first, 0x01B6);
     EXPECT_EQ(GetUInt16At(records[0].second, 10), c.text.size());

@@ -1,7 +1,9 @@
 #pragma once
 // What the drawing record tests share: escher records built as bytes, the workbooks with drawings,
 // a client data that keeps the OBJ or TXO records (and a chart's sub-stream) as read, and a sheet
-// drawing read from its MSODRAWING records and written back.
+// drawing read from its MSODRAWING records and written back; a text box's TXO records as written.
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/streams/MemoryStream.h"
@@ -19,6 +22,7 @@
 #include "XlsAdapter/drawing/DrawingGroup.h"
 #include "XlsAdapter/drawing/EscherCaches.h"
 #include "XlsAdapter/drawing/EscherRecord.h"
+#include "XlsAdapter/drawing/TXO.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/ole2/Ole2File.h"
 #include "XlsAdapter/records/BaseRecordList.h"
@@ -229,6 +233,14 @@ inline std::unique_ptr<TRecordStreamLoader> LoadDrawingStream(TDrawing& drawing,
   std::unique_ptr<TBaseRecord> first = loader->LoadRecord(false);
   drawing.LoadFromStream(*loader, std::unique_ptr<TxBaseRecord>(static_cast<TxBaseRecord*>(first.release())), group, charts);
   return loader;
+}
+
+// The TXO record and its CONTINUE records as written: (id, body) each.
+inline std::vector<std::pair<int32_t, Bytes>> WrittenTxo(const TTXO& txo) {
+  MemOle2 out;
+  txo.SaveToStream(out, nullptr);
+  EXPECT_EQ(int64_t(out.GetBytes().size()), txo.TotalSize());
+  return SplitRecords(out.GetBytes());
 }
 
 }  // namespace Vexilo::testing

@@ -27,7 +27,7 @@ using testing::XlsErrorOf;
 
 // objects.xls: two comments (objects 0 and 1), two autofilter arrows, a chart and a text box
 // "TextBox 2" (object 5).
-const std::string kObjects = std::string(VEXILO_TEST_DATA_DIR) + "/drawing/objects.xls";
+const std::string kObjectsXls = std::string(VEXILO_TEST_DATA_DIR) + "/drawing/objects.xls";
 constexpr int32_t kTextBox = 5;
 
 std::u16string Digits(int64_t value) {
@@ -37,7 +37,7 @@ std::u16string Digits(int64_t value) {
 
 TEST(ObjectLookups, PathsNamesAndShapeIdsLeadToTheirObjects) {
   TXlsFile book(true);
-  book.Open(FromUtf8(kObjects));
+  book.Open(FromUtf8(kObjectsXls));
   const TDrawing& drawing = book.Workbook().Sheets[0]->Drawing;
   const TEscherContainerRecord* textBox = drawing.FindObjectContainer(kTextBox, u"");
   ASSERT_NE(textBox, nullptr);
@@ -62,7 +62,7 @@ TEST(ObjectLookups, PathsNamesAndShapeIdsLeadToTheirObjects) {
 
 TEST(ObjectLookups, AnObjectsPropertiesSayWhatItIs) {
   TXlsFile book(true);
-  book.Open(FromUtf8(kObjects));
+  book.Open(FromUtf8(kObjectsXls));
   const TDrawing& drawing = book.Workbook().Sheets[0]->Drawing;
   struct Case {
     int32_t index;
@@ -110,7 +110,7 @@ TEST(ObjectLookups, ADeletedObjectLeavesTheDrawingAndTheFile) {
     SCOPED_TRACE(ToUtf8(path));
     TTempFolder folder;
     TXlsFile book(true);
-    book.Open(FromUtf8(kObjects));
+    book.Open(FromUtf8(kObjectsXls));
     TDrawing& drawing = book.Workbook().Sheets[0]->Drawing;
     drawing.DeleteObject(path.empty() ? kTextBox : 0, path);
     EXPECT_EQ(drawing.ObjectCount(), 5);
@@ -120,7 +120,7 @@ TEST(ObjectLookups, ADeletedObjectLeavesTheDrawingAndTheFile) {
     const std::string read = RunPython(saved, kTextAndNotes);
     EXPECT_EQ(read.substr(0, read.find('\n')), "no text box text");
     // The comments keep their boxes and texts.
-    const std::string original = RunPython(kObjects, kTextAndNotes);
+    const std::string original = RunPython(kObjectsXls, kTextAndNotes);
     EXPECT_EQ(read.substr(read.find('\n')), original.substr(original.find('\n')));
   }
 }
@@ -128,7 +128,7 @@ TEST(ObjectLookups, ADeletedObjectLeavesTheDrawingAndTheFile) {
 TEST(ObjectLookups, ACommentsBoxGoesWithItsComment) {
   TTempFolder folder;
   TXlsFile book(true);
-  book.Open(FromUtf8(kObjects));
+  book.Open(FromUtf8(kObjectsXls));
   TSheet& sheet = *book.Workbook().Sheets[0];
   sheet.DeleteDrawingObject(0, u"");
   EXPECT_EQ(sheet.Drawing.ObjectCount(), 5);

@@ -144,7 +144,7 @@ TEST(ObjectsFollowRanges, PicturesMoveSizeCopyOrGoAsTheirFlagsSay) {
 }
 
 // Comments with their cell (row and column 0-based) and text, as python3-xlrd reads them.
-const char* const kNotes = R"(import xlrd
+const char* const kNoteTextsByCell = R"(import xlrd
 book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
 for sheet in book.sheets():
     for (row, col), note in sorted(sheet.cell_note_map.items()):
@@ -176,7 +176,7 @@ TEST(ObjectsFollowRanges, CommentsCopiedWithTheirRowsGetBoxesOfTheirOwn) {
     InsertRows(book, 2, 3, 4, c.copies, c.mode);
     const std::string saved = folder.File("notes.xls");
     book.Save(FromUtf8(saved));
-    EXPECT_EQ(RunPython(saved, kNotes), c.expected);
+    EXPECT_EQ(RunPython(saved, kNoteTextsByCell), c.expected);
     EXPECT_EQ(book.Workbook().Sheets[0]->Drawing.ObjectCount(), c.boxes);
   }
 }
@@ -225,7 +225,7 @@ Bytes ControlsDrawing(int32_t externSheet) {
   return stream;
 }
 
-void LoadControls(TXlsFile& book, int32_t sheetIndex, int32_t externSheet) {
+void LoadLinkedControls(TXlsFile& book, int32_t sheetIndex, int32_t externSheet) {
   TWorkbookGlobals& globals = book.Workbook().Globals();
   TSheet& sheet = *book.Workbook().Sheets[sheetIndex];
   testing::LoadDrawingStream(sheet.Drawing, ControlsDrawing(externSheet), &globals.DrawingGroup, &sheet);
@@ -274,7 +274,8 @@ TEST(ObjectsFollowRanges, ControlsLinkedCellsAndInputRangesFollowTheCells) {
     TXlsFile book(true);
     book.NewFile(2, 8);
     TWorkbookGlobals& globals = book.Workbook().Globals();
-    LoadControls(book, c.otherSheet ? 1 : 0, c.otherSheet ? globals.References.GetLocalRef(globals.SheetCount(), 0) : -1);
+    LoadLinkedControls(book, c.otherSheet ? 1 : 0,
+                       c.otherSheet ? globals.References.GetLocalRef(globals.SheetCount(), 0) : -1);
     book.SetActiveSheet(1);
     c.change(book);
     const std::string saved = folder.File("controls.xls");

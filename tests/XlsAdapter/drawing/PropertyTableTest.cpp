@@ -34,13 +34,13 @@ Bytes Body(const std::vector<TPropertyEntry>& entries, const Bytes& complex = {}
 }
 
 // A table read from a body of count entries (the header's instance).
-struct TTable {
+struct TLoadedPropertyTable {
   TEscherDwgGroupCache GroupCache;
   TEscherDwgCache DwgCache;
   std::unique_ptr<TEscherBStoreRecord> Store;
   std::unique_ptr<TEscherOPTRecord> Opt;
 
-  TTable(const Bytes& body, int32_t count, int32_t pictures = 0) {
+  TLoadedPropertyTable(const Bytes& body, int32_t count, int32_t pictures = 0) {
     if (pictures > 0) {
       Store = std::make_unique<TEscherBStoreRecord>(TEscherRecordHeader::Init(0x2F, 0xF001, 0), nullptr, nullptr, &GroupCache);
       for (int32_t i = 0; i < pictures; ++i) {
@@ -56,7 +56,7 @@ struct TTable {
     Opt->SetData(body);
     Opt->AfterCreate();
   }
-  ~TTable() { Opt.reset(); }
+  ~TLoadedPropertyTable() { Opt.reset(); }
 };
 
 TEST(PropertyTable, TablesWriteBackWhatTheyReadInAscendingIdOrder) {
@@ -80,7 +80,7 @@ TEST(PropertyTable, TablesWriteBackWhatTheyReadInAscendingIdOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TTable table(c.body, c.count, c.pictures);
+    TLoadedPropertyTable table(c.body, c.count, c.pictures);
     const Bytes expected = c.written.empty() ? c.body : c.written;
     EXPECT_EQ(table.Opt->BuildPropertyData(), expected);
     EXPECT_EQ(table.Opt->TotalSize, int32_t(expected.size()));
@@ -105,12 +105,12 @@ TEST(PropertyTable, DamagedBodiesAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(XlsErrorOf([&] { TTable table(c.body, c.count); }), c.error);
+    EXPECT_EQ(XlsErrorOf([&] { TLoadedPropertyTable table(c.body, c.count); }), c.error);
   }
 }
 
 TEST(PropertyTable, TypedPropertiesKeepSizeAndInstanceInStep) {
-  TTable table(Body({{0x7F, 0x800080}}), 1);
+  TLoadedPropertyTable table(Body({{0x7F, 0x800080}}), 1);
   TEscherOPTRecord& opt = *table.Opt;
   EXPECT_TRUE(opt.GetLockAspectRatio());
   opt.SetContrast(0x10000);  // the default: nothing stored
@@ -167,7 +167,7 @@ TEST(PropertyTable, DefaultTablesHoldTheirKindsProperties) {
 
 TEST(PropertyTable, OptionListsShowPicturesByTheirNumberAndCopyTheBytes) {
   const Bytes name = {'B', 0, 0, 0};
-  TTable table(Body({{0x4104, 1}, {0x107, 0xFFFFFFFE}, {0x8380, 4}, {0x4186, 0}}, name), 4, 1);
+  TLoadedPropertyTable table(Body({{0x4104, 1}, {0x107, 0xFFFFFFFE}, {0x8380, 4}, {0x4186, 0}}, name), 4, 1);
   table.DwgCache.OPTCache->Renumber();
   const IShapeOptionList list = table.Opt->ToShapeOptionList();
   EXPECT_EQ(list->GetInt64(0x104, -5), 1) << "the table's picture number";

@@ -41,46 +41,46 @@ Bytes NamedOpt(const std::u16string& name) {
   return EscherAtom(0xF00B, 1, body);
 }
 
-Bytes Anchor(uint16_t row) {
+Bytes AnchorAtRow(uint16_t row) {
   Bytes body(18, 0);
   PutUInt16At(body, 6, row);
   return EscherAtom(0xF010, 0, body);
 }
 
-Bytes Shape(uint32_t id, const std::u16string& name, uint16_t row) {
-  return EscherContainer(0xF004, 0, {Sp(1, id, kShapeHaveAnchor), NamedOpt(name), Anchor(row)});
+Bytes NamedShape(uint32_t id, const std::u16string& name, uint16_t row) {
+  return EscherContainer(0xF004, 0, {Sp(1, id, kShapeHaveAnchor), NamedOpt(name), AnchorAtRow(row)});
 }
 
 // A drawing: a rectangle (1025), a group (1026) of an oval (1027), a line (1028) and a connector (1029)
 // that joins the oval and the line, another rectangle (1030); a solver with the connector's rule
 // (rule id 2) and an align rule.
-Bytes DrawingTree() {
+Bytes ShapeTree() {
   const Bytes group = EscherContainer(
       0xF003, 0,
-      {EscherContainer(0xF004, 0, {EscherAtom(0xF009, 0, Words32({0, 0, 100, 100})), Sp(0, 1026, kShapeGroup | kShapeHaveAnchor), Anchor(5)}),
+      {EscherContainer(0xF004, 0, {EscherAtom(0xF009, 0, Words32({0, 0, 100, 100})), Sp(0, 1026, kShapeGroup | kShapeHaveAnchor), AnchorAtRow(5)}),
        EscherContainer(0xF004, 0, {Sp(3, 1027, kShapeChild), NamedOpt(u"Ovaal"), EscherAtom(0xF00F, 0, Words32({0, 0, 50, 50}))}),
        EscherContainer(0xF004, 0, {Sp(20, 1028, kShapeChild), NamedOpt(u"Joon")}),
        EscherContainer(0xF004, 0, {Sp(32, 1029, kShapeChild | 0x100), NamedOpt(u"Ühendus")})});
   const Bytes patriarch = EscherContainer(
       0xF003, 0,
       {EscherContainer(0xF004, 0, {EscherAtom(0xF009, 0, Words32({0, 0, 0, 0})), Sp(0, 1024, kShapeGroup | kShapePatriarch)}),
-       Shape(1025, u"Kast", 3), group, Shape(1030, u"kast", 9)});
+       NamedShape(1025, u"Kast", 3), group, NamedShape(1030, u"kast", 9)});
   const Bytes solver = EscherContainer(0xF005, 2, {EscherAtom(0xF012, 0, Words32({2, 1027, 1028, 1029, 1, 3})),
                                                    EscherAtom(0xF013, 0, Words32({4, 0}))});
   return EscherContainer(0xF002, 0, {EscherAtom(0xF008, 1, Words32({7, 1030})), patriarch, solver});
 }
 
-struct TLoadedDrawing {
+struct TLoadedShapeTree {
   TEscherDwgGroupCache GroupCache;
   TEscherDwgCache DwgCache;
   std::unique_ptr<TEscherDggRecord> Dgg;
   std::unique_ptr<TEscherContainerRecord> Root;
 
-  TLoadedDrawing() {
+  TLoadedShapeTree() {
     Dgg = TEscherDggRecord::CreateNew(&GroupCache, nullptr, nullptr);
     int32_t first = 0;
     Dgg->AddClusterForDrawing(1, first, 7);
-    const Bytes tree = DrawingTree();
+    const Bytes tree = ShapeTree();
     TxBaseRecord record(0x00EC, tree);
     Root = std::make_unique<TEscherContainerRecord>(TEscherRecordHeader::Read(tree), nullptr, &DwgCache, &GroupCache);
     TEscherLoadState state{&record, 8, nullptr, false, false};
@@ -88,7 +88,7 @@ struct TLoadedDrawing {
     if (!Root->Loaded()) throw std::runtime_error("not loaded");
     DwgCache.Solver->ResolveAllRules();
   }
-  ~TLoadedDrawing() {
+  ~TLoadedShapeTree() {
     DwgCache.Destroying = true;
     Root.reset();
   }
@@ -106,7 +106,7 @@ struct TLoadedDrawing {
 };
 
 TEST(ShapeRecords, ObjectPathsLeadToContainersOrFailWithThePath) {
-  TLoadedDrawing drawing;
+  TLoadedShapeTree drawing;
   EXPECT_EQ(drawing.DwgCache.AnchorCache->Count(), 3) << "two rectangles and the group";
   struct Case {
     int32_t index;
@@ -139,7 +139,7 @@ TEST(ShapeRecords, ObjectPathsLeadToContainersOrFailWithThePath) {
 
 TEST(ShapeRecords, RulesLoseTheShapesThatGoAndGoWithTheirConnector) {
   {
-    TLoadedDrawing drawing;  // the align rule is kept: the drawing loads
+    TLoadedShapeTree drawing;  // the align rule is kept: the drawing loads
     EXPECT_EQ(drawing.DwgCache.Solver->MaxRuleId, 4);
     TEscherContainerRecord* group = drawing.Container(1027)->Parent;
     group->Children.Remove(drawing.Container(1027));  // the start shape
@@ -149,7 +149,7 @@ TEST(ShapeRecords, RulesLoseTheShapesThatGoAndGoWithTheirConnector) {
     EXPECT_EQ(drawing.DwgCache.Solver->Children.GetCount(), 1);
     EXPECT_EQ(drawing.DwgCache.Solver->Children.GetItem(0)->Id, 0xF013);
   }
-  TLoadedDrawing drawing;
+  TLoadedShapeTree drawing;
   TSheetInfo info;
   info.NextObjectStamp();
   // A copy of the group with its three members: the rule follows with the new ids.

@@ -66,7 +66,7 @@ while p + 4 <= len(data):
 report()
 )";
 
-const char* const kNotes = R"(book = xlrd.open_workbook(sys.argv[1])
+const char* const kNoteAuthorsAndTexts = R"(book = xlrd.open_workbook(sys.argv[1])
 for sheet in book.sheets():
     for (row, col), note in sorted(sheet.cell_note_map.items()):
         print(sheet.name, row, col, repr(note.author), repr(note.text))
@@ -93,7 +93,8 @@ TEST(SheetDrawing, SavedWorkbooksKeepEachSheetsDrawingRecordsInTheirPlace) {
       EXPECT_EQ(written, testing::ChartRecordsAsWritten(original, 0));
     }
     EXPECT_EQ(written.empty(), drawings == 0);
-    EXPECT_EQ(RunPython(saved, kNotes), RunPython(path, kNotes)) << "xlrd reads the same comments";
+    EXPECT_EQ(RunPython(saved, kNoteAuthorsAndTexts), RunPython(path, kNoteAuthorsAndTexts))
+        << "xlrd reads the same comments";
   }
 }
 
@@ -273,7 +274,7 @@ TEST(SheetDrawing, ACopiedSheetGetsADrawingOfItsOwn) {
   EXPECT_EQ(lines[1].substr(0, 12), "2 drawing 2 ");
   EXPECT_NE(lines[0].substr(12), lines[1].substr(12)) << "shape ids from other clusters";
   // Each sheet's comments point at boxes of their own drawing: xlrd reads the texts of both.
-  const std::string notes = RunPython(saved, kNotes);
+  const std::string notes = RunPython(saved, kNoteAuthorsAndTexts);
   for (const char* text : {"'first comment'", "'second, longer comment text'"}) {
     const size_t first = notes.find(text);
     ASSERT_NE(first, std::string::npos) << notes;

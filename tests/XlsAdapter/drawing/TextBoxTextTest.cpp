@@ -16,16 +16,9 @@ namespace Vexilo {
 namespace {
 
 using testing::Bytes;
+using testing::WrittenTxo;
 using Testing::FakeFontList;
 using Testing::FontOfSize;
-
-// The TXO record and its CONTINUE records as written: (id, body) each.
-std::vector<std::pair<int32_t, Bytes>> Written(const TTXO& txo) {
-  MemOle2 out;
-  txo.SaveToStream(out, nullptr);
-  EXPECT_EQ(int64_t(out.GetBytes().size()), txo.TotalSize());
-  return testing::SplitRecords(out.GetBytes());
-}
 
 // The run entries written after the text: (first character, font index) each.
 std::vector<std::pair<int32_t, int32_t>> RunEntries(const std::vector<std::pair<int32_t, Bytes>>& records,
@@ -61,7 +54,7 @@ TEST(TextBoxText, RichTextsWriteTheRunsTheFormatWantsAndReadBackWithTheirFonts) 
     fonts.AddFont(TVxlFont::InitArial());
     TTXO txo;
     txo.SetRichText(TRichString::CreateWithRuns(c.text, c.runs), fonts);
-    const auto records = Written(txo);
+    const auto records = WrittenTxo(txo);
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(GetUInt16At(records[0].second, 10), c.text.size());
     EXPECT_EQ(GetUInt16At(records[0].second, 12), c.entries.size() * 8);
@@ -82,7 +75,7 @@ TEST(TextBoxText, EmptyAndLongTextsAndManyRuns) {
   FakeFontList fonts;
   TTXO txo;
   txo.SetRichText(TRichString(u""), fonts);
-  const auto empty = Written(txo);
+  const auto empty = WrittenTxo(txo);
   ASSERT_EQ(empty.size(), 1u) << "an empty text has no CONTINUE";
   EXPECT_EQ(GetUInt16At(empty[0].second, 10), 0);
   EXPECT_EQ(GetUInt16At(empty[0].second, 12), 0);
@@ -92,7 +85,7 @@ TEST(TextBoxText, EmptyAndLongTextsAndManyRuns) {
   TRTFRuns runs;
   for (int32_t i = 0; i < 2000; ++i) runs.push_back({i * 2, FontOfSize(100 + i % 3 * 20)});
   txo.SetRichText(TRichString::CreateWithRuns(text, runs), fonts);
-  const auto records = Written(txo);
+  const auto records = WrittenTxo(txo);
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[2].second.size(), 1028u * 8);
   EXPECT_EQ(records[3].second.size(), (2001u - 1028u) * 8);

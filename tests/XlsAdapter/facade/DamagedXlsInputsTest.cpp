@@ -32,6 +32,7 @@ namespace Vexilo {
 namespace {
 
 using testing::Bytes;
+using testing::DrawingRecordsAt;
 using testing::RealFixture;
 using testing::RunPython;
 using testing::TRecordList;
@@ -98,17 +99,6 @@ constexpr int32_t kSavedAsValues = int32_t(VexiloError::FormulasSavedAsValues);
 // Opens the file, expecting the reports given.
 void OpenExpecting(TXlsFile& workbook, const std::string& path, const std::vector<int32_t>& reports) {
   EXPECT_EQ(ReportKinds([&] { workbook.Open(FromUtf8(path)); }), reports);
-}
-
-// The positions of the drawing records of the type in an MSODRAWING body (container headers and the
-// records inside them).
-std::vector<size_t> DrawingRecordsAt(const Bytes& body, uint16_t type) {
-  std::vector<size_t> found;
-  for (size_t at = 0; at + 8 <= body.size();) {
-    if (GetUInt16At(body, at + 2) == type) found.push_back(at);
-    at += (GetUInt16At(body, at) & 0xF) == 0xF ? 8 : 8 + GetUInt32At(body, at + 4);
-  }
-  return found;
 }
 
 // xlrd's picture_in_cell.xls (one picture) with its sheet's first MSODRAWING changed by `damage`,

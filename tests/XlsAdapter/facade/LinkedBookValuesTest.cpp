@@ -38,7 +38,7 @@ Bytes BookNameRecord(const std::string& name, const Bytes& tokens) {
 // in B1:B3, and the names both define in it: Total (=Data!$A$3), COSTS (=Data!$A$1:$B$3), Gone
 // (no definition) and Rate (a constant, 0.2). A binary workbook linking Book2.xls with that cache as
 // one XCT and a CRN per row.
-void WriteBinaryWorkbook(const TTempFolder& folder, const std::string& path) {
+void WriteLinkedNamesWorkbook(const TTempFolder& folder, const std::string& path) {
   TXlsRecordFixture fixture(folder.File(""), 1);
   TRecordList cache = {{0x01AE, Words({1}) + Text16("\x01" "Book2.xls") + Text16("Data")},
                        {0x0023, BookNameRecord("Total", Bytes{0x3A} + Words({0, 0, 2, 0}))},
@@ -54,7 +54,7 @@ void WriteBinaryWorkbook(const TTempFolder& folder, const std::string& path) {
 }
 
 // A package openpyxl writes, linking Other.xlsx with the same cache in its sheetDataSet.
-const char* const kLinkedPackage = R"(import openpyxl
+const char* const kLinkedNamesPackage = R"(import openpyxl
 from openpyxl.packaging.relationship import Relationship
 from openpyxl.workbook.external_link.external import (ExternalBook, ExternalCell, ExternalLink, ExternalRow,
     ExternalSheetData, ExternalSheetDataSet, ExternalSheetNames, ExternalDefinedName)
@@ -115,8 +115,8 @@ void FillOpenBook(TXlsFile& open) {
 TEST(LinkedBookValues, FormulasOverALinkedBookReadItsCachedValuesUnlessItIsOpen) {
   InitializeEngine();
   TTempFolder folder;
-  WriteBinaryWorkbook(folder, folder.File("linked.xls"));
-  ASSERT_EQ(RunPython(folder.File("linked.xlsx"), kLinkedPackage), "");
+  WriteLinkedNamesWorkbook(folder, folder.File("linked.xls"));
+  ASSERT_EQ(RunPython(folder.File("linked.xlsx"), kLinkedNamesPackage), "");
   // A cell, a text, a lookup and a sum over a range, a cell the cache lacks (empty), and a count.
   const char* const formulas[] = {"=[B]Data!A2", "=[B]Data!B3", "=VLOOKUP(20,[B]Data!A1:B3,2,FALSE)",
                                   "=SUM([B]Data!A1:A3)", "=[B]Data!Z99", "=ISBLANK([B]Data!Z99)",
@@ -158,8 +158,8 @@ TEST(LinkedBookValues, FormulasOverALinkedBookReadItsCachedValuesUnlessItIsOpen)
 TEST(LinkedBookValues, NamesOfALinkedBookEvaluateOverItsCachedValues) {
   InitializeEngine();
   TTempFolder folder;
-  WriteBinaryWorkbook(folder, folder.File("linked.xls"));
-  ASSERT_EQ(RunPython(folder.File("linked.xlsx"), kLinkedPackage), "");
+  WriteLinkedNamesWorkbook(folder, folder.File("linked.xls"));
+  ASSERT_EQ(RunPython(folder.File("linked.xlsx"), kLinkedNamesPackage), "");
   const char* const formulas[] = {"=[B]!Total", "=VLOOKUP(20,[B]!COSTS,2,FALSE)", "=SUM([B]!COSTS)",
                                   "=INDEX([B]!COSTS,3,1)*2", "=[B]!Gone", "=[B]!Rate", "=ROWS([B]!COSTS)"};
   const struct {

@@ -28,7 +28,7 @@ struct TNewerCall {
 };
 
 // The newer functions of the binary format's era that the engine evaluates.
-constexpr TNewerCall kCalls[] = {
+constexpr TNewerCall kNewerCalls[] = {
     {u"=IFERROR(1/0,5)", 5},
     {u"=COUNTIFS(A1:A4,\">5\")", 2},
     {u"=SUMIFS(A1:A4,A1:A4,\">5\")", 16},
@@ -51,7 +51,7 @@ std::string CsvNumber(double value) {
 
 TEST(NewerFunctions, CallsSavedToXlsReadBackAsTheEnginesFunctions) {
   InitializeEngine();
-  for (const TNewerCall& c : kCalls) {
+  for (const TNewerCall& c : kNewerCalls) {
     SCOPED_TRACE(ToUtf8(c.Formula));
     TTempFolder folder;
     const std::string saved = folder.File("newer.xls");

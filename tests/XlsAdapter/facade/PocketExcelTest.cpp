@@ -34,7 +34,7 @@ using testing::TTempFolder;
 using testing::XlrdDump;
 using Bytes = std::vector<uint8_t>;
 
-const char* const kSource = R"py(import openpyxl, datetime
+const char* const kPocketSourceScript = R"py(import openpyxl, datetime
 from openpyxl.styles import Font, PatternFill, Border, Side, Alignment
 from openpyxl.workbook.defined_name import DefinedName
 wb = openpyxl.Workbook()
@@ -85,7 +85,7 @@ class PocketExcel : public ::testing::Test {
  protected:
   void SetUp() override {
     source_ = folder_.File("source.xlsx");
-    ASSERT_EQ(RunPython(source_, kSource), "");
+    ASSERT_EQ(RunPython(source_, kPocketSourceScript), "");
     original_.Open(FromUtf8(source_));
     pxl_ = folder_.File("saved.pxl");
     original_.Save(FromUtf8(pxl_));
@@ -144,6 +144,10 @@ TEST_F(PocketExcel, FontsFormatsSizesAndPanesRoundTrip) {
   EXPECT_EQ(window.Pane->X, 1);
   EXPECT_EQ(window.Pane->Y, 1);
 }
+
+// The stream tests build their bytes in a namespace of their own: the Excel 95 stream tests of this
+// folder have builders of the same names.
+namespace PocketStreams {
 
 // Streams of both versions, record by record: a one-byte id and the fixed part, then texts.
 Bytes Word(uint16_t value) { return {uint8_t(value & 0xFF), uint8_t(value >> 8)}; }
@@ -268,5 +272,6 @@ TEST(PocketExcelStreams, ASheetPocketExcelCannotHoldRefusesThePocketExcelSave) {
   EXPECT_EQ(ToUtf8(reopened.GetSheetName(2)), "M");
 }
 
+}  // namespace PocketStreams
 }  // namespace
 }  // namespace Vexilo

@@ -34,6 +34,7 @@ namespace Vexilo {
 namespace {
 
 using testing::Bytes;
+using testing::DrawingRecordsAt;
 using testing::WithWorkbookStream;
 using testing::WorkbookStreamOf;
 using testing::ReadText;
@@ -126,17 +127,6 @@ TEST(SavedFileCheck, DamagedBinaryWorkbooksAreNotReadBack) {
     SCOPED_TRACE(c.Name);
     ExpectChecked(c.File(), TFileFormats::Xls, c.Expected);
   }
-}
-
-// The positions of the drawing records of the type in a sheet drawing's MSODRAWING body (the
-// containers' headers and the records inside them).
-std::vector<size_t> DrawingRecordsAt(const Bytes& body, uint16_t type) {
-  std::vector<size_t> found;
-  for (size_t at = 0; at + 8 <= body.size();) {
-    if (GetUInt16At(body, at + 2) == type) found.push_back(at);
-    at += (GetUInt16At(body, at) & 0xF) == 0xF ? 8 : 8 + GetUInt32At(body, at + 4);
-  }
-  return found;
 }
 
 // What the engine raises opening the bytes as a workbook ("none" when they open).

@@ -44,7 +44,7 @@ using testing::TTempFolder;
 // Sheet "Data" holds the table Sales on A1:D6 as Excel 2016 writes one: a header row, four data
 // rows whose Amounts sum to 100, a calculated column Tax and a totals row. Sheet "Report" reads the
 // table; its stored results are Excel's for these cells.
-std::string SalesPackage(const std::string& folder) {
+std::string SalesReportPackage(const std::string& folder) {
   const std::string tax = "Sales[[#This Row],[Amount]]*0.1";
   std::string rows = "<row r=\"1\">" + InlineTextCell("A1", "Item") + InlineTextCell("B1", "Amount") +
                      InlineTextCell("C1", "Tax") + InlineTextCell("D1", "Note") + "</row>";
@@ -112,7 +112,7 @@ std::string SalesPackage(const std::string& folder) {
 }
 
 // A formula's result as a text: the number, or the error's text.
-std::string ResultText(const TCellValue& value) {
+std::string CellResultText(const TCellValue& value) {
   const TSingleFormulaValue& result = value.Result;
   if (result.Kind == TFormulaValueKind::Error) return ToUtf8(ErrorCodeText(int32_t(result.Number)));
   char buffer[32];
@@ -126,7 +126,7 @@ std::string ReportResults(TXlsFile& book) {
   std::string results;
   int32_t xf = 0;
   for (int32_t row = 1; row <= 5; ++row)
-    results += (row > 1 ? " " : "") + ResultText(book.GetCellValueOnSheet(2, row, 1, xf));
+    results += (row > 1 ? " " : "") + CellResultText(book.GetCellValueOnSheet(2, row, 1, xf));
   return results;
 }
 
@@ -145,7 +145,7 @@ class TableEdits : public ::testing::Test {
   static void SetUpTestSuite() { InitializeEngine(); }
   // The workbook of SalesPackage opened, its sheet Data active.
   std::unique_ptr<TXlsFile> OpenSales() {
-    if (source_.empty()) source_ = SalesPackage(folder_.File(""));
+    if (source_.empty()) source_ = SalesReportPackage(folder_.File(""));
     auto book = std::make_unique<TXlsFile>(true);
     book->Open(FromUtf8(source_));
     book->SetActiveSheet(1);
@@ -258,7 +258,7 @@ TEST_F(TableEdits, AnUneditedTableIsWrittenAsItWasRead) {
       "            g.attr_text if g else None)\n"
       "    i = t.tableStyleInfo\n"
       "    print(i.name, i.showFirstColumn, i.showLastColumn, i.showRowStripes, i.showColumnStripes)\n";
-  const std::string source = SalesPackage(folder_.File(""));
+  const std::string source = SalesReportPackage(folder_.File(""));
   std::vector<std::string> packages{source};
   for (const auto& path : testing::RealPackages())
     if (Testing::PackageParts(path).contains("xl/tables/table1.xml")) packages.push_back(path.string());
@@ -345,7 +345,7 @@ TEST_F(TableEdits, AColumnInsertedInsideARealTable) {
     int32_t xf = 0;
     for (int32_t row = 2; row <= 5; ++row) {
       const TCellValue value = file.GetCellValueOnSheet(1, row, 4, xf);
-      results += ResultText(value) + " ";
+      results += CellResultText(value) + " ";
       sum += value.Result.Number;
     }
     return results + std::to_string(int(sum));
@@ -387,7 +387,7 @@ TEST_F(TableEdits, RowsThroughARealTable) {
     file.Recalc(true);
     std::string text;
     int32_t xf = 0;
-    for (int32_t row = 6; row <= last; ++row) text += ResultText(file.GetCellValueOnSheet(1, row, 3, xf)) + " ";
+    for (int32_t row = 6; row <= last; ++row) text += CellResultText(file.GetCellValueOnSheet(1, row, 3, xf)) + " ";
     return text;
   };
   const char* const reader =
@@ -447,7 +447,7 @@ TEST_F(TableEdits, EmptyRowsInsertedInsideTakeTheCalculatedColumns) {
     book.SetCellValue(3, 2, TCellValue::CreateNumber(50), -1);
     book.Recalc(true);
     int32_t xf = 0;
-    EXPECT_EQ(ResultText(book.GetCellValue(3, 3, xf)), "5");
+    EXPECT_EQ(CellResultText(book.GetCellValue(3, 3, xf)), "5");
     const auto [package, binary] = SaveBoth(book, "filled");
     EXPECT_EQ(RunPython(package,
                         "import openpyxl\n"
@@ -462,8 +462,8 @@ TEST_F(TableEdits, EmptyRowsInsertedInsideTakeTheCalculatedColumns) {
     TXlsFile reopened(true);
     reopened.Open(FromUtf8(package));
     reopened.Recalc(true);
-    EXPECT_EQ(ResultText(reopened.GetCellValue(3, 3, xf)), "5");
-    EXPECT_EQ(ResultText(reopened.GetCellValue(2, 3, xf)), "1");
+    EXPECT_EQ(CellResultText(reopened.GetCellValue(3, 3, xf)), "5");
+    EXPECT_EQ(CellResultText(reopened.GetCellValue(2, 3, xf)), "1");
   }
 }
 
@@ -484,7 +484,7 @@ TEST_F(TableEdits, AnEmptyRowInsertedInsideARealTable) {
   const auto results = [&](TXlsFile& file) {
     file.Recalc(true);
     std::string text;
-    for (int32_t row = 2; row <= 6; ++row) text += ResultText(file.GetCellValue(row, 3, xf)) + " ";
+    for (int32_t row = 2; row <= 6; ++row) text += CellResultText(file.GetCellValue(row, 3, xf)) + " ";
     return text;
   };
   EXPECT_EQ(results(book), "35 7 58 81 104 ");
@@ -535,8 +535,8 @@ std::vector<std::string> Pairs(TXlsFile& book) {
   std::vector<std::string> pairs;
   int32_t xf = 0;
   for (int32_t row = 1; row <= 4; ++row)
-    pairs.push_back(ResultText(book.GetCellValueOnSheet(2, row, 3, xf)) + " " +
-                    ResultText(book.GetCellValueOnSheet(2, row, 4, xf)));
+    pairs.push_back(CellResultText(book.GetCellValueOnSheet(2, row, 3, xf)) + " " +
+                    CellResultText(book.GetCellValueOnSheet(2, row, 4, xf)));
   return pairs;
 }
 

@@ -39,8 +39,8 @@ using testing::EngineErrorOf;
 using testing::RunPython;
 using testing::TTempFolder;
 
-const std::string kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const std::string kRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const std::string kSpreadsheetNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const std::string kDocumentRelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // A one-sheet package: the sheet part's children, the workbook part's children before <sheets>,
 // and a styles part when given. Parts named in `leaveOut` are not written.
@@ -74,33 +74,34 @@ TBytes Package(const TPackageParts& p) {
       "<Override PartName=\"/xl/styles.xml\" "
       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/></Types>";
   parts["_rels/.rels"] = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                         "<Relationship Id=\"rId1\" Type=\"" + kRelNs +
+                         "<Relationship Id=\"rId1\" Type=\"" + kDocumentRelNs +
                          "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-  parts["xl/workbook.xml"] = "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelNs + "\">" + p.WorkbookChildren +
-                             "<sheets><sheet name=\"" + p.SheetName + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets>" +
-                             p.WorkbookAfterSheets + "</workbook>";
+  parts["xl/workbook.xml"] = "<workbook xmlns=\"" + kSpreadsheetNs + "\" xmlns:r=\"" + kDocumentRelNs + "\">" +
+                             p.WorkbookChildren + "<sheets><sheet name=\"" + p.SheetName +
+                             "\" sheetId=\"1\" r:id=\"rId1\"/></sheets>" + p.WorkbookAfterSheets + "</workbook>";
   std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                     "<Relationship Id=\"rId1\" Type=\"" + kRelNs + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+                     "<Relationship Id=\"rId1\" Type=\"" + kDocumentRelNs +
+                     "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
   if (!p.Styles.empty()) {
-    rels += "<Relationship Id=\"rId2\" Type=\"" + kRelNs + "/styles\" Target=\"styles.xml\"/>";
-    parts["xl/styles.xml"] = "<styleSheet xmlns=\"" + kMainNs + "\">" + p.Styles + "</styleSheet>";
+    rels += "<Relationship Id=\"rId2\" Type=\"" + kDocumentRelNs + "/styles\" Target=\"styles.xml\"/>";
+    parts["xl/styles.xml"] = "<styleSheet xmlns=\"" + kSpreadsheetNs + "\">" + p.Styles + "</styleSheet>";
   }
   for (size_t i = 0; i < p.Extra.size(); ++i) {
-    rels += "<Relationship Id=\"rId" + std::to_string(10 + i) + "\" Type=\"" + kRelNs + "/" + p.Extra[i].RelType +
-            "\" Target=\"" + p.Extra[i].Name + "\"/>";
+    rels += "<Relationship Id=\"rId" + std::to_string(10 + i) + "\" Type=\"" + kDocumentRelNs + "/" +
+            p.Extra[i].RelType + "\" Target=\"" + p.Extra[i].Name + "\"/>";
     parts["xl/" + p.Extra[i].Name] = p.Extra[i].Xml;
   }
   parts["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
   if (!p.SheetExtra.empty()) {
     std::string sheetRels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     for (size_t i = 0; i < p.SheetExtra.size(); ++i) {
-      sheetRels += "<Relationship Id=\"rId" + std::to_string(1 + i) + "\" Type=\"" + kRelNs + "/" +
+      sheetRels += "<Relationship Id=\"rId" + std::to_string(1 + i) + "\" Type=\"" + kDocumentRelNs + "/" +
                    p.SheetExtra[i].RelType + "\" Target=\"../" + p.SheetExtra[i].Name + "\"/>";
       parts["xl/" + p.SheetExtra[i].Name] = p.SheetExtra[i].Xml;
     }
     parts["xl/worksheets/_rels/sheet1.xml.rels"] = sheetRels + "</Relationships>";
   }
-  parts["xl/worksheets/sheet1.xml"] = "<worksheet xmlns=\"" + kMainNs + "\">" + p.Sheet + "</worksheet>";
+  parts["xl/worksheets/sheet1.xml"] = "<worksheet xmlns=\"" + kSpreadsheetNs + "\">" + p.Sheet + "</worksheet>";
   for (const std::string& name : p.LeaveOut) parts.erase(name);
   return testing::ZipOf(parts);
 }
@@ -401,7 +402,7 @@ TEST(UnusualPackages, NamesThePackageDoesNotDefineStayOutOfItsNames) {
   TPackageParts parts;
   parts.Sheet = "<sheetData><row r=\"1\"><c r=\"A1\"><f>Rate*2</f><v>0.5</v></c><c r=\"B1\"><f>Later+1</f><v>1</v></c>"
                 "<c r=\"C1\"><f>SUM(Sheet1!Local,Uses)</f><v>1</v></c></row></sheetData>"
-                "<legacyDrawing xmlns:r=\"" + kRelNs + "\" r:id=\"rId1\"/>";
+                "<legacyDrawing xmlns:r=\"" + kDocumentRelNs + "\" r:id=\"rId1\"/>";
   parts.WorkbookAfterSheets = "<definedNames><definedName name=\"Rate\">0.25</definedName>"
                               "<definedName name=\"Uses\">Unknown*2</definedName></definedNames>";
   parts.SheetExtra = {{"drawings/vmlDrawing1.vml", "vmlDrawing", vml}};
@@ -590,7 +591,7 @@ TEST(UnusualPackages, ADdeLinkPrintsAsApplicationBarTopic) {
   TPackageParts parts{"<sheetData><row r=\"1\"><c r=\"A1\"><f>[1]!A1</f><v>3</v></c></row></sheetData>"};
   parts.WorkbookAfterSheets = "<externalReferences><externalReference r:id=\"rId10\"/></externalReferences>";
   parts.Extra.push_back({"externalLinks/externalLink1.xml", "externalLink",
-                         "<externalLink xmlns=\"" + kMainNs + "\"><ddeLink ddeService=\"MTX\" ddeTopic=\"DATA\">"
+                         "<externalLink xmlns=\"" + kSpreadsheetNs + "\"><ddeLink ddeService=\"MTX\" ddeTopic=\"DATA\">"
                          "<ddeItems><ddeItem name=\"A1\" advise=\"1\"/></ddeItems></ddeLink></externalLink>"});
   auto workbook = Testing::OpenedXlsFile(Package(parts));
   int32_t xf = 0;
@@ -742,7 +743,7 @@ TEST(UnusualPackages, ValuesNoFieldCanHoldAreRefusedAtTheOpenWithTheEnginesError
                                         "<c r=\"B1\" t=\"s\"><v>0</v></c></row></sheetData>",
                                .Styles = StylesWith(),
                                .Extra = {{"sharedStrings.xml", "sharedStrings",
-                                          "<sst xmlns=\"" + kMainNs + "\"><si><t>a</t></si></sst>"}}});
+                                          "<sst xmlns=\"" + kSpreadsheetNs + "\"><si><t>a</t></si></sst>"}}});
   ASSERT_EQ(testing::EngineErrorOf([&] { Testing::OpenedXlsFile(good); }), "none");
   struct TCase {
     const char* Part;

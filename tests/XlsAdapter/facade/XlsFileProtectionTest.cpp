@@ -27,20 +27,19 @@ using testing::EngineErrorOf;
 using testing::RealFixture;
 using testing::kXlsRecordsImport;
 using testing::RunPython;
+using testing::SheetTexts;
 using testing::TTempFolder;
 
 const std::u16string kXorPassword = u"123456789012345";
 
-std::u16string Fixture(const std::string& name) { return FromUtf8(RealFixture(name)); }
+std::u16string FixtureFile(const std::string& name) { return FromUtf8(RealFixture(name)); }
 
-std::u16string XorFixture() { return Fixture("msoffcrypto/xor_password_123456789012345.xls"); }
-
-std::vector<std::u16string> Texts(TXlsFile& file) { return testing::SheetTexts(file); }
+std::u16string XorFixture() { return FixtureFile("msoffcrypto/xor_password_123456789012345.xls"); }
 
 std::vector<std::u16string> PlainXorTexts() {
   TXlsFile plain;
-  plain.OpenFile(Fixture("msoffcrypto/decrypted-xor_password_123456789012345_plain.xls"), TFileFormats::Automatic);
-  return Texts(plain);
+  plain.OpenFile(FixtureFile("msoffcrypto/decrypted-xor_password_123456789012345_plain.xls"), TFileFormats::Automatic);
+  return SheetTexts(plain);
 }
 
 TEST(XlsFileProtection, ANewWorkbookHasNoPasswordRc4AndTheFirstAlgorithm) {
@@ -125,7 +124,7 @@ TEST(XlsFileProtection, TheXorFixtureOpensWithTheOpenPasswordOrTheHandlersAnswer
     Prepare(file, c, calls);
     file.OpenFile(XorFixture(), TFileFormats::Automatic);
     EXPECT_EQ(calls, c.HandlerCalls);
-    EXPECT_EQ(Texts(file), expected);
+    EXPECT_EQ(SheetTexts(file), expected);
     // The password that opened the file is the one a save encrypts with.
     EXPECT_EQ(protection.GetPassword(), kXorPassword);
   }
@@ -144,16 +143,16 @@ TEST(XlsFileProtection, AWrongPasswordIsTheEngineErrorAndTheOpenWorkbookStays) {
   for (const TPasswordCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TXlsFile file;
-    file.OpenFile(Fixture("msoffcrypto/plain.xls"), TFileFormats::Automatic);
-    const std::vector<std::u16string> before = Texts(file);
+    file.OpenFile(FixtureFile("msoffcrypto/plain.xls"), TFileFormats::Automatic);
+    const std::vector<std::u16string> before = SheetTexts(file);
     TProtection& protection = file.GetProtection();
     int32_t calls = 0;
     Prepare(file, c, calls);
     EXPECT_EQ(EngineErrorOf([&] { file.OpenFile(XorFixture(), TFileFormats::Automatic); }), c.Error);
     EXPECT_EQ(calls, c.HandlerCalls);
-    EXPECT_EQ(Texts(file), before);
+    EXPECT_EQ(SheetTexts(file), before);
     EXPECT_EQ(protection.GetPassword(), c.Stored);
-    EXPECT_EQ(file.GetActiveFileName(), Fixture("msoffcrypto/plain.xls"));
+    EXPECT_EQ(file.GetActiveFileName(), FixtureFile("msoffcrypto/plain.xls"));
   }
 }
 
@@ -166,7 +165,7 @@ TEST(XlsFileProtection, Rc4CryptoApiFilesStayRefused) {
     args.Password = u"Password1234_";
   };
   EXPECT_EQ(EngineErrorOf([&] {
-              file.OpenFile(Fixture("msoffcrypto/rc4cryptoapi_password.xls"), TFileFormats::Automatic);
+              file.OpenFile(FixtureFile("msoffcrypto/rc4cryptoapi_password.xls"), TFileFormats::Automatic);
             }),
             "Xls 54");
   EXPECT_EQ(calls, 0);
@@ -214,8 +213,8 @@ TEST(XlsFileProtection, AnXlsSavedWithAPasswordIsRc4EncryptedByDefault) {
 TEST(XlsFileProtection, TheXorTypeSavesAFileOurReaderOpensWithThePassword) {
   TTempFolder folder;
   TXlsFile file;
-  file.OpenFile(Fixture("msoffcrypto/decrypted-xor_password_123456789012345_plain.xls"), TFileFormats::Automatic);
-  const std::vector<std::u16string> expected = Texts(file);
+  file.OpenFile(FixtureFile("msoffcrypto/decrypted-xor_password_123456789012345_plain.xls"), TFileFormats::Automatic);
+  const std::vector<std::u16string> expected = SheetTexts(file);
   file.GetProtection().OpenPassword = u"secret";
   file.GetProtection().EncryptionType = TEncryptionType::Xor;
   const std::string saved = folder.File("xor.xls");
@@ -228,14 +227,14 @@ TEST(XlsFileProtection, TheXorTypeSavesAFileOurReaderOpensWithThePassword) {
   EXPECT_EQ(EngineErrorOf([&] { reopened.OpenFile(FromUtf8(saved), TFileFormats::Automatic); }), "Xls 52");
   reopened.GetProtection().OnPassword = [](TOnPasswordEventArgs& args) { args.Password = u"secret"; };
   reopened.OpenFile(FromUtf8(saved), TFileFormats::Automatic);
-  EXPECT_EQ(Texts(reopened), expected);
+  EXPECT_EQ(SheetTexts(reopened), expected);
   EXPECT_EQ(reopened.GetProtection().GetPassword(), u"secret");
 }
 
 TEST(XlsFileProtection, AStructurePasswordWithoutAnOpenPasswordEncryptsWithTheDefaultPassword) {
   TTempFolder folder;
   TXlsFile file;
-  file.OpenFile(Fixture("msoffcrypto/decrypted-xor_password_123456789012345_plain.xls"), TFileFormats::Automatic);
+  file.OpenFile(FixtureFile("msoffcrypto/decrypted-xor_password_123456789012345_plain.xls"), TFileFormats::Automatic);
   file.SetCellValue(1, 1, TCellValue::CreateNumber(5.0), -1);
   TWorkbookGlobals& globals = file.Workbook().Globals();
   globals.WorkbookProtection.Protect = TProtectRecord::CreateWithValue(true);

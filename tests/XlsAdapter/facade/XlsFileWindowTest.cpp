@@ -30,7 +30,7 @@ using testing::RealFixture;
 using testing::RunPython;
 using testing::TTempFolder;
 
-std::string A1(const TCellAddress& cell) { return ToUtf8(cell.GetA1Text()); }
+std::string A1Text(const TCellAddress& cell) { return ToUtf8(cell.GetA1Text()); }
 
 int32_t StoredActivePane(TXlsFile& workbook) {
   const TPaneRecord* pane = workbook.Workbook().Sheets[0]->Window().Pane.get();
@@ -69,7 +69,7 @@ TEST(XlsFileWindowTest, FreezingPanesSurvivesBothFormats) {
     workbook.NewFile(1, 0);
     if (*c.Before) workbook.FreezePanes(TCellAddress::CreateFromText(FromUtf8(c.Before)));
     workbook.FreezePanes(TCellAddress::CreateFromText(FromUtf8(c.Cell)));
-    EXPECT_EQ(A1(workbook.GetFrozenPanes()), c.Frozen);
+    EXPECT_EQ(A1Text(workbook.GetFrozenPanes()), c.Frozen);
     int32_t horizontal = -1, vertical = -1;
     workbook.GetSplitWindow(horizontal, vertical);
     EXPECT_EQ(horizontal, 0);
@@ -100,7 +100,7 @@ TEST(XlsFileWindowTest, ASplitWindowIsNotFrozenAndKeepsItsPositions) {
   workbook.GetSplitWindow(horizontal, vertical);
   EXPECT_EQ(horizontal, 1350);
   EXPECT_EQ(vertical, 600);
-  EXPECT_EQ(A1(workbook.GetFrozenPanes()), "A1");
+  EXPECT_EQ(A1Text(workbook.GetFrozenPanes()), "A1");
   TSaved saved(workbook);
   EXPECT_EQ(RunPython(saved.Xlsx, R"(import openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).active
@@ -118,13 +118,13 @@ TEST(XlsFileWindowTest, PaneTopLeftCellsAreStoredWhereThePaneKeepsThem) {
   TXlsFile workbook;
   workbook.NewFile(1, 0);
   workbook.SetPaneTopLeftCell(TPanePosition::TopLeft, 10, 3);
-  EXPECT_EQ(A1(workbook.GetPaneTopLeftCell(TPanePosition::TopLeft)), "C10");
+  EXPECT_EQ(A1Text(workbook.GetPaneTopLeftCell(TPanePosition::TopLeft)), "C10");
   // Without a pane record the lower panes have no rows of their own.
-  EXPECT_EQ(A1(workbook.GetPaneTopLeftCell(TPanePosition::BottomLeft)), "C1");
+  EXPECT_EQ(A1Text(workbook.GetPaneTopLeftCell(TPanePosition::BottomLeft)), "C1");
   workbook.FreezePanes(TCellAddress::Create(3, 2));
   workbook.SetPaneTopLeftCell(TPanePosition::BottomRight, 20, 5);
-  EXPECT_EQ(A1(workbook.GetPaneTopLeftCell(TPanePosition::BottomRight)), "E20");
-  EXPECT_EQ(A1(workbook.GetPaneTopLeftCell(TPanePosition::TopRight)), "E10");
+  EXPECT_EQ(A1Text(workbook.GetPaneTopLeftCell(TPanePosition::BottomRight)), "E20");
+  EXPECT_EQ(A1Text(workbook.GetPaneTopLeftCell(TPanePosition::TopRight)), "E10");
   TSaved saved(workbook);
   EXPECT_EQ(RunPython(saved.Xlsx, R"(import openpyxl
 v = openpyxl.load_workbook(sys.argv[1]).active.sheet_view
@@ -208,7 +208,7 @@ TEST(XlsFileWindowTest, WindowOptionSetsKeepFrozenAndSelectedMarks) {
   const bool selected = workbook.GetSheetSelected(2);
   workbook.SetSheetWindowOptions(0xFFFF);
   EXPECT_EQ(workbook.GetSheetWindowOptions(), 0x08F7);
-  EXPECT_EQ(A1(workbook.GetFrozenPanes()), "A1");
+  EXPECT_EQ(A1Text(workbook.GetFrozenPanes()), "A1");
   EXPECT_EQ(workbook.GetSheetSelected(2), selected);
   EXPECT_FALSE(workbook.GetSheetSelected(1));
   workbook.SetGridLinesColor(TExcelColor::FromIndex(10));
@@ -429,7 +429,7 @@ for ws in wb.worksheets:
       const TExcelColor tab = workbook.GetSheetTabColor();
       char argb[9] = "-";
       if (!tab.IsAutomatic()) std::snprintf(argb, sizeof argb, "%08X", unsigned(tab.ToUIColor(&workbook).Argb));
-      ours += ToUtf8(workbook.GetActiveSheetName()) + " " + A1(workbook.GetFrozenPanes()) + " (" +
+      ours += ToUtf8(workbook.GetActiveSheetName()) + " " + A1Text(workbook.GetFrozenPanes()) + " (" +
               std::to_string(horizontal) + ", " + std::to_string(vertical) + ") " + sqref + " " + argb + " " +
               std::to_string(workbook.GetSheetZoom()) + " " + (workbook.GetOptions1904Dates() ? "1904" : "1899") +
               "\n";

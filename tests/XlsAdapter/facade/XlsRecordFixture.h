@@ -117,6 +117,17 @@ inline void WriteWithWorkbookStream(const Bytes& file, const Bytes& stream, cons
   WriteFileBytes(path, WithWorkbookStream(file, stream));
 }
 
+// The positions of the drawing records of the type in a sheet drawing's MSODRAWING body (the
+// containers' headers and the records inside them).
+inline std::vector<size_t> DrawingRecordsAt(const Bytes& body, uint16_t type) {
+  std::vector<size_t> found;
+  for (size_t at = 0; at + 8 <= body.size();) {
+    if (GetUInt16At(body, at + 2) == type) found.push_back(at);
+    at += (GetUInt16At(body, at) & 0xF) == 0xF ? 8 : 8 + GetUInt32At(body, at + 4);
+  }
+  return found;
+}
+
 class TXlsRecordFixture {
  public:
   // A new workbook of the engine with sheetCount empty worksheets, saved as a file in the folder.

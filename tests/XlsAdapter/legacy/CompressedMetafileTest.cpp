@@ -12,9 +12,10 @@
 #include "XlsAdapter/legacy/CompressedMetafile.h"
 
 using namespace Vexilo;
-using namespace Vexilo::UVxlMessages;
 using Vexilo::testing::RunCommand;
 using Vexilo::testing::TTempFolder;
+using Vexilo::UVxlMessages::ByteArray;
+using Vexilo::UVxlMessages::TXlsImgTypes;
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(CompressedMetafile, HeaderFieldsAndDataThatInflatesBack) {
   for (const auto& c : cases) {
     TMemoryStream stream;
     WriteStreamBuffer(stream, "xy", 2);  // written at the position, left at the end
-    WriteCompressedMetafile(*c.data, c.type, stream);
+    UVxlMessages::WriteCompressedMetafile(*c.data, c.type, stream);
     EXPECT_EQ(stream.GetPosition(), stream.GetSize());
     const TBytes bytes(stream.Bytes().begin() + 2, stream.Bytes().end());
     EXPECT_EQ(Field(bytes, 0), c.data->size());

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "Core/base/VexiloException.h"
+#include "XlsAdapter/legacy/OlderApiTestSupport.h"
 #include "XlsAdapter/legacy/VexiloImport.h"
 
 using namespace Vexilo;
-using namespace Vexilo::UVxlMessages;
+using Vexilo::testing::PlatformMessage;
 
 namespace {
 
@@ -26,6 +27,9 @@ struct TCalls {
 
 class TWorkbookDouble : public UExcelAdapter::TExcelFile {
  public:
+  using TXlsCellValue = UVxlMessages::TXlsCellValue;
+  using TXlsSheetVisible = UVxlMessages::TXlsSheetVisible;
+
   explicit TWorkbookDouble(TCalls& calls) : calls_(calls) { ++calls_.alive; }
   ~TWorkbookDouble() override { --calls_.alive; }
 
@@ -148,16 +152,6 @@ class TAdapterDouble : public UExcelAdapter::TExcelAdapter {
  private:
   TCalls& calls_;
 };
-
-template <class TCall>
-std::u16string PlatformMessage(TCall call) {
-  try {
-    call();
-  } catch (const EPlatformError& e) {
-    return e.Message();
-  }
-  return u"(nothing raised)";
-}
 
 }  // namespace
 

@@ -7,8 +7,9 @@
 #include "Core/text/FormatSettings.h"
 #include "XlsAdapter/legacy/VxlMessages.h"
 
-using namespace Vexilo;
-using namespace Vexilo::UVxlMessages;
+// Inside the older API's namespace: its records (TXlsCellRange, TXlsNamedRange) share their names with the engine's.
+namespace Vexilo::UVxlMessages {
+namespace {
 
 TEST(OlderApiHelpers, ColumnLettersAreBase26WithoutZero) {
   const struct {
@@ -130,3 +131,6 @@ TEST(OlderApiHelpers, SmallRecordHelpers) {
   EXPECT_FALSE(TryParseFloatInvariant(u"12,5", number));
   EXPECT_EQ(GetEnUsFormatSettings()->DecimalSeparator, u'.');
 }
+
+}  // namespace
+}  // namespace Vexilo::UVxlMessages

@@ -9,6 +9,7 @@ namespace Vexilo {
 namespace {
 
 using testing::Bytes;
+using testing::DoubleBytes;
 using testing::Le16;
 using testing::SplitRecords;
 using testing::TSheetTestHost;
@@ -23,12 +24,6 @@ Records Saved(const TPageSetup& pageSetup, const TViewGuid& guid = {}) {
   const Bytes written = WrittenBy([&](IDataStream& s) { pageSetup.SaveToStream(s, nullptr, guid); });
   EXPECT_EQ(int64_t(written.size()), pageSetup.TotalSize());
   return SplitRecords(written);
-}
-
-Bytes DoubleBytes(double value) {
-  Bytes bytes(8);
-  PutInt64At(bytes, 0, std::bit_cast<int64_t>(value));
-  return bytes;
 }
 
 TEST(PageSetup, ANewPageSetupWritesTheDefaults) {

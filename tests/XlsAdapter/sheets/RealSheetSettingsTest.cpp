@@ -69,7 +69,7 @@ std::map<int64_t, LoadedSheet> LoadSheets(const Bytes& stream) {
 }
 
 // xlrd's reading: file -> sheet offset -> key -> value.
-std::map<std::string, std::map<int64_t, std::map<std::string, std::string>>> XlrdReading() {
+std::map<std::string, std::map<int64_t, std::map<std::string, std::string>>> XlrdSheetSettings() {
   std::map<std::string, std::map<int64_t, std::map<std::string, std::string>>> reading;
   std::ifstream in(std::string(VEXILO_TEST_DATA_DIR) + "/sheets/xlrd_sheet_settings.txt");
   std::string line;
@@ -117,7 +117,7 @@ std::string BreaksText(const TPageBreakList& list, int32_t fileLast) {
 std::string Optional(int32_t value) { return value < 0 ? "None" : std::to_string(value); }
 
 TEST(RealSheetSettings, WhatIsReadAgreesWithXlrd) {
-  const auto xlrd = XlrdReading();
+  const auto xlrd = XlrdSheetSettings();
   int32_t compared = 0;
   for (const auto& [name, stream] : testing::RealWorkbookStreams()) {
     const auto sheets = LoadSheets(stream);
@@ -185,7 +185,7 @@ Records ById(Records records) {
   return records;
 }
 
-std::set<int32_t> IdsOf(const Records& records) {
+std::set<int32_t> IdSetOf(const Records& records) {
   std::set<int32_t> ids;
   for (const auto& record : records) ids.insert(record.first);
   return ids;
@@ -222,7 +222,7 @@ TEST(RealSheetSettings, HoldersWriteTheRecordsBack) {
       const Bytes settings = WrittenBy([&](IDataStream& s) { host.SheetGlobals().SaveToStream(s, nullptr, nullptr); });
       EXPECT_EQ(int64_t(settings.size()), host.SheetGlobals().TotalSize(nullptr));
       const Records fileSettings = OfIds(sheet.Raw, settingIds);
-      EXPECT_EQ(ById(OfIds(SplitRecords(settings), IdsOf(fileSettings))), ById(fileSettings));
+      EXPECT_EQ(ById(OfIds(SplitRecords(settings), IdSetOf(fileSettings))), ById(fileSettings));
 
       // DEFCOLWIDTH as read; the columns as read, though equal neighbouring records become one run.
       const Bytes written = WrittenBy([&](IDataStream& s) { host.Columns().SaveToStream(s, nullptr, nullptr); });
@@ -247,7 +247,7 @@ TEST(RealSheetSettings, HoldersWriteTheRecordsBack) {
         std::erase_if(file, [](const auto& record) {
           return record.first == 0x89C && record.second.size() <= 38 && GetUInt16At(record.second, 28) == 0x0004;
         });
-        EXPECT_EQ(ById(OfIds(SplitRecords(written), IdsOf(fromFile))), file);
+        EXPECT_EQ(ById(OfIds(SplitRecords(written), IdSetOf(fromFile))), file);
       };
       compare(WrittenBy([&](IDataStream& s) { host.PageSetup().SaveToStream(s, nullptr, TViewGuid{}); }),
               {0x14, 0x15, 0x83, 0x84, 0x26, 0x27, 0x28, 0x29, kPlsRecordId, kSetupRecordId, 0x33, 0x89C});

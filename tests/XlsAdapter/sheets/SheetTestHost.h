@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "Core/streams/ByteHelpers.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/BaseSection.h"
@@ -94,6 +96,13 @@ Bytes WrittenBy(TWrite write) {
 inline Bytes Le16(std::initializer_list<uint16_t> words) {
   Bytes bytes;
   for (uint16_t w : words) bytes.insert(bytes.end(), {uint8_t(w), uint8_t(w >> 8)});
+  return bytes;
+}
+
+// A double's eight bytes as a record stores them, low first.
+inline Bytes DoubleBytes(double value) {
+  Bytes bytes(8);
+  PutInt64At(bytes, 0, std::bit_cast<int64_t>(value));
   return bytes;
 }
 

@@ -12,18 +12,13 @@ namespace Vexilo {
 namespace {
 
 using testing::Bytes;
+using testing::DoubleBytes;
 using testing::Le16;
 using testing::SplitRecords;
 using testing::TSheetTestHost;
 using testing::Written;
 using testing::WrittenBy;
 using Records = std::vector<std::pair<int32_t, Bytes>>;
-
-Bytes DoubleBytes(double value) {
-  Bytes bytes(8);
-  PutInt64At(bytes, 0, std::bit_cast<int64_t>(value));
-  return bytes;
-}
 
 TEST(Window1Record, NewAndCorrectedBodies) {
   const auto fresh = TWindow1Record::CreateNew();

@@ -69,7 +69,7 @@ Bytes XFCRCBody(int32_t count, uint32_t crc) {
 }
 
 // Reads a globals substream (BOF first) into the globals.
-void Load(TWorkbookGlobals& globals, const Bytes& stream) {
+void LoadGlobalsFrom(TWorkbookGlobals& globals, const Bytes& stream) {
   TRecordStreamLoader loader(stream, false);
   loader.ReadHeader();
   std::unique_ptr<TBaseRecord> bof = loader.LoadRecord(true);
@@ -138,7 +138,7 @@ void ExpectSmallGlobals(const TWorkbookGlobals& globals, int32_t styleXFs) {
 
 TEST(WorkbookGlobals, FormatRecordsPlaceThemselvesAndTheRestIsKeptInFileOrder) {
   TWorkbookGlobals globals;
-  Load(globals, SmallGlobals());
+  LoadGlobalsFrom(globals, SmallGlobals());
   ExpectSmallGlobals(globals, 2);
   EXPECT_EQ(globals.XFMap()->GetCellXF(3), 1);
   EXPECT_EQ(globals.XFMap()->GetStyleXF(1), 1);
@@ -163,7 +163,7 @@ TEST(WorkbookGlobals, FormatRecordsPlaceThemselvesAndTheRestIsKeptInFileOrder) {
 
   // What was written loads into the same tables and writes itself again unchanged.
   TWorkbookGlobals again;
-  Load(again, saved);
+  LoadGlobalsFrom(again, saved);
   ExpectSmallGlobals(again, 15);
   EXPECT_EQ(Saved(again), saved);
 }
@@ -191,7 +191,7 @@ TEST(WorkbookGlobals, SmallRecordsLoadAsTheirClassesAndAreWrittenInOrder) {
   for (const auto& [id, body] : read) AppendRecord(stream, uint16_t(id), body);
   AppendRecord(stream, kEOFRecordId, {});
   TWorkbookGlobals globals;
-  Load(globals, stream);
+  LoadGlobalsFrom(globals, stream);
 
   struct Kept {
     const TWorkbookGlobals::TRecordSlot& Slot;
@@ -258,13 +258,13 @@ TEST(WorkbookGlobals, SmallRecordsLoadAsTheirClassesAndAreWrittenInOrder) {
   EXPECT_EQ(small, expected);
 
   TWorkbookGlobals again;
-  Load(again, saved);
+  LoadGlobalsFrom(again, saved);
   EXPECT_EQ(Saved(again), saved);
 }
 
 TEST(WorkbookGlobals, PocketExcelFormHasFontsFormatsAndCellXFs) {
   TWorkbookGlobals globals;
-  Load(globals, SmallGlobals());
+  LoadGlobalsFrom(globals, SmallGlobals());
   TMemoryStream out;
   TPxlStream pxl(out);
   globals.SaveToPxl(pxl, nullptr);
@@ -330,7 +330,7 @@ TEST(WorkbookGlobals, XFExtIsAppliedOnlyWhenTheXFCRCMatchesTheXFsRead) {
     AppendRecord(s, kXFExtRecordId, ExtWithRgbFill(1, 0x123456));
     AppendRecord(s, kEOFRecordId, {});
     TWorkbookGlobals globals;
-    Load(globals, s);
+    LoadGlobalsFrom(globals, s);
     const TExcelColor fill = globals.Fills.GetPattern(globals.CellXFs[0]->Values().FillIndex).FgColor;
     EXPECT_EQ(fill.Kind, c.Applied ? TColorType::RGB : TColorType::Indexed);
     // XFCRC and XFEXT only inform the load; a save makes them anew.
@@ -389,7 +389,7 @@ TEST(WorkbookGlobals, LoadedWorkbooksGetTheDefaultsTheyLack) {
     AppendRecord(s, kXFRecordId, CellXF(0));
     AppendRecord(s, kEOFRecordId, {});
     TWorkbookGlobals globals;
-    Load(globals, s);
+    LoadGlobalsFrom(globals, s);
     ASSERT_EQ(globals.StyleXFs.Count(), 1);
     EXPECT_TRUE(globals.StyleXFs[0]->IsStyle());
     EXPECT_EQ(globals.StyleXFs[0]->Values().FontIndex, 0);
@@ -505,7 +505,7 @@ TEST(WorkbookGlobals, ProtectionRecordsGoToTheirHoldersAndAreWrittenInTheirPlace
   AppendRecord(s, 0x003D, kWindow1);
   AppendRecord(s, kEOFRecordId, {});
   TWorkbookGlobals globals;
-  Load(globals, s);
+  LoadGlobalsFrom(globals, s);
   EXPECT_EQ(globals.OtherRecords.Count(), 0);
   EXPECT_EQ(globals.FeatHdrRecords.Count(), 1);
   const TWorkbookProtection& protection = globals.WorkbookProtection;
@@ -533,7 +533,7 @@ TEST(WorkbookGlobals, ProtectionRecordsGoToTheirHoldersAndAreWrittenInTheirPlace
   EXPECT_EQ(SplitRecords(saved)[1].first, 0x0086);
 
   TWorkbookGlobals again;
-  Load(again, saved);
+  LoadGlobalsFrom(again, saved);
   EXPECT_EQ(Saved(again), saved);
 }
 

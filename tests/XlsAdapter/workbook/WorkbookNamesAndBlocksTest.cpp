@@ -31,12 +31,12 @@ using testing::TTempFolder;
 
 // Two sheets; names First (Sheet1!A1), Second (Sheet1!A2), Third (Sheet1!A3) for the workbook and
 // Local for sheet 2 (Sheet2!A1); A1..A3 of sheet 1 hold 1, 2, 3 and sheet 2's A1 holds 40.
-struct TNamesBook {
+struct TFourNamesBook {
   TXlsFile File;
   TWorkbook& Book() { return File.Workbook(); }
   TNameRecordList& Names() { return Book().Globals().Names; }
 
-  TNamesBook() {
+  TFourNamesBook() {
     InitializeEngine();
     File.NewFile(2, 0);
     for (int32_t row = 1; row <= 3; ++row) File.SetCellValueOnSheet(1, row, 1, TCellValue::CreateNumber(row), -1);
@@ -78,7 +78,7 @@ struct TNamesBook {
 };
 
 TEST(WorkbookNames, DeleteNamesMarksTheNamesFormulasOutsideTheSheetsUse) {
-  TNamesBook book;
+  TFourNamesBook book;
   book.SetFormula(1, 1, 3, u"=Second*10");
   book.SetFormula(2, 1, 3, u"=Third+Local");
   // The workbook's names count as users wherever the sheets are: Chain keeps First in use.
@@ -110,7 +110,7 @@ int32_t ValidationName(TWorkbook& book) {
 }
 
 TEST(WorkbookNames, ADeletedNameGoesOnlyWhenNoFormulaUsesItAndLaterReferencesFollow) {
-  TNamesBook book;
+  TFourNamesBook book;
   book.SetFormula(1, 1, 3, u"=Third*10");
   book.SetFormula(2, 1, 3, u"=Local*2");
   // Validations (and rules) use names too: only this one uses Second.
@@ -137,7 +137,7 @@ TEST(WorkbookNames, ADeletedNameGoesOnlyWhenNoFormulaUsesItAndLaterReferencesFol
 
 TEST(WorkbookNames, AChartKeptAsRecordsKeepsEveryName) {
   // A chart object's sub-stream among sheet 2's drawing records: its series may use any name.
-  TNamesBook book;
+  TFourNamesBook book;
   book.Book().Sheets[1]->DrawingRecords.Add(std::make_unique<TxBaseRecord>(kBOFRecordId, TBytes(16, 0)));
   book.Book().Sheets[1]->DrawingRecords.Add(std::make_unique<TxBaseRecord>(kEOFRecordId, TBytes()));
   book.Names().DeleteNamedRange(0, book.Book().Globals().NameUsers);
@@ -149,7 +149,7 @@ TEST(WorkbookNames, AChartKeptAsRecordsKeepsEveryName) {
 }
 
 TEST(WorkbookNames, ANameOfADeletedSheetLivesOnForTheWorkbookWhileAnotherSheetUsesIt) {
-  TNamesBook book;
+  TFourNamesBook book;
   book.File.InsertAndCopySheets(0, 3, 1);  // a third sheet, whose own name nothing uses
   book.AddName(u"Spare", 3, u"=Sheet3!$A$1");
   book.AddName(u"Last", 0, u"=Sheet1!$A$3");
@@ -165,7 +165,7 @@ TEST(WorkbookNames, ANameOfADeletedSheetLivesOnForTheWorkbookWhileAnotherSheetUs
 }
 
 TEST(WorkbookNames, ASaveDropsNamesWithoutFormulaThatNothingUses) {
-  TNamesBook book;
+  TFourNamesBook book;
   book.SetFormula(1, 1, 3, u"=Second");
   book.Names().ClearFormula(1);
   book.Names().ClearFormula(2);

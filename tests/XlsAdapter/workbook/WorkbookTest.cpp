@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "Core/streams/MemoryStream.h"
 #include "Core/formula/tokens/Ref3dToken.h"
@@ -27,6 +26,7 @@
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
 #include "XlsAdapter/sheets/ChartSheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "support/FileBytes.h"
 #include "support/PeerProgram.h"
 
 namespace Vexilo {
@@ -34,16 +34,12 @@ namespace {
 
 using testing::AppendRecord;
 using testing::Bytes;
+using testing::ReadFileBytes;
 using testing::RealWorkbookFiles;
 using testing::SplitRecords;
 using testing::XlsErrorOf;
 
-Bytes ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-Bytes WorkbookStream(TStream& file) {
+Bytes ReadWorkbookStream(TStream& file) {
   TOle2File ole(file);
   ole.SelectStream(u"Workbook");
   Bytes bytes(size_t(ole.StreamSize()));
@@ -51,7 +47,7 @@ Bytes WorkbookStream(TStream& file) {
   return bytes;
 }
 
-void Load(TWorkbook& workbook, const Bytes& stream) {
+void LoadWorkbook(TWorkbook& workbook, const Bytes& stream) {
   TRecordStreamLoader loader(stream, false);
   workbook.LoadFromStream(loader);
 }
@@ -87,13 +83,13 @@ TEST(RealWorkbooks, LoadIntoSectionsAndSaveToWhatXlrdReadsTheSame) {
   int32_t compared = 0;
   for (const auto& path : RealWorkbookFiles()) {
     SCOPED_TRACE(path.filename().string());
-    TMemoryStream file(ReadFile(path));
+    TMemoryStream file(ReadFileBytes(path));
     if (TOle2File(file, true).IsNotCompoundFile()) continue;  // an Excel 4 file
     file.SetPosition(0);
-    const Bytes original = WorkbookStream(file);
+    const Bytes original = ReadWorkbookStream(file);
 
     TWorkbook workbook;
-    ASSERT_NO_THROW(Load(workbook, original));
+    ASSERT_NO_THROW(LoadWorkbook(workbook, original));
     ASSERT_EQ(workbook.SheetCount(), workbook.Globals().SheetCount());
     const Bytes saved = Save(workbook);
     EXPECT_EQ(int64_t(saved.size()), workbook.Globals().TotalSize(nullptr, false) + [&] {
@@ -111,7 +107,7 @@ TEST(RealWorkbooks, LoadIntoSectionsAndSaveToWhatXlrdReadsTheSame) {
 
     // Loaded again: the same sheets and cells.
     TWorkbook again;
-    ASSERT_NO_THROW(Load(again, saved));
+    ASSERT_NO_THROW(LoadWorkbook(again, saved));
     EXPECT_EQ(again.SheetCount(), workbook.SheetCount());
     EXPECT_EQ(CellCount(again), CellCount(workbook));
     EXPECT_EQ(Save(again), saved);
@@ -186,7 +182,7 @@ Bytes Stream(const std::vector<TestSheet>& sheets, const std::vector<std::pair<u
 
 TEST(Workbook, SectionsLoadInStreamOrderAndOffsetsPointAtThem) {
   TWorkbook workbook;
-  Load(workbook, Stream({{"One"}, {"Two"}, {"Three"}}));
+  LoadWorkbook(workbook, Stream({{"One"}, {"Two"}, {"Three"}}));
   ASSERT_EQ(workbook.SheetCount(), 3);
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(workbook.Sheets[i]->Cells.GetValue(i, 0).AsNumber(), double(i));
   int32_t index = -1;
@@ -208,19 +204,19 @@ TEST(Workbook, StreamsThatDoNotMatchTheirSheetList) {
   // Globals without BOUNDSHEET: a workbook without sheets; records after it that are not BOF or
   // EOF are an error.
   TWorkbook empty;
-  Load(empty, Stream({}));
+  LoadWorkbook(empty, Stream({}));
   EXPECT_EQ(empty.SheetCount(), 0);
   Bytes junk = Stream({});
   AppendRecord(junk, 0x0203, Bytes(14, 0));
   TWorkbook broken;
-  EXPECT_EQ(XlsErrorOf([&] { Load(broken, junk); }), int32_t(XlsErr::ErrorReadingRecords));
+  EXPECT_EQ(XlsErrorOf([&] { LoadWorkbook(broken, junk); }), int32_t(XlsErr::ErrorReadingRecords));
 
   // A stream that ends before its last sheet: fewer sections than BOUNDSHEETs. The sheet that was
   // not read leaves the sheet list, so that the workbook saves.
   Bytes stream = Stream({{"One"}, {"Two"}});
   Bytes cut(stream.begin(), stream.begin() + int64_t(stream.size()) - 4 - 22 - 18 - 4 - 20);
   TWorkbook partial;
-  Load(partial, cut);
+  LoadWorkbook(partial, cut);
   EXPECT_EQ(partial.SheetCount(), 1);
   EXPECT_EQ(partial.Globals().SheetCount(), 1);
   EXPECT_EQ(partial.Globals().GetSheetName(0), u"One");
@@ -243,7 +239,7 @@ TEST(Workbook, SavingNeedsAVisibleSheetAndKeepsTabsOnVisibleOnes) {
   {
     // Only sheet 2 of 3 is visible and selected: the first visible tab becomes 2.
     TWorkbook workbook;
-    Load(workbook, Stream({{"A", 1}, {"B", 2}, {"C", 0, true}}, {{0x003D, Window1(0, 2)}}));
+    LoadWorkbook(workbook, Stream({{"A", 1}, {"B", 2}, {"C", 0, true}}, {{0x003D, Window1(0, 2)}}));
     Save(workbook);
     EXPECT_EQ(workbook.Globals().GetFirstSheetVisible(), 2);
     EXPECT_EQ(workbook.Globals().GetActiveSheet(), 2);
@@ -252,7 +248,7 @@ TEST(Workbook, SavingNeedsAVisibleSheetAndKeepsTabsOnVisibleOnes) {
     // No sheet is visible (as a damaged sheet list can leave it): the first one is shown from the
     // save on, and becomes the active one.
     TWorkbook workbook;
-    Load(workbook, Stream({{"A", 1}, {"B", 2}}));
+    LoadWorkbook(workbook, Stream({{"A", 1}, {"B", 2}}));
     Save(workbook);
     EXPECT_EQ(workbook.Globals().GetSheetVisible(0), TXlsSheetVisible::Visible);
     EXPECT_EQ(workbook.Globals().GetSheetVisible(1), TXlsSheetVisible::VeryHidden);
@@ -262,7 +258,7 @@ TEST(Workbook, SavingNeedsAVisibleSheetAndKeepsTabsOnVisibleOnes) {
     // A hidden sheet that is selected and active is saved unselected; the first visible sheet
     // becomes the active, selected one (instead of a save that always fails).
     TWorkbook workbook;
-    Load(workbook, Stream({{"A", 1, true}, {"B", 0}}, {{0x003D, Window1(0, 0)}}));
+    LoadWorkbook(workbook, Stream({{"A", 1, true}, {"B", 0}}, {{0x003D, Window1(0, 0)}}));
     ASSERT_TRUE(workbook.Sheets[0]->IsSelected());
     Save(workbook);
     EXPECT_FALSE(workbook.Sheets[0]->IsSelected());
@@ -274,7 +270,7 @@ TEST(Workbook, SavingNeedsAVisibleSheetAndKeepsTabsOnVisibleOnes) {
 
 TEST(Workbook, InsertedCopiesAndEmptySheets) {
   TWorkbook workbook;
-  Load(workbook, Stream({{"A"}, {"B", 0, true}, {"C"}}));
+  LoadWorkbook(workbook, Stream({{"A"}, {"B", 0, true}, {"C"}}));
   // Two copies of sheet 1 at 0: both copy B, which the first insertion pushes to 2 and then 3.
   workbook.InsertSheets(1, 2, 0);
   ASSERT_EQ(workbook.SheetCount(), 5);
@@ -305,12 +301,12 @@ TEST(Workbook, InsertedCopiesAndEmptySheets) {
   EXPECT_EQ(workbook.Globals().GetSheetName(0), u"A");
   const Bytes saved = Save(workbook);
   TWorkbook again;
-  Load(again, saved);
+  LoadWorkbook(again, saved);
   EXPECT_EQ(again.SheetCount(), 4);
   EXPECT_EQ(again.Sheets[1]->Cells.GetValue(1, 0).AsNumber(), 1.0);
 
   TWorkbook macros;
-  Load(macros, Stream({{"A"}, {"B"}}, {{0x00D3, {}}}));
+  LoadWorkbook(macros, Stream({{"A"}, {"B"}}, {{0x00D3, {}}}));
   EXPECT_EQ(XlsErrorOf([&] { macros.DeleteSheets(0, 1); }), int32_t(XlsErr::CannotDeleteSheetWithMacros));
   EXPECT_EQ(macros.SheetCount(), 2);
   EXPECT_EQ(macros.Globals().SheetCount(), 2);
@@ -318,7 +314,7 @@ TEST(Workbook, InsertedCopiesAndEmptySheets) {
 
 TEST(Workbook, CopiedSheetsPointTheirThreeDReferencesAtThemselves) {
   TWorkbook workbook;
-  Load(workbook, Stream({{"A"}, {"B"}, {"C"}}));
+  LoadWorkbook(workbook, Stream({{"A"}, {"B"}, {"C"}}));
   TReferences& references = workbook.Globals().References;
   // On B: references to B!A1 and C!A1 (not evaluated here), in a formula cell and in an array
   // formula's block.
@@ -367,13 +363,13 @@ TEST(Workbook, CodeNamesAreMadeUniqueWhenTheWorkbookHasMacros) {
       sheets.push_back({"Other" + std::to_string(i), 0, false,
                         {{0x01BA, CodeNameBody(c.taken[i])}, {0x023E, Bytes(18, 0)}}});
     TWorkbook workbook;
-    Load(workbook, Stream(sheets, {{0x00D3, {}}}));
+    LoadWorkbook(workbook, Stream(sheets, {{0x00D3, {}}}));
     workbook.PrepareForSave();
     EXPECT_EQ(workbook.Sheets[0]->GetCodeName(), std::u16string(c.expected.begin(), c.expected.end())) << c.sheet;
   }
   // Without a VBA project nothing is named.
   TWorkbook plain;
-  Load(plain, Stream({{"Data"}}));
+  LoadWorkbook(plain, Stream({{"Data"}}));
   plain.PrepareForSave();
   EXPECT_EQ(plain.Sheets[0]->GetCodeName(), u"");
 }
@@ -389,7 +385,7 @@ TEST(Workbook, UnsupportedSheetsAndEmbeddedStreamsAreKeptByteForByte) {
                                                {0x1002, Bytes(16, 0)}, {kEOFRecordId, {}}}};
   const Bytes stream = Stream({unsupported, embedding});
   TWorkbook workbook;
-  Load(workbook, stream);
+  LoadWorkbook(workbook, stream);
   ASSERT_EQ(workbook.SheetCount(), 2);
   EXPECT_EQ(workbook.GetSheetType(0), TSheetType::Unsupported);
   EXPECT_EQ(workbook.Sheets[0]->OtherRecords.Count(), 6);  // its own EOF included
@@ -423,7 +419,7 @@ TEST(Workbook, ChartSheetsKeepTheirRecordsAndTakePartAsSheets) {
       {0x089E, Bytes{0x9E, 0x08, 0, 0}}};
   const Bytes stream = Stream({{"Data", 1}, {"Chart", 0, false, chart, 0x0020}});
   TWorkbook workbook;
-  Load(workbook, stream);
+  LoadWorkbook(workbook, stream);
   ASSERT_EQ(workbook.SheetCount(), 2);
   TSheet& sheet = *workbook.Sheets[1];
   EXPECT_EQ(sheet.SheetType(), TSheetType::Chart);
@@ -460,7 +456,7 @@ TEST(Workbook, ChartSheetsKeepTheirRecordsAndTakePartAsSheets) {
   EXPECT_EQ(copied, chartRecords(sheet));
   EXPECT_EQ(copied.front(), (std::pair<int32_t, Bytes>{0x0014, Bytes{0, 0, 0}}));
   TWorkbook again;
-  Load(again, Save(workbook));
+  LoadWorkbook(again, Save(workbook));
   EXPECT_EQ(again.GetSheetType(2), TSheetType::Chart);
   EXPECT_EQ(chartRecords(*again.Sheets[2]), copied);
 }
@@ -522,7 +518,7 @@ TEST(EmptyWorkbooks, EachVersionIsAWorkbookOthersOpen) {
 
 TEST(EmptyWorkbooks, NewSheetsOfALoadedFileComeFromItsVersionsTemplate) {
   TWorkbook workbook;
-  Load(workbook, Stream({{"A", 0, true}}));
+  LoadWorkbook(workbook, Stream({{"A", 0, true}}));
   workbook.InsertSheets(-1, 1, 1);
   // A file last saved by this program reads as version 1 (Excel 2007): its new sheets have the
   // 2007 defaults.

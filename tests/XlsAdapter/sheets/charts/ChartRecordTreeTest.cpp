@@ -8,7 +8,7 @@
 namespace Vexilo::testing {
 namespace {
 
-constexpr uint16_t kChart = 0x1002, kBegin = 0x1033, kEnd = 0x1034, kSeries = 0x1003, kAI = 0x1051;
+constexpr uint16_t kAI = 0x1051;
 
 TRecords Nested(int32_t levels) {
   TRecords records{{kChart, Bytes(16, 0)}};

@@ -16,14 +16,6 @@
 namespace Vexilo::testing {
 namespace {
 
-constexpr uint16_t kChart = 0x1002, kBegin = 0x1033, kEnd = 0x1034, kSeries = 0x1003;
-
-Bytes Words(std::initializer_list<uint16_t> words) {
-  Bytes bytes;
-  for (uint16_t w : words) bytes.insert(bytes.end(), {uint8_t(w), uint8_t(w >> 8)});
-  return bytes;
-}
-
 // A series whose data format gives it the index; a TEXT record linked by OBJECTLINK (object, series).
 void AddSeries(TRecords& records, uint16_t index) {
   records.insert(records.end(), {{kSeries, Bytes(12, 0)}, {kBegin, {}}, {0x1006, Words({0xFFFF, index, index, 0})},

@@ -35,6 +35,9 @@ namespace Vexilo::testing {
 
 using TRecords = std::vector<std::pair<uint16_t, Bytes>>;
 
+// The ids of the records that open a chart and a series and open and close a level of the tree.
+inline constexpr uint16_t kChart = 0x1002, kSeries = 0x1003, kBegin = 0x1033, kEnd = 0x1034;
+
 inline Bytes RecordStream(const TRecords& records) {
   Bytes stream;
   for (const auto& [id, body] : records) AppendRecord(stream, id, body);
