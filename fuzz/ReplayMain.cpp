@@ -13,25 +13,16 @@
 
 namespace {
 
-using TargetFunction = int (*)(const uint8_t* data, size_t size);
-
-void ReplayFile(TargetFunction target, const std::filesystem::path& path) {
+void ReplayFile(FuzzTargetFunction target, const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   target(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-TargetFunction FindTarget(const char* name) {
-  for (const FuzzReplayTarget* entry = kFuzzReplayTargets; entry->name != nullptr; ++entry) {
-    if (std::strcmp(entry->name, name) == 0) return entry->run;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  TargetFunction target = argc > 1 ? FindTarget(argv[1]) : nullptr;
+  FuzzTargetFunction target = argc > 1 ? FindFuzzTarget(argv[1]) : nullptr;
   if (target == nullptr) {
     std::fprintf(stderr, "usage: fuzz_replay <target> <folder or file>...; targets:");
     for (const FuzzReplayTarget* entry = kFuzzReplayTargets; entry->name != nullptr; ++entry)

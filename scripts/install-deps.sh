@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build tools
-  build-essential cmake ninja-build ccache pkg-config python3
+  build-essential cmake ninja-build ccache pkg-config python3 lld
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzzing with libFuzzer
