@@ -22,35 +22,9 @@ set(VEXILO_ENGINE_UNITY_BATCH 32 CACHE STRING "Most .cpp files of one unity batc
 # against 161 s): most of a test file's compile is the engine's and GoogleTest's headers and templates it shares.
 set(VEXILO_TEST_UNITY_BATCH 24 CACHE STRING "Most .cpp files of one unity batch of a test program")
 
-# Files compiled alone, by name (a move to another folder keeps them alone): each defines in an anonymous namespace
-# a name that another file of its folder defines too, or that a header a neighbour includes declares.
+# Test files compiled alone, by name (a move to another folder keeps them alone): each defines or brings in a name that
+# another file of its folder defines too, or that a header a neighbour includes declares.
 set(VEXILO_UNITY_ALONE
-  FormulaConvertTextToInternal.cpp
-  MacroFunctionTable.cpp
-  ReferenceRewriting.cpp
-  MathFunctions.cpp
-  HyperLink.cpp
-  DateFormatPart.cpp
-  XlsxCryptoStreamWriter.cpp
-  XlsRecordLoader.cpp
-  XlsFileSheets.cpp
-  StyleRecord.cpp
-  XFWriter.cpp
-  Ole2FileWrite.cpp
-  RangeValuesList.cpp
-  RowHeightCalc.cpp
-  HLinkRecord.cpp
-  NoteRecord.cpp
-  SheetGlobals.cpp
-  Window.cpp
-  WorkbookSettingsAttributes.cpp
-  NameRecord.cpp
-  XlsxExternalLinkWriter.cpp
-  XlsxWorkbookKeptParts.cpp
-  XlsxPropertiesWriter.cpp
-  XlsxSheetDataLoader.cpp
-  XlsxRecordLoader.cpp
-  XlsxWorkbookFile.cpp
   # Test files that bring a second namespace's names in with a using-directive.
   CompressedMetafileTest.cpp
   VexiloImportTest.cpp
