@@ -22,37 +22,10 @@ set(VEXILO_ENGINE_UNITY_BATCH 32 CACHE STRING "Most .cpp files of one unity batc
 # against 161 s): most of a test file's compile is the engine's and GoogleTest's headers and templates it shares.
 set(VEXILO_TEST_UNITY_BATCH 24 CACHE STRING "Most .cpp files of one unity batch of a test program")
 
-# The engine's files compiled alone, by name (a move to another folder keeps them alone): each defines in an
-# anonymous namespace a name that another file of its folder defines too, or that a header a neighbour includes
-# declares. Every test file shares its folder's batches.
-set(VEXILO_UNITY_ALONE
-  FormulaConvertTextToInternal.cpp
-  MacroFunctionTable.cpp
-  ReferenceRewriting.cpp
-  MathFunctions.cpp
-  HyperLink.cpp
-  DateFormatPart.cpp
-  XlsxCryptoStreamWriter.cpp
-  XlsRecordLoader.cpp
-  XlsFileSheets.cpp
-  StyleRecord.cpp
-  XFWriter.cpp
-  Ole2FileWrite.cpp
-  RangeValuesList.cpp
-  RowHeightCalc.cpp
-  HLinkRecord.cpp
-  NoteRecord.cpp
-  SheetGlobals.cpp
-  Window.cpp
-  WorkbookSettingsAttributes.cpp
-  NameRecord.cpp
-  XlsxExternalLinkWriter.cpp
-  XlsxWorkbookKeptParts.cpp
-  XlsxPropertiesWriter.cpp
-  XlsxSheetDataLoader.cpp
-  XlsxRecordLoader.cpp
-  XlsxWorkbookFile.cpp
-)
+# Files compiled alone, by name (a move to another folder keeps them alone): none today. A file whose file-level
+# names (anonymous-namespace and static helpers, using-directives, macros) are also a neighbour's is renamed rather
+# than listed here: two overloads of one name in one batch compile and may call each other's.
+set(VEXILO_UNITY_ALONE)
 
 # The standard headers the engine's files include most; the test programs add GoogleTest's.
 set(VEXILO_COMMON_HEADERS <algorithm> <array> <cstdint> <cstring> <functional> <map> <memory> <optional> <span>

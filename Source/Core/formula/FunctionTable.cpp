@@ -422,8 +422,6 @@ constexpr TFunctionRow Functions[] = {
     {556, u"Z.TEST", 2, 3, false, 0, u"RVV", false, true, true},
 };
 
-constexpr int32_t kMacroCommandBit = 0x8000;
-
 TCellFunctionData EntryOf(const TFunctionRow& row) {
   if (row.KeepArrayArgs)
     return TCellFunctionData::CreateWithFlag(row.Id, row.Name, row.MinArgs, row.MaxArgs, !row.Volatile,

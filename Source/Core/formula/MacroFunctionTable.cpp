@@ -410,8 +410,6 @@ constexpr TMacroCommandRow MacroCommands[] = {
     {808, u"HIDEALL.INKANNOTS"},
 };
 
-constexpr int32_t kMacroCommandBit = 0x8000;
-
 const TMacroFuncContainer& MacroFunctions() {
   static const std::unique_ptr<TMacroFuncContainer> container = BuildMacroFunctionTable();
   return *container;

@@ -27,6 +27,9 @@ class TMacroFuncContainer {
   std::vector<std::unique_ptr<TCellFunctionData>> commands_;
 };
 
+// The bit a command's function id sets over its number.
+inline constexpr int32_t kMacroCommandBit = 0x8000;
+
 // A new container with the 396 known commands: Id 0x8000 + n, 0 to 255 value arguments, no flags.
 std::unique_ptr<TMacroFuncContainer> BuildMacroFunctionTable();
 

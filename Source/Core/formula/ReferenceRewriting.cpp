@@ -18,17 +18,17 @@ namespace {
 bool InSpan(int32_t value, int32_t first, int32_t last) { return value >= first && value <= last; }
 
 // One stored coordinate and how it reads.
-struct TCoordinate {
+struct TStoredCoordinate {
   int32_t& Stored;
   bool Absolute;
   int32_t Real;
 };
 
-TCoordinate RowOf(TBaseRefToken& token, int32_t& stored, bool absolute, int32_t formulaRow) {
+TStoredCoordinate RowOf(TBaseRefToken& token, int32_t& stored, bool absolute, int32_t formulaRow) {
   return {stored, absolute, token.GetRowFor(stored, absolute, formulaRow, 0)};
 }
 
-TCoordinate ColOf(TBaseRefToken& token, int32_t& stored, bool absolute, int32_t formulaCol) {
+TStoredCoordinate ColOf(TBaseRefToken& token, int32_t& stored, bool absolute, int32_t formulaCol) {
   return {stored, absolute, token.GetColFor(stored, absolute, formulaCol, 0)};
 }
 
@@ -36,7 +36,7 @@ TCoordinate ColOf(TBaseRefToken& token, int32_t& stored, bool absolute, int32_t 
 // coordinate the change starts at). A relative coordinate (an offset from the formula's cell)
 // changes only when just one of formula and target moves. With deleteCheck a coordinate inside
 // the deleted block, and any result off the sheet, make the reference #REF!.
-void ShiftCoordinate(TBaseRefToken& token, const TCoordinate& c, bool deleteCheck, int32_t maximum,
+void ShiftCoordinate(TBaseRefToken& token, const TStoredCoordinate& c, bool deleteCheck, int32_t maximum,
                      bool formulaMoves, bool targetMoves, int32_t formulaCoordinate, int32_t shift,
                      int32_t blockStart) {
   const bool swallowed = deleteCheck && shift < 0 && blockStart >= 0 && c.Real >= blockStart &&
@@ -130,7 +130,7 @@ class TInsertOrMovetokens {
     return context_.Sheets != nullptr && context_.Sheets->PointsToChangedSheet(externSheet);
   }
   struct TCorners {
-    TCoordinate R1, R2, C1, C2;
+    TStoredCoordinate R1, R2, C1, C2;
   };
   TCorners CornersOf(TAreaToken& token) const {
     return {RowOf(token, token.FirstRow, token.FirstRowAbsolute, formulaRow_),
@@ -230,13 +230,13 @@ class TInsertTokens : public TInsertOrMovetokens {
   bool MovesDown(int32_t row, int32_t col) const { return row >= block_.Top && InBlockCols(col); }
   bool MovesRight(int32_t row, int32_t col) const { return col >= block_.Left && InBlockRows(row); }
 
-  void ShiftRow(TBaseRefToken& token, const TCoordinate& row, bool targetMoves) {
+  void ShiftRow(TBaseRefToken& token, const TStoredCoordinate& row, bool targetMoves) {
     if (rowShift_ == 0) return;
     ShiftCoordinate(token, row, true, MaxRowIndex(), formulaOnChangedSheet_ && MovesDown(formulaRow_, formulaCol_),
                     targetMoves, formulaRow_,
                     rowShift_, block_.Top);
   }
-  void ShiftCol(TBaseRefToken& token, const TCoordinate& col, bool targetMoves) {
+  void ShiftCol(TBaseRefToken& token, const TStoredCoordinate& col, bool targetMoves) {
     if (colShift_ == 0) return;
     ShiftCoordinate(token, col, true, MaxColumnIndex(), formulaOnChangedSheet_ && MovesRight(formulaRow_, formulaCol_),
                     targetMoves, formulaCol_,
@@ -249,8 +249,8 @@ class TInsertTokens : public TInsertOrMovetokens {
   }
   void ShiftRef(TRefToken& token) {
     if (token.IsInvalid()) return;
-    const TCoordinate row = RowOf(token, token.Row, token.RowAbsolute, formulaRow_);
-    const TCoordinate col = ColOf(token, token.Col, token.ColAbsolute, formulaCol_);
+    const TStoredCoordinate row = RowOf(token, token.Row, token.RowAbsolute, formulaRow_);
+    const TStoredCoordinate col = ColOf(token, token.Col, token.ColAbsolute, formulaCol_);
     ShiftRow(token, row, MovesDown(row.Real, col.Real));
     if (token.IsInvalid()) return;
     ShiftCol(token, col, MovesRight(row.Real, col.Real));
@@ -298,7 +298,7 @@ class TInsertTokens : public TInsertOrMovetokens {
   }
 
   // Whether an area of a formula with a cell keeps a corner as an offset from that cell.
-  static bool HasOffsets(const TAreaToken& token, const TCoordinate& first, const TCoordinate& last,
+  static bool HasOffsets(const TAreaToken& token, const TStoredCoordinate& first, const TStoredCoordinate& last,
                          int32_t formulaCoordinate) {
     return token.IsRelative() && formulaCoordinate >= 0 && (!first.Absolute || !last.Absolute);
   }
@@ -307,8 +307,8 @@ class TInsertTokens : public TInsertOrMovetokens {
   // from the formula's cell: the area's real span shrinks or moves up as an absolute one's does
   // (gone when all of it was deleted; one ending at the sheet's last row keeps ending there), and an
   // offset is taken again from where the formula's cell ends up (formulaAfter).
-  static void DeleteFromOffsetArea(TAreaToken& token, const TCoordinate& first, const TCoordinate& last, int32_t top,
-                                   int32_t deleted, int32_t maximum, int32_t formulaAfter) {
+  static void DeleteFromOffsetArea(TAreaToken& token, const TStoredCoordinate& first, const TStoredCoordinate& last,
+                                   int32_t top, int32_t deleted, int32_t maximum, int32_t formulaAfter) {
     int64_t newFirst = first.Real;
     int64_t newLast = last.Real;
     if (first.Real >= top) {
@@ -318,7 +318,7 @@ class TInsertTokens : public TInsertOrMovetokens {
     } else if (last.Real >= top && last.Real < maximum) {
       newLast = std::max<int64_t>(int64_t(top) - 1, int64_t(last.Real) - deleted);
     }
-    const auto store = [&](const TCoordinate& c, int64_t real) {
+    const auto store = [&](const TStoredCoordinate& c, int64_t real) {
       c.Stored = c.Absolute ? int32_t(real) : WrapSigned(int32_t(real - formulaAfter), maximum);
     };
     store(first, newFirst);
@@ -366,7 +366,7 @@ class TMoveTokens : public TInsertOrMovetokens {
     return InSpan(row, block_.Top + rowShift_, block_.Bottom + rowShift_) &&
            InSpan(col, block_.Left + colShift_, block_.Right + colShift_);
   }
-  void Shift(TBaseRefToken& token, const TCoordinate& row, const TCoordinate& col, bool targetMoves) {
+  void Shift(TBaseRefToken& token, const TStoredCoordinate& row, const TStoredCoordinate& col, bool targetMoves) {
     const bool formulaMoves = formulaOnChangedSheet_ && formulaMoves_;
     ShiftCoordinate(token, row, false, MaxRowIndex(), formulaMoves, targetMoves, formulaRow_, rowShift_, block_.Top);
     if (!token.IsInvalid())
@@ -376,8 +376,8 @@ class TMoveTokens : public TInsertOrMovetokens {
 
   void ArrangeRef(TRefToken& token, bool onChangedSheet) override {
     if (!onChangedSheet || token.IsInvalid()) return;
-    const TCoordinate row = RowOf(token, token.Row, token.RowAbsolute, formulaRow_);
-    const TCoordinate col = ColOf(token, token.Col, token.ColAbsolute, formulaCol_);
+    const TStoredCoordinate row = RowOf(token, token.Row, token.RowAbsolute, formulaRow_);
+    const TStoredCoordinate col = ColOf(token, token.Col, token.ColAbsolute, formulaCol_);
     const bool inside = InBlock(row.Real, col.Real);
     // The moved cells overwrite what stood at the destination.
     if (!inside && InDestination(row.Real, col.Real)) return token.MarkInvalid();
@@ -421,7 +421,7 @@ class TPermuteTokens : public TInsertOrMovetokens {
  protected:
   // A line coordinate of a reference whose target travels targetShift: a stored position moves
   // with the target, an offset from the formula's cell by what separates the two journeys.
-  void ShiftAlong(TBaseRefToken& token, const TCoordinate& c, int32_t targetShift) {
+  void ShiftAlong(TBaseRefToken& token, const TStoredCoordinate& c, int32_t targetShift) {
     if (token.IsRelative() && !c.Absolute) {
       if ((lines_.ByRows ? formulaRow_ : formulaCol_) < 0 || targetShift == formulaShift_) return;
       c.Stored = WrapSigned(c.Stored + targetShift - formulaShift_, lines_.ByRows ? MaxRowIndex() : MaxColumnIndex());
@@ -432,8 +432,8 @@ class TPermuteTokens : public TInsertOrMovetokens {
 
   void ArrangeRef(TRefToken& token, bool onChangedSheet) override {
     if (!onChangedSheet || token.IsInvalid()) return;
-    const TCoordinate row = RowOf(token, token.Row, token.RowAbsolute, formulaRow_);
-    const TCoordinate col = ColOf(token, token.Col, token.ColAbsolute, formulaCol_);
+    const TStoredCoordinate row = RowOf(token, token.Row, token.RowAbsolute, formulaRow_);
+    const TStoredCoordinate col = ColOf(token, token.Col, token.ColAbsolute, formulaCol_);
     ShiftAlong(token, lines_.ByRows ? row : col, lines_.ShiftAt(row.Real, col.Real));
   }
 

@@ -20,7 +20,7 @@ constexpr long double kPi = 3.1415926535897932385L;
 double Sign(double x) { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); }
 
 // A whole number of the 32-bit range (truncated toward zero); false outside it.
-bool ToInt32(double x, int32_t& value) {
+bool TryTruncateToInt32(double x, int32_t& value) {
   if (!(x >= -2147483648.0 && x <= 2147483647.0)) return false;
   value = int32_t(x);
   return true;
@@ -223,7 +223,7 @@ namespace {
 void RoundDirected(const std::vector<double>& numbers, TFormulaValue& result, bool awayFromZero) {
   const double n = numbers[1];
   int32_t digits = 0;
-  if (!ToInt32(numbers[0], digits)) return result.SetError(kErrorNum);
+  if (!TryTruncateToInt32(numbers[0], digits)) return result.SetError(kErrorNum);
   auto step = [awayFromZero](double w) {
     const bool ceil = awayFromZero ? w > 0 : w < 0;
     return ceil ? CeilingDouble(w) : FloorDouble(w);
@@ -260,7 +260,7 @@ namespace {
 
 // COMBIN and PERMUT: whole arguments of the 32-bit range, 0 <= chosen <= number.
 bool ReadCountArguments(const std::vector<double>& numbers, TFormulaValue& result, int32_t& number, int32_t& chosen) {
-  if (!ToInt32(numbers[0], chosen) || !ToInt32(numbers[1], number)) {
+  if (!TryTruncateToInt32(numbers[0], chosen) || !TryTruncateToInt32(numbers[1], number)) {
     result.SetError(kErrorNum);
     return false;
   }

@@ -7,7 +7,7 @@ namespace Vexilo {
 namespace {
 
 // Registered once at start-up (the engine's callers run on one thread) and freed at exit.
-std::unique_ptr<THLinkFactory>& RegisteredFactory() {
+std::unique_ptr<THLinkFactory>& RegisteredHLinkFactory() {
   static std::unique_ptr<THLinkFactory> factory;
   return factory;
 }
@@ -20,13 +20,13 @@ bool THyperLink::IsEmpty() const {
 }
 
 void SetHLinkFactory(std::unique_ptr<THLinkFactory> factory) {
-  auto& registered = RegisteredFactory();
+  auto& registered = RegisteredHLinkFactory();
   std::unique_ptr<THLinkFactory> old = std::move(registered);
   registered = std::move(factory);
 }
 
 THLinkFactory& GetHLinkFactory() {
-  auto& factory = RegisteredFactory();
+  auto& factory = RegisteredHLinkFactory();
   if (!factory) {
     throw EPlatformError(
         u"Vexilo has not been initialized for the current platform. The start-up of Vexilo.XlsAdapter "
@@ -35,6 +35,6 @@ THLinkFactory& GetHLinkFactory() {
   return *factory;
 }
 
-void ClearHLinkFactory() { RegisteredFactory().reset(); }
+void ClearHLinkFactory() { RegisteredHLinkFactory().reset(); }
 
 }  // namespace Vexilo

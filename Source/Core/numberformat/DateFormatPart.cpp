@@ -15,23 +15,23 @@ namespace Vexilo {
 
 namespace {
 
-char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+char16_t UpperAsciiLetter(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 bool IsLower(char16_t c) { return c >= u'a' && c <= u'z'; }
 
 // The characters that are read one (or two) at a time.
 constexpr std::u16string_view kNoRunChars = u"\"'\\_*C/:.";
 
 size_t RunLength(std::u16string_view s, size_t i) {
-  const char16_t u = Upper(s[i]);
+  const char16_t u = UpperAsciiLetter(s[i]);
   size_t j = i;
-  while (j < s.size() && Upper(s[j]) == u) ++j;
+  while (j < s.size() && UpperAsciiLetter(s[j]) == u) ++j;
   return j - i;
 }
 
 bool StartsWithUpper(std::u16string_view s, size_t i, std::u16string_view what) {
   if (i + what.size() > s.size()) return false;
   for (size_t k = 0; k < what.size(); ++k)
-    if (Upper(s[i + k]) != what[k]) return false;
+    if (UpperAsciiLetter(s[i + k]) != what[k]) return false;
   return true;
 }
 
@@ -53,7 +53,7 @@ bool SkipQuotedOrEscaped(std::u16string_view s, size_t& i) {
 bool SecondFollows(std::u16string_view s, size_t i) {
   while (i < s.size()) {
     if (SkipQuotedOrEscaped(s, i)) continue;
-    switch (Upper(s[i])) {
+    switch (UpperAsciiLetter(s[i])) {
       case u'S': return true;
       case u'[': case u']': case u'D': case u'M': case u'Y': case u'H': return false;
       default: ++i;
@@ -66,7 +66,7 @@ bool SecondFollows(std::u16string_view s, size_t i) {
 bool AmPmFollows(std::u16string_view s, size_t i) {
   while (i < s.size()) {
     if (SkipQuotedOrEscaped(s, i)) continue;
-    if (Upper(s[i]) == u'H') return false;
+    if (UpperAsciiLetter(s[i]) == u'H') return false;
     if (StartsWithUpper(s, i, u"AM/PM") || StartsWithUpper(s, i, u"A/P")) return true;
     ++i;
   }
@@ -80,7 +80,7 @@ std::u16string MatchAmPmCase(std::u16string_view letters, std::u16string_view am
   std::u16string result(letters);
   bool afterP = false;
   for (char16_t& c : result) {
-    const char16_t u = Upper(c);
+    const char16_t u = UpperAsciiLetter(c);
     if (u < u'A' || u > u'Z') continue;
     if (u == u'A')
       afterP = false;
@@ -88,7 +88,7 @@ std::u16string MatchAmPmCase(std::u16string_view letters, std::u16string_view am
       afterP = true;
     const char16_t key = afterP ? u'P' : u'A';
     for (char16_t d : afterP ? pm : am) {
-      if (Upper(d) != key) continue;
+      if (UpperAsciiLetter(d) != key) continue;
       c = IsLower(d) ? static_cast<char16_t>(u + 32) : u;
       break;
     }
@@ -142,7 +142,7 @@ bool TDateFormatPart::Compile(std::u16string_view s, size_t& pos, bool afterHour
   if (hasLcid_ && CultureNameOfLcid(lcid_).empty()) hasLcid_ = false;
   while (i < n) {
     const char16_t c = s[i];
-    const char16_t u = Upper(c);
+    const char16_t u = UpperAsciiLetter(c);
     // A bracket ends the part; it is read again by the rules of the section.
     if (c == u'[') break;
     // Runs are measured only for the characters that go by runs: a long code of one other

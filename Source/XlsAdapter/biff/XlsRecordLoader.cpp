@@ -21,6 +21,7 @@
 #include "XlsAdapter/records/EOFRecord.h"
 #include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/records/RCX.h"
+#include "XlsAdapter/sheets/NoteRecord.h"
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
 #include "XlsAdapter/workbook/RecordFactory.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
@@ -118,7 +119,6 @@ void RaiseWithPlace(const EVexiloException& e, const std::u16string& place) {
 namespace {
 
 constexpr int32_t kBoundSheetClearBytes = 4;
-constexpr int32_t kNoteRecordId = 0x001C;
 
 }  // namespace
 

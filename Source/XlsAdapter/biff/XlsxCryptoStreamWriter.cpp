@@ -14,7 +14,7 @@ namespace Vexilo {
 namespace {
 
 constexpr int64_t kSegmentSize = 4096;
-constexpr int64_t kSizeBytes = 8;
+constexpr int64_t kPackageSizeBytes = 8;
 constexpr int64_t kCopyPiece = 8192;
 constexpr size_t kEncryptionInfoXmlRoom = 4098;  // the stream is 4,106 bytes while the XML fits
 constexpr std::u16string_view kEncryptionNamespace = u"http://schemas.microsoft.com/office/2006/encryption";
@@ -63,15 +63,15 @@ void WriteIntoCopy(TStream& templateFile, TStream& target, std::u16string_view s
 
 
 void EncryptSegments(TMemoryStream& package, TEncryptionKey& dataKey, TAESEngine& engine) {
-  const int64_t size = package.GetSize() - kSizeBytes;
+  const int64_t size = package.GetSize() - kPackageSizeBytes;
   // The compound file's writer lengthens a stream shorter than the mini stream's cutoff (4,096
   // bytes) with zeros after the fact, which would leave the encrypted bytes short of a whole block
   // and outside the integrity code. A package shorter than a segment is lengthened here instead,
   // with zeros to a whole segment past the size its first bytes still give.
-  if (size < kSegmentSize) package.SetSize(kSizeBytes + kSegmentSize);
+  if (size < kSegmentSize) package.SetSize(kPackageSizeBytes + kSegmentSize);
   package.SetPosition(0);
   const TBytes sizeBytes = Int64ToBytes(size);
-  WriteStreamBuffer(package, sizeBytes.data(), kSizeBytes);
+  WriteStreamBuffer(package, sizeBytes.data(), kPackageSizeBytes);
   TBytes segment(kSegmentSize);
   for (int64_t index = 0;; ++index) {
     const int64_t got = package.Read(segment.data(), kSegmentSize);

@@ -15,7 +15,7 @@
 namespace Vexilo {
 
 namespace {
-constexpr int32_t kMaxSheets = 65531;
+constexpr int32_t kMaxSheetsInWorkbook = 65531;
 // Sheets copied from another file may bring a workbook to no more sheets than the newest file
 // formats allow.
 constexpr int32_t kMaxSheetsFromFile = 16384;
@@ -119,7 +119,7 @@ void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
   const int32_t sheets = GetSheetCount();
   CheckParameterRange(copyFrom, 0, from ? from->GetSheetCount() : sheets, VxlParam::SheetFrom);
   CheckParameterRange(insertBefore, 1, sheets + 1, VxlParam::SheetDest);
-  CheckParameterRange(count, 1, kMaxSheets - sheets, VxlParam::SheetCount);
+  CheckParameterRange(count, 1, kMaxSheetsInWorkbook - sheets, VxlParam::SheetCount);
   SetInvalidateFormulas(true);
   workbook_->InsertSheets(copyFrom - 1, count, insertBefore - 1, from ? from->workbook_.get() : nullptr);
   BindSheets();

@@ -13,7 +13,7 @@
 namespace Vexilo {
 
 namespace {
-constexpr int32_t kAsciiIgnoreCase = 1;
+constexpr int32_t kStyleNameIgnoreCase = 1;
 constexpr size_t kMaxStyleExProps = 7000;
 }  // namespace
 
@@ -99,7 +99,7 @@ void TStyleRecord::SaveToStream(IDataStream& stream, TSaveData* saveData, int32_
 
 int TStyleRecord::CompareTo(const TBaseRecord& other) const {
   const auto* style = dynamic_cast<const TStyleRecord*>(&other);
-  return style ? StrCompare(Name, style->Name, kAsciiIgnoreCase) : 1;
+  return style ? StrCompare(Name, style->Name, kStyleNameIgnoreCase) : 1;
 }
 
 std::u16string TStyleExRecord::StoredName() const {

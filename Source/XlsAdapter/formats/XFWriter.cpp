@@ -17,7 +17,7 @@ namespace Vexilo {
 namespace {
 
 constexpr int32_t kMaxXFs = 4000;
-constexpr int32_t kOutlineStyles = 14;
+constexpr int32_t kOutlineStyleCount = 14;
 
 // Written where the workbook has no such outline style: font 0, format 0, locked style XF, parent
 // 0xFFF, every part but the font differing, no borders, no fill, fill colours 64 and 65.
@@ -65,7 +65,7 @@ uint32_t SaveXFRecords(IDataStream& stream, TSaveData& saveData, const TFormatTa
   write(*t.StyleXFs.GetItem(0), nullptr);
   saveData.StyleXFPositions.assign(size_t(t.StyleXFs.Count()), 0);
   saveData.ExtraStyleXFs = 0;
-  for (int32_t i = 1; i <= kOutlineStyles; ++i) {
+  for (int32_t i = 1; i <= kOutlineStyleCount; ++i) {
     const int32_t s = OutlineStyleXF(i, t);
     if (s >= 0) {
       if (saveData.StyleXFPositions[size_t(s)] != 0) RaiseXlsError(XlsErr::ErrorReadingRecords);
@@ -90,7 +90,7 @@ uint32_t SaveXFRecords(IDataStream& stream, TSaveData& saveData, const TFormatTa
 
 int64_t XFRecordsTotalSize(const TFormatTables& t) {
   int64_t size = t.StyleXFs.RecordsTotalSize() + t.CellXFs.RecordsTotalSize();
-  for (int32_t i = 1; i <= kOutlineStyles; ++i) {
+  for (int32_t i = 1; i <= kOutlineStyleCount; ++i) {
     if (OutlineStyleXF(i, t) < 0) size += kXFBodySize + 4;
   }
   return size + XFExtRecordsTotalSize(t);

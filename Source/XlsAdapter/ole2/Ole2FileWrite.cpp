@@ -16,7 +16,7 @@ namespace Vexilo {
 namespace {
 
 constexpr uint32_t kStandardCutoff = 4096;
-constexpr uint8_t kBlack = 1;
+constexpr uint8_t kBlackNodeColour = 1;
 
 void PutUInt32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
   for (size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
@@ -74,7 +74,7 @@ bool DropEntries(TDirEntryList& entries, const std::vector<std::u16string>& skip
       continue;
     entry.Deleted = true;
     MarkSubtreeDeleted(entries, entry.Child);
-    if (entry.Colour == kBlack) allBlack = true;
+    if (entry.Colour == kBlackNodeColour) allBlack = true;
   }
   std::vector<bool> visited(entries.size(), false);
   std::vector<int32_t> pending = {0};
@@ -207,7 +207,7 @@ void TOle2File::PrepareForWrite(TStream& target, std::u16string_view streamName,
       const size_t index = first + k;
       TOneDirEntry& node = entries[index];
       TOle2Directory& entry = *node.Raw;
-      if (allBlack) entry.SetColour(kBlack);
+      if (allBlack) entry.SetColour(kBlackNodeColour);
       if (!skipList.empty()) {
         if (node.Deleted) entry.Clear();
         else entry.SetLinks(node.Left, node.Right, node.Child);
@@ -333,7 +333,7 @@ void TOle2File::SaveStorageToStream(std::u16string_view path, TStream& target) {
   for (int32_t node : order) {
     TOneDirEntry& item = entries[static_cast<size_t>(node)];
     TOle2Directory& entry = *item.Raw;
-    entry.SetColour(kBlack);
+    entry.SetColour(kBlackNodeColour);
     entry.SetLinks(renumber(item.Left), renumber(item.Right), renumber(item.Child));
     if (!entry.IsStream()) continue;
     if (entry.Size() >= cutoff) {
@@ -367,7 +367,7 @@ void TOle2File::SaveStorageToStream(std::u16string_view path, TStream& target) {
   // The new root is the storage: it takes the storage's class (an embedded object's application).
   TOle2Directory root = *root_;
   root.SetClassId(entries[static_cast<size_t>(storage)].Raw->ClassId());
-  root.SetColour(kBlack);
+  root.SetColour(kBlackNodeColour);
   root.SetLinks(TOle2Directory::NoEntry, TOle2Directory::NoEntry, order.empty() ? TOle2Directory::NoEntry : static_cast<int32_t>(order.size()));
   root.SetSize(static_cast<int64_t>(miniStream.size()));
   root.SetStartSector(miniStream.empty() ? Ole2::EndOfChain : writeChain(miniStream, 0).first);

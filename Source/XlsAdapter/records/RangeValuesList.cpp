@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/base/EngineLimits.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
@@ -12,7 +13,6 @@
 namespace Vexilo {
 
 namespace {
-constexpr int32_t kMaxRow = 1048575, kMaxCol = 16383;
 
 // One direction of the range arithmetic: along rows (with columns across), or along columns.
 struct TAxis {
@@ -28,14 +28,16 @@ struct TAxis {
   int32_t CrossMax;
 };
 
-const TAxis kRows{&TExcelRange::R1,    &TExcelRange::R2,     &TExcelRange::C1,     &TExcelRange::C2, &TXlsCellRange::Top,
-                  &TXlsCellRange::Bottom, &TXlsCellRange::Left, &TXlsCellRange::Right, kMaxRow,          kMaxCol};
-const TAxis kCols{&TExcelRange::C1,     &TExcelRange::C2,    &TExcelRange::R1,      &TExcelRange::R2, &TXlsCellRange::Left,
-                  &TXlsCellRange::Right, &TXlsCellRange::Top, &TXlsCellRange::Bottom, kMaxCol,          kMaxRow};
+const TAxis kRows{&TExcelRange::R1, &TExcelRange::R2, &TExcelRange::C1, &TExcelRange::C2,
+                  &TXlsCellRange::Top, &TXlsCellRange::Bottom, &TXlsCellRange::Left, &TXlsCellRange::Right,
+                  MaxRowIndex(), MaxColumnIndex()};
+const TAxis kCols{&TExcelRange::C1, &TExcelRange::C2, &TExcelRange::R1, &TExcelRange::R2,
+                  &TXlsCellRange::Left, &TXlsCellRange::Right, &TXlsCellRange::Top, &TXlsCellRange::Bottom,
+                  MaxColumnIndex(), MaxRowIndex()};
 
 const TAxis& AxisOf(bool rows) { return rows ? kRows : kCols; }
 
-bool Inside(const TExcelRange& r, const TXlsCellRange& block) {
+bool RangeInsideBlock(const TExcelRange& r, const TXlsCellRange& block) {
   return r.R1 >= block.Top && r.R2 <= block.Bottom && r.C1 >= block.Left && r.C2 <= block.Right;
 }
 
@@ -44,7 +46,7 @@ bool Intersects(const TExcelRange& r, const TXlsCellRange& block) {
 }
 
 bool Invalid(int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
-  return r1 < 0 || r2 < r1 || r2 > kMaxRow || c1 < 0 || c2 < c1 || c2 > kMaxCol;
+  return r1 < 0 || r2 < r1 || r2 > MaxRowIndex() || c1 < 0 || c2 < c1 || c2 > MaxColumnIndex();
 }
 
 bool Empty(const TExcelRange& r) { return r.R2 < r.R1 || r.C2 < r.C1; }
@@ -62,10 +64,10 @@ std::unique_ptr<TExcelRange> CloneWith(const TExcelRange& r, int32_t TExcelRange
 
 // Moves a range by whole rows and columns, within the engine's limits.
 void Offset(TExcelRange& r, int64_t rows, int64_t cols) {
-  r.R1 = Clamp(r.R1 + rows, 0, kMaxRow);
-  r.R2 = Clamp(r.R2 + rows, 0, kMaxRow);
-  r.C1 = Clamp(r.C1 + cols, 0, kMaxCol);
-  r.C2 = Clamp(r.C2 + cols, 0, kMaxCol);
+  r.R1 = Clamp(r.R1 + rows, 0, MaxRowIndex());
+  r.R2 = Clamp(r.R2 + rows, 0, MaxRowIndex());
+  r.C1 = Clamp(r.C1 + cols, 0, MaxColumnIndex());
+  r.C2 = Clamp(r.C2 + cols, 0, MaxColumnIndex());
 }
 
 void Extend(TXlsCellRange& bounds, const TExcelRange& r) {
@@ -177,12 +179,12 @@ void TRangeValuesList::SaveRangeToStreamR(IDataStream& stream, TSaveData*, const
 
 int32_t TRangeValuesList::CountRangeRecords(const TXlsCellRange& cellRange) const {
   return static_cast<int32_t>(
-      std::count_if(ranges_.begin(), ranges_.end(), [&](const auto& r) { return Inside(*r, cellRange); }));
+      std::count_if(ranges_.begin(), ranges_.end(), [&](const auto& r) { return RangeInsideBlock(*r, cellRange); }));
 }
 
 int32_t TRangeValuesList::NextRangeInside(const TXlsCellRange& cellRange, int32_t index) const {
   for (int32_t i = std::max(index + 1, 0); i < Count(); ++i)
-    if (Inside(*ranges_[i], cellRange)) return i;
+    if (RangeInsideBlock(*ranges_[i], cellRange)) return i;
   return -1;
 }
 
@@ -343,21 +345,21 @@ void TRangeValuesList::CopyRangesInBlock(const TXlsCellRange& sourceBlock, int32
                                          int32_t rowCopies, int32_t destCol) {
   const int32_t rowCount = sourceBlock.RowCount(), colCount = sourceBlock.ColCount();
   TXlsCellRange block = sourceBlock;
-  if (block.Top >= destRow) block = block.OffsetTo(Clamp(int64_t(block.Top) + int64_t(rowCopies) * rowCount, 0, kMaxRow), block.Left);
-  if (block.Left >= destCol) block = block.OffsetTo(block.Top, Clamp(int64_t(block.Left) + int64_t(colCopies) * colCount, 0, kMaxCol));
+  if (block.Top >= destRow) block = block.OffsetTo(Clamp(int64_t(block.Top) + int64_t(rowCopies) * rowCount, 0, MaxRowIndex()), block.Left);
+  if (block.Left >= destCol) block = block.OffsetTo(block.Top, Clamp(int64_t(block.Left) + int64_t(colCopies) * colCount, 0, MaxColumnIndex()));
   const int32_t original = Count();
   const auto addCopy = [&](const TExcelRange& r, int32_t top, int32_t left) {
     auto copy = std::make_unique<TExcelRange>(r.R1, r.C1, r.R2, r.C2);
     const int32_t rowDelta = top - block.Top, colDelta = left - block.Left;
-    IncIntChecked(copy->R1, rowDelta, kMaxRow, XlsErr::TooManyRows);
-    IncIntChecked(copy->R2, rowDelta, kMaxRow, XlsErr::TooManyRows);
-    IncIntChecked(copy->C1, colDelta, kMaxCol, XlsErr::TooManyColumns);
-    IncIntChecked(copy->C2, colDelta, kMaxCol, XlsErr::TooManyColumns);
+    IncIntChecked(copy->R1, rowDelta, MaxRowIndex(), XlsErr::TooManyRows);
+    IncIntChecked(copy->R2, rowDelta, MaxRowIndex(), XlsErr::TooManyRows);
+    IncIntChecked(copy->C1, colDelta, MaxColumnIndex(), XlsErr::TooManyColumns);
+    IncIntChecked(copy->C2, colDelta, MaxColumnIndex(), XlsErr::TooManyColumns);
     Add(std::move(copy));
   };
   for (int32_t i = 0; i < original; ++i) {
     const TExcelRange r = *ranges_[i];  // the list grows below
-    if (!Inside(r, block)) continue;
+    if (!RangeInsideBlock(r, block)) continue;
     for (int32_t j = 0; j < rowCopies; ++j) addCopy(r, destRow + j * rowCount, destCol);
     for (int32_t k = 0; k < colCopies; ++k) addCopy(r, destRow, destCol + k * colCount);
   }

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int32_t kUnknownFormatHeight = 255;
 // A turned text is not wrapped: it has all the room it wants.
-constexpr double kUnlimitedWidth = 1000000;
+constexpr double kTurnedTextWidth = 1000000;
 constexpr double kPixelsPerPoint = 96.0 / 72;
 constexpr double kBoxLineSpacing = 1.2;  // text boxes leave a fifth of a line between lines
 constexpr int32_t kBoxPasses = 5;
@@ -46,7 +46,7 @@ int32_t TRowHeightCalc::CalcCellHeight(int32_t row, int32_t col, const TRichStri
   // for a line per character.
   if (angle == 0 && width <= 0) return defaultHeight;
   const double margin = MarginPoints(workbook);
-  const double available = angle != 0 ? kUnlimitedWidth : width - 2 * margin;
+  const double available = angle != 0 ? kTurnedTextWidth : width - 2 * margin;
 
   TTextExtent extent;
   if (!MeasureText(text, xf, vertical, available, extent)) return defaultHeight;

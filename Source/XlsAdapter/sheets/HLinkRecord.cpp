@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "Core/base/EngineLimits.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/records/BaseRecordLoader.h"
 #include "XlsAdapter/records/Biff8Strings.h"
@@ -28,7 +29,6 @@ constexpr TClassId kFileMonikerClass = {0x03, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00
 // Hyperlink object flags.
 constexpr uint32_t kHasMoniker = 0x01, kAbsolute = 0x02, kSiteGaveDisplayName = 0x04, kHasLocation = 0x08,
                    kHasDisplayName = 0x10, kHasFrameName = 0x80, kMonikerSavedAsString = 0x100;
-constexpr int32_t kMaxRow = 1048575, kMaxCol = 16383;
 constexpr size_t kMaxTooltip = 255;
 const std::u16string kParent = u"..\\";
 
@@ -322,10 +322,10 @@ void THLinkRecord::SetCellRange(const TXlsCellRange& range) {
 }
 
 void THLinkRecord::Offset(int32_t rows, int32_t cols) {
-  CheckPlace(int64_t(FirstRow) + rows, kMaxRow, XlsErr::TooManyRows);
-  CheckPlace(int64_t(LastRow) + rows, kMaxRow, XlsErr::TooManyRows);
-  CheckPlace(int64_t(FirstCol) + cols, kMaxCol, XlsErr::TooManyColumns);
-  CheckPlace(int64_t(LastCol) + cols, kMaxCol, XlsErr::TooManyColumns);
+  CheckPlace(int64_t(FirstRow) + rows, MaxRowIndex(), XlsErr::TooManyRows);
+  CheckPlace(int64_t(LastRow) + rows, MaxRowIndex(), XlsErr::TooManyRows);
+  CheckPlace(int64_t(FirstCol) + cols, MaxColumnIndex(), XlsErr::TooManyColumns);
+  CheckPlace(int64_t(LastCol) + cols, MaxColumnIndex(), XlsErr::TooManyColumns);
   FirstRow += rows, LastRow += rows, FirstCol += cols, LastCol += cols;
 }
 

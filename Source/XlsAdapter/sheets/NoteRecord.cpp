@@ -12,9 +12,8 @@
 namespace Vexilo {
 
 namespace {
-constexpr int32_t kMaxRow = 1048575, kMaxCol = 16383;
 
-bool Inside(int32_t row, int32_t col, const TXlsCellRange& block) {
+bool CellInsideBlock(int32_t row, int32_t col, const TXlsCellRange& block) {
   return block.ContainsRow(row) && block.ContainsCol(col);
 }
 
@@ -238,7 +237,8 @@ void TNoteList::Replace(TPlace place) {
     bool whole = true;
     for (auto& [col, note] : rowAt->second) {
       int32_t newRow = row, newCol = col;
-      const bool keep = place(newRow, newCol) && newRow >= 0 && newRow <= kMaxRow && newCol >= 0 && newCol <= kMaxCol;
+      const bool keep = place(newRow, newCol) && newRow >= 0 && newRow <= MaxRowIndex() && newCol >= 0 &&
+                        newCol <= MaxColumnIndex();
       whole = whole && keep && newCol == col && (places.empty() || places.back().first == newRow);
       places.emplace_back(keep ? newRow : -1, newCol);
     }
@@ -289,7 +289,7 @@ std::vector<TNoteRecord*> TNoteList::InsertRange(const TXlsCellRange& sourceRang
         if (!sourceRange.ContainsCol(col)) continue;
         const int64_t toRow = int64_t(block.Top) + (rows > 0 ? int64_t(k) * block.RowCount() : 0) + (row - sourceRange.Top);
         const int64_t toCol = int64_t(block.Left) + (cols > 0 ? int64_t(k) * block.ColCount() : 0) + (col - sourceRange.Left);
-        if (toRow > kMaxRow || toCol > kMaxCol) continue;
+        if (toRow > MaxRowIndex() || toCol > MaxColumnIndex()) continue;
         std::unique_ptr<TNoteRecord> copy(static_cast<TNoteRecord*>(note->DoCopyTo(sheetInfo).release()));
         copy->Row = int32_t(toRow), copy->Col = int32_t(toCol);
         copy->Shape = boxes && note->Shape && sheetInfo
@@ -301,11 +301,11 @@ std::vector<TNoteRecord*> TNoteList::InsertRange(const TXlsCellRange& sourceRang
     }
   Replace([&](int32_t& row, int32_t& col) {
     if (rows > 0 && block.ContainsCol(col) && row >= block.Top) {
-      if (row + rows > kMaxRow) return false;
+      if (row + rows > MaxRowIndex()) return false;
       row += int32_t(rows);
     }
     if (cols > 0 && block.ContainsRow(row) && col >= block.Left) {
-      if (col + cols > kMaxCol) return false;
+      if (col + cols > MaxColumnIndex()) return false;
       col += int32_t(cols);
     }
     return true;
@@ -319,7 +319,7 @@ std::vector<TNoteRecord*> TNoteList::InsertRange(const TXlsCellRange& sourceRang
 
 void TNoteList::DeleteRange(const TXlsCellRange& block, int32_t rowShift, int32_t colShift) {
   Replace([&](int32_t& row, int32_t& col) {
-    if (Inside(row, col, block)) return false;
+    if (CellInsideBlock(row, col, block)) return false;
     if (rowShift > 0 && block.ContainsCol(col) && row > block.Bottom) row -= block.RowCount();
     if (colShift > 0 && block.ContainsRow(row) && col > block.Right) col -= block.ColCount();
     return true;
@@ -329,16 +329,16 @@ void TNoteList::DeleteRange(const TXlsCellRange& block, int32_t rowShift, int32_
 void TNoteList::MoveRange(const TXlsCellRange& block, int32_t newRow, int32_t newCol) {
   const TXlsCellRange destination = block.OffsetTo(newRow, newCol);
   Replace([&](int32_t& row, int32_t& col) {
-    if (Inside(row, col, block)) {
+    if (CellInsideBlock(row, col, block)) {
       row += newRow - block.Top, col += newCol - block.Left;
       return true;
     }
-    return !Inside(row, col, destination);
+    return !CellInsideBlock(row, col, destination);
   });
 }
 
 void TNoteList::ClearRange(const TXlsCellRange& block) {
-  Replace([&](int32_t& row, int32_t& col) { return !Inside(row, col, block); });
+  Replace([&](int32_t& row, int32_t& col) { return !CellInsideBlock(row, col, block); });
 }
 
 }  // namespace Vexilo

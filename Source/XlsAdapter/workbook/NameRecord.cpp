@@ -25,7 +25,7 @@ namespace Vexilo {
 
 namespace {
 
-constexpr size_t kNameOffset = 14;
+constexpr size_t kNameRecordTextOffset = 14;
 constexpr size_t kMaxTextLength = 255;
 
 // A text stored as an option byte and its characters, with its count elsewhere: nothing when empty.
@@ -74,7 +74,7 @@ TNameRecord::TNameRecord(int32_t id, TBytes body) : RecordId(id) {
   reader.Skip(2);
   NameSheetIndex = int32_t(reader.ReadUInt16()) - 1;
   for (uint8_t& length : rawTextLengths_) length = reader.ReadByte();
-  size_t position = kNameOffset;
+  size_t position = kNameRecordTextOffset;
   if (nameLength != 0) Name = ReadUncountedString(body, position, nameLength);
   if (position < body.size()) {
     rawTail_.assign(body.begin() + std::ptrdiff_t(position), body.end());
@@ -260,7 +260,7 @@ TBytes TNameRecord::NameBody(const INameRecordList* names, bool report) const {
   if (raw) formula.Data = rawTail_, formula.TokenLength = rawTokenSize_;
   else formula = ConvertTokensToBiff8(names, formula_, TFormulaKind::Name);
   if (report) ReportReplacedTokens(formula, Name);
-  int64_t size = int64_t(kNameOffset) + UncountedStringSize(Name) + int64_t(formula.Data.size());
+  int64_t size = int64_t(kNameRecordTextOffset) + UncountedStringSize(Name) + int64_t(formula.Data.size());
   for (std::u16string_view text : texts) size += UncountedStringSize(text);
   TBytes body(size_t(size), 0);
   PutUInt16At(body, 0, OptionFlags);
@@ -269,7 +269,7 @@ TBytes TNameRecord::NameBody(const INameRecordList* names, bool report) const {
   PutUInt16At(body, 4, uint16_t(formula.TokenLength));
   PutUInt16At(body, 8, uint16_t(NameSheetIndex + 1));
   for (int i = 0; i < 4; ++i) body[10 + i] = raw ? rawTextLengths_[i] : uint8_t(texts[i].size());
-  size_t at = kNameOffset;
+  size_t at = kNameRecordTextOffset;
   PutUncountedString(body, at, Name);
   std::copy(formula.Data.begin(), formula.Data.end(), body.begin() + std::ptrdiff_t(at));
   at += formula.Data.size();

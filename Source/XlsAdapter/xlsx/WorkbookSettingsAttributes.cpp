@@ -30,7 +30,7 @@ constexpr TWindowFlag kWindowFlags[] = {
     {u"autoFilterDateGrouping", Window1Options::NoAutoFilterDateGrouping, true, true},
 };
 
-int32_t Word(const TXmlAttributes& attributes, const char16_t* name, int32_t whenAbsent) {
+int32_t WordAttribute(const TXmlAttributes& attributes, const char16_t* name, int32_t whenAbsent) {
   return std::clamp(IntAttribute(attributes, name, whenAbsent), 0, 65535);
 }
 
@@ -66,11 +66,11 @@ std::unique_ptr<TWindow1Record> ReadWorkbookViewAttributes(const TXmlAttributes&
   // Positions are signed words; sizes, the ratio and tab indexes unsigned ones.
   window->SetLeft(std::clamp(IntAttribute(attributes, u"xWindow", window->GetLeft()), -32768, 32767));
   window->SetTop(std::clamp(IntAttribute(attributes, u"yWindow", window->GetTop()), -32768, 32767));
-  window->SetWidth(Word(attributes, u"windowWidth", window->GetWidth()));
-  window->SetHeight(Word(attributes, u"windowHeight", window->GetHeight()));
-  window->SetTabRatio(Word(attributes, u"tabRatio", kDefaultTabRatio));
-  window->SetActiveSheet(Word(attributes, u"activeTab", 0));
-  window->SetFirstVisibleTab(Word(attributes, u"firstSheet", 0));
+  window->SetWidth(WordAttribute(attributes, u"windowWidth", window->GetWidth()));
+  window->SetHeight(WordAttribute(attributes, u"windowHeight", window->GetHeight()));
+  window->SetTabRatio(WordAttribute(attributes, u"tabRatio", kDefaultTabRatio));
+  window->SetActiveSheet(WordAttribute(attributes, u"activeTab", 0));
+  window->SetFirstVisibleTab(WordAttribute(attributes, u"firstSheet", 0));
   return window;
 }
 
@@ -92,7 +92,7 @@ void ReadCalcPrAttributes(TCalcOptions& options, const TXmlAttributes& attribute
   options.RecalcBeforeSave = BoolAttribute(attributes, u"calcOnSave", true);
   options.Iterate = BoolAttribute(attributes, u"iterate", false);
   // CALCCOUNT holds a word.
-  options.IterationCount = Word(attributes, u"iterateCount", kDefaultIterationCount);
+  options.IterationCount = WordAttribute(attributes, u"iterateCount", kDefaultIterationCount);
   options.MaxChange = DoubleAttribute(attributes, u"iterateDelta", kDefaultMaxChange);
   const std::u16string* refMode = FindAttribute(attributes, u"refMode");
   options.A1RefMode = !refMode || *refMode != u"R1C1";

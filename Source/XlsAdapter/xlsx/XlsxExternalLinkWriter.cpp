@@ -18,12 +18,12 @@ namespace Vexilo {
 
 namespace {
 
-constexpr std::u16string_view kWorkbookPart = u"/xl/workbook.xml";
+constexpr std::u16string_view kLinkingWorkbookPart = u"/xl/workbook.xml";
 constexpr std::u16string_view kExternalLinkContentType =
     u"application/vnd.openxmlformats-officedocument.spreadsheetml.externalLink+xml";
 constexpr std::u16string_view kPathMissingRelationship =
     u"http://schemas.microsoft.com/office/2006/relationships/xlExternalLinkPath/xlPathMissing";
-constexpr std::u16string_view kMissingPath = u"#REF!";
+constexpr std::u16string_view kMissingLinkPath = u"#REF!";
 constexpr char16_t kLinkSeparator = u'\x0003';
 
 
@@ -78,12 +78,12 @@ void TXlsxRecordWriter::WriteExternalLinkParts() {
     if (!book.HasExternalLink()) continue;
     writer_.CreatePart(u"/xl/externalLinks/externalLink" + FromUtf8(std::to_string(i + 1)) + u".xml",
                        kExternalLinkContentType);
-    writer_.AddRelationshipToCurrentN(kWorkbookPart, OfficeRelationshipType(u"externalLink"), ExternalLinkRelationshipNumber(i));
+    writer_.AddRelationshipToCurrentN(kLinkingWorkbookPart, OfficeRelationshipType(u"externalLink"), ExternalLinkRelationshipNumber(i));
     // The relationships namespace is declared on the root: the book and OLE links name their targets.
     writer_.WriteStartDocument("externalLink", true);
     const std::u16string link = book.GetDdeOleLink();
     // A book whose path is missing stores the same text a link would; it stays a book.
-    if (!link.empty() && link != kMissingPath)
+    if (!link.empty() && link != kMissingLinkPath)
       WriteDdeOrOleLink(book, link);
     else
       WriteExternalBook(book);
@@ -96,11 +96,11 @@ void TXlsxRecordWriter::WriteExternalBook(const TSupBookRecord& book) {
   writer_.WriteStartElement("externalBook", false);
   writer_.WriteRelIdAttribute("id", 1);
   const std::u16string path = book.GetFileName();
-  if (path != kMissingPath)
+  if (path != kMissingLinkPath)
     writer_.AddRelationshipFromCurrent(ExternalBookTarget(path), true, writer_.MakeRelationshipId(1),
                                        OfficeRelationshipType(u"externalLinkPath"));
   else
-    writer_.AddRelationshipFromCurrent(kMissingPath, true, writer_.MakeRelationshipId(1), kPathMissingRelationship);
+    writer_.AddRelationshipFromCurrent(kMissingLinkPath, true, writer_.MakeRelationshipId(1), kPathMissingRelationship);
   if (!book.IsAddIn()) {
     writer_.WriteStartElement("sheetNames");
     for (int32_t sheet = 0; sheet < book.GetSheetCount(); ++sheet) {

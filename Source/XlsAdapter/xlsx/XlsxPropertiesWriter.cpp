@@ -18,7 +18,7 @@ namespace Vexilo {
 
 namespace {
 
-constexpr std::string_view kCoreNamespace = "http://schemas.openxmlformats.org/package/2006/metadata/core-properties";
+constexpr std::string_view kCorePartNamespace = "http://schemas.openxmlformats.org/package/2006/metadata/core-properties";
 constexpr std::string_view kExtendedNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
 constexpr std::string_view kCustomNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/custom-properties";
 constexpr std::string_view kVariantTypesNamespace = "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes";
@@ -80,7 +80,7 @@ void TXlsxRecordWriter::WriteCorePropertiesPart() {
   const TPackageProperties& properties = Globals().PackageProperties;
   writer_.CreatePart(u"/docProps/core.xml", u"application/vnd.openxmlformats-package.core-properties+xml");
   writer_.AddRelationshipToCurrentN(u"", std::u16string(kPackageRelationships) + u"core-properties", 2);
-  writer_.WriteStartDocumentNs("coreProperties", "cp", kCoreNamespace);
+  writer_.WriteStartDocumentNs("coreProperties", "cp", kCorePartNamespace);
   writer_.WriteAttributePrefixed("xmlns", "dc", {}, u"http://purl.org/dc/elements/1.1/");
   writer_.WriteAttributePrefixed("xmlns", "dcterms", {}, u"http://purl.org/dc/terms/");
   writer_.WriteAttributePrefixed("xmlns", "dcmitype", {}, u"http://purl.org/dc/dcmitype/");

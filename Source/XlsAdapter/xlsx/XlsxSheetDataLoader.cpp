@@ -42,9 +42,9 @@ namespace {
 
 // The part's value or structure that cannot be read: XlsErr 4 with what is wrong (the package's
 // loader adds the part).
-[[noreturn]] void RaiseInvalidFile(const std::u16string& what) { RaiseFileValueError(what); }
+[[noreturn]] void RaiseInvalidSheetData(const std::u16string& what) { RaiseFileValueError(what); }
 
-std::u16string Number(int64_t value) { return FromUtf8(std::to_string(value)); }
+std::u16string IntegerText(int64_t value) { return FromUtf8(std::to_string(value)); }
 
 // A cell (0-based) as a report names it: "R2C3 of sheet 1".
 std::u16string CellName(int32_t sheet, int32_t row, int32_t col) {
@@ -55,7 +55,7 @@ std::u16string CellName(int32_t sheet, int32_t row, int32_t col) {
 int64_t CellKey(int32_t row, int32_t col) { return (int64_t(row) << 14) | col; }
 
 // Rounds halves to even, as the file's sizes are rounded.
-int32_t RoundHalfEven(double value) { return int32_t(std::nearbyint(value)); }
+int32_t RoundHalfEvenToInt32(double value) { return int32_t(std::nearbyint(value)); }
 
 }  // namespace
 
@@ -299,8 +299,8 @@ void TXlsxSheetDataLoader::RowStart(TSheetDataCursor& in) {
   std::string_view text = in.Text();
   int64_t rowNumber = text.empty() ? int64_t(lastRow_) + 2 : XlsxInteger(text);
   if (rowNumber < 1 || rowNumber > int64_t(TCellList::MaxRow) + 1)
-    RaiseInvalidFile(u"the row number " + Number(rowNumber) + u" is no row of a sheet (1 to " +
-                     Number(int64_t(TCellList::MaxRow) + 1) + u")");
+    RaiseInvalidSheetData(u"the row number " + IntegerText(rowNumber) + u" is no row of a sheet (1 to " +
+                     IntegerText(int64_t(TCellList::MaxRow) + 1) + u")");
   const int32_t row = int32_t(rowNumber - 1);
   lastRow_ = row;
 
@@ -313,7 +313,7 @@ void TXlsxSheetDataLoader::RowStart(TSheetDataCursor& in) {
   const bool customFormat = boolAttribute();
   text = in.Text();
   const int32_t height = text.empty() ? context_.DefaultRowHeight
-                                      : RoundHalfEven(std::clamp(XlsxNumber(text), 0.0, 10000.0) * 20);
+                                      : RoundHalfEvenToInt32(std::clamp(XlsxNumber(text), 0.0, 10000.0) * 20);
   const bool customHeight = boolAttribute();
   const bool collapsed = boolAttribute();
   const bool hidden = boolAttribute();
@@ -355,7 +355,7 @@ void TXlsxSheetDataLoader::CellStart(TSheetDataCursor& in) {
   if (hasReference) col = XlsxColumnOfReference(text);
   else col = lastCol_ + 1;
   if (col > TCellList::MaxCol)
-    RaiseInvalidFile(u"the cell " + FromUtf8(text) + u" of row " + Number(int64_t(row_) + 1) + u" lies past the sheet's last column");
+    RaiseInvalidSheetData(u"the cell " + FromUtf8(text) + u" of row " + IntegerText(int64_t(row_) + 1) + u" lies past the sheet's last column");
   lastCol_ = col;
 
   text = in.Text();
@@ -467,9 +467,9 @@ std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName, bool
   // An item of one plain run (the common one) is read in one step.
   bool more = false;
   if (xml.TryReadPlainChild("t", result, size_t(MaxCellTextLength()), more)) {
-    if (!more) RaiseInvalidFile(u"a text item ends before its end tag");
+    if (!more) RaiseInvalidSheetData(u"a text item ends before its end tag");
   } else if (!xml.NextTag()) {
-    RaiseInvalidFile(u"a text item ends before its end tag");
+    RaiseInvalidSheetData(u"a text item ends before its end tag");
   }
   ReadXlsxItemRuns(xml, itemName, result, cut);
   return result;
@@ -477,13 +477,13 @@ std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName, bool
 
 void ReadXlsxItemRuns(TXmlReader& xml, std::string_view itemName, std::u16string& result, bool& cut) {
   auto next = [&xml] {
-    if (!xml.NextTag()) RaiseInvalidFile(u"a text item ends before its end tag");
+    if (!xml.NextTag()) RaiseInvalidSheetData(u"a text item ends before its end tag");
   };
   int32_t depth = 0;
   std::u16string piece;
   while (depth > 0 || !xml.IsEndTag() || xml.LocalNameUtf8() != itemName) {
     if (xml.IsEndTag()) {
-      if (depth == 0) RaiseInvalidFile(u"an end tag of a text item closes no element");
+      if (depth == 0) RaiseInvalidSheetData(u"an end tag of a text item closes no element");
       --depth;
       next();
       continue;
@@ -494,7 +494,7 @@ void ReadXlsxItemRuns(TXmlReader& xml, std::string_view itemName, std::u16string
         // The first run is read in place (most items are one run); later ones are appended.
         std::u16string& text = result.empty() ? result : piece;
         if (!xml.ReadText(text, size_t(MaxCellTextLength()) - result.size()))
-          RaiseInvalidFile(u"the text of a text item cannot be read");
+          RaiseInvalidSheetData(u"the text of a text item cannot be read");
         if (&text != &result) result += piece;
         cut = cut || xml.TextWasCut();
       }
@@ -576,7 +576,7 @@ void TXlsxSheetDataLoader::SetCachedValue(TFormulaRecord& formula, TCellType typ
       return;
     }
     case TCellType::InlineString:
-      RaiseInvalidFile(u"a formula's result is an inline string");  // read before: its text is the result
+      RaiseInvalidSheetData(u"a formula's result is an inline string");  // read before: its text is the result
     case TCellType::Date:
     case TCellType::Number:
       formula.SetCachedValue(TSingleFormulaValue::CreateNumber(XlsxNumber(value.Utf8())));
@@ -728,7 +728,7 @@ std::unique_ptr<TTableRecord> TXlsxSheetDataLoader::ReadDataTable(TSheetDataCurs
 // "ref" of an array formula or data table: a range on this sheet that starts at the master cell.
 void TXlsxSheetDataLoader::ReadRangeRef(TFormulaRanges& ranges, std::string_view ref, int32_t row, int32_t col) {
   if (ref.find('!') != std::string::npos)
-    RaiseInvalidFile(u"the range " + FromUtf8(ref) + u" of a formula names a sheet");
+    RaiseInvalidSheetData(u"the range " + FromUtf8(ref) + u" of a formula names a sheet");
   const size_t colon = ref.find(':');
   int32_t top, left, bottom, right;
   if (ref.empty()) {
@@ -744,10 +744,10 @@ void TXlsxSheetDataLoader::ReadRangeRef(TFormulaRanges& ranges, std::string_view
     }
   }
   if (top != row || left != col || bottom < top || right < left)
-    RaiseInvalidFile(u"the range " + FromUtf8(ref) + u" of a formula does not start at its cell R" + Number(int64_t(row) + 1) + u"C" +
-                     Number(int64_t(col) + 1));
+    RaiseInvalidSheetData(u"the range " + FromUtf8(ref) + u" of a formula does not start at its cell R" + IntegerText(int64_t(row) + 1) + u"C" +
+                     IntegerText(int64_t(col) + 1));
   if (int64_t(bottom - top + 1) * int64_t(right - left + 1) > kMaxCoveredCells)
-    RaiseInvalidFile(u"the range " + FromUtf8(ref) + u" of a formula covers more cells than a formula may");
+    RaiseInvalidSheetData(u"the range " + FromUtf8(ref) + u" of a formula covers more cells than a formula may");
   ranges.Top = top;
   ranges.Left = left;
   ranges.Bottom = bottom;
@@ -781,7 +781,7 @@ TSSTEntry* TXlsxSheetDataLoader::SharedString(const std::string& indexText) {
   const int64_t index = XlsxInteger(indexText);
   if (!context_.SharedStrings) return context_.SST->GetEntry(index);
   if (index < 0 || index >= int64_t(context_.SharedStrings->size()))
-    RaiseInvalidFile(u"the shared string " + Number(index) + u" is past the " + Number(int64_t(context_.SharedStrings->size())) +
+    RaiseInvalidSheetData(u"the shared string " + IntegerText(index) + u" is past the " + IntegerText(int64_t(context_.SharedStrings->size())) +
                      u" strings of the shared-strings part");
   TSSTEntry* entry = (*context_.SharedStrings)[size_t(index)];
   entry->AddRef();

@@ -60,7 +60,6 @@ namespace {
 
 constexpr std::u16string_view kVml = kVmlNamespace, kOffice = kVmlOfficeNamespace, kExcel = kVmlExcelNamespace;
 
-using namespace VmlOption;
 constexpr int64_t kCommentFill = 0xE1FFFF;  // red 255, green 255, blue 225
 // The Windows system colours a system colour without a name falls back to: comment fills
 // (infoBackground), control fills (window) and control lines (windowText).
@@ -77,12 +76,12 @@ std::u16string VmlColorText(const TShapeOptionList& options, int32_t option, int
                             int32_t fallbackIndex) {
   const int64_t value = options.GetInt64(option, defaultValue);
   if (value < 0 || value >= 0xFFFFFFFF) return {};
-  if (value & SystemColorFlag) {
-    int32_t index = int32_t(value & 0xFF) - FirstSystemColorIndex;
+  if (value & VmlOption::SystemColorFlag) {
+    int32_t index = int32_t(value & 0xFF) - VmlOption::FirstSystemColorIndex;
     TSystemColor system = SystemColorFromWinIndex(index);
     if (system == 0 && fallbackIndex >= 0) system = SystemColorFromWinIndex(index = fallbackIndex);
     const std::u16string name = system == 0 ? std::u16string() : SystemColorName(system);
-    return name.empty() ? name : name + u" [" + VmlNumber(index + FirstSystemColorIndex) + u"]";
+    return name.empty() ? name : name + u" [" + VmlNumber(index + VmlOption::FirstSystemColorIndex) + u"]";
   }
   return HtmlColorName(TUIColor::FromRgb(uint8_t(value & 0xFF), uint8_t((value >> 8) & 0xFF), uint8_t((value >> 16) & 0xFF)));
 }
@@ -260,13 +259,13 @@ void WriteVmlTextShape(TXmlWriter& xml, const TVmlTextShape& shape, IRowColSize&
   const std::u16string number = shape.Number > 0 ? u"_x0000_s" + VmlNumber(shape.Number) : std::u16string();
   VmlAttribute(xml, u"id", shape.Name.empty() && !note ? number : shape.Name);
   if (!number.empty() && !shape.Name.empty()) xml.WriteAttributePrefixed(u"o", u"spid", kOffice, number);
-  VmlAttribute(xml, u"alt", options.GetString(Description, u""));
-  if (!options.GetBool(FillFlags, true, 4)) xml.WriteAttribute(u"filled", u"f");
-  VmlAttribute(xml, u"fillcolor",
-            VmlColorText(options, FillColor, note ? kCommentFill : -1, note ? kInfoBackgroundIndex : kWindowIndex));
-  if (!options.GetBool(LineFlags, true, 3)) xml.WriteAttribute(u"stroked", u"f");
-  VmlAttribute(xml, u"strokecolor", VmlColorText(options, LineColor, -1, note ? -1 : kWindowTextIndex));
-  const bool hidden = options.GetBool(ShapeFlags, shape.HiddenByDefault, 1);
+  VmlAttribute(xml, u"alt", options.GetString(VmlOption::Description, u""));
+  if (!options.GetBool(VmlOption::FillFlags, true, 4)) xml.WriteAttribute(u"filled", u"f");
+  VmlAttribute(xml, u"fillcolor", VmlColorText(options, VmlOption::FillColor, note ? kCommentFill : -1,
+                                               note ? kInfoBackgroundIndex : kWindowIndex));
+  if (!options.GetBool(VmlOption::LineFlags, true, 3)) xml.WriteAttribute(u"stroked", u"f");
+  VmlAttribute(xml, u"strokecolor", VmlColorText(options, VmlOption::LineColor, -1, note ? -1 : kWindowTextIndex));
+  const bool hidden = options.GetBool(VmlOption::ShapeFlags, shape.HiddenByDefault, 1);
   xml.WriteAttribute(u"style", hidden ? u"position:absolute;visibility:hidden" : u"position:absolute");
   // The corners' rounding as 1/65536 of the shorter side, as Excel writes it ("10923f" a sixth).
   if (element == u"roundrect")
@@ -292,9 +291,9 @@ void WriteVmlTextShape(TXmlWriter& xml, const TVmlTextShape& shape, IRowColSize&
              {u"o:extrusionok", u"f"},
              {u"o:connecttype", u"rect"}});
   }
-  if (options.GetBool(ProtectionFlags, false, 7)) VmlElement(xml, u"o", u"lock", kOffice, {{u"v:ext", u"edit"}, {u"aspectratio", u"t"}});
+  if (options.GetBool(VmlOption::ProtectionFlags, false, 7)) VmlElement(xml, u"o", u"lock", kOffice, {{u"v:ext", u"edit"}, {u"aspectratio", u"t"}});
   std::u16string style = u"mso-direction-alt:auto";
-  if (options.GetBool(TextFlags, false, 1)) style += u";mso-fit-shape-to-text:t";
+  if (options.GetBool(VmlOption::TextFlags, false, 1)) style += u";mso-fit-shape-to-text:t";
   if (shape.HasTextBox) {
     const int32_t rotation = shape.TextBox.TextRotation;
     if (rotation == 1) style += u";layout-flow:vertical;mso-layout-flow-alt:bottom-to-top";

@@ -15,7 +15,7 @@ constexpr int kWsBoolBits[11] = {0, 4, 5, 6, 7, 8, 10, 12, 13, 14, 15};
 constexpr size_t kDisplayGuts = static_cast<size_t>(TWsBoolOption::DisplayGuts);
 
 template <class T>
-std::unique_ptr<T> CopyRecord(const std::unique_ptr<T>& record, const TSheetInfo* sheetInfo) {
+std::unique_ptr<T> CopySheetGlobalsRecord(const std::unique_ptr<T>& record, const TSheetInfo* sheetInfo) {
   std::unique_ptr<TBaseRecord> copy = TBaseRecord::CopyTo(record.get(), sheetInfo);
   return std::unique_ptr<T>(static_cast<T*>(copy.release()));
 }
@@ -48,11 +48,11 @@ std::unique_ptr<TSheetGlobals> TSheetGlobals::CopyForSheet(const TSheetInfo* she
   copy->PrintHeaders = PrintHeaders;
   copy->PrintGridLines = PrintGridLines;
   copy->GridSet = GridSet;
-  copy->Guts = CopyRecord(Guts, sheetInfo);
-  copy->DefaultRowHeight = CopyRecord(DefaultRowHeight, sheetInfo);
+  copy->Guts = CopySheetGlobalsRecord(Guts, sheetInfo);
+  copy->DefaultRowHeight = CopySheetGlobalsRecord(DefaultRowHeight, sheetInfo);
   copy->WsBoolOptions = WsBoolOptions;
-  copy->Sync = CopyRecord(Sync, sheetInfo);
-  copy->Lpr = CopyRecord(Lpr, sheetInfo);
+  copy->Sync = CopySheetGlobalsRecord(Sync, sheetInfo);
+  copy->Lpr = CopySheetGlobalsRecord(Lpr, sheetInfo);
   copy->HPageBreaks.CopyFrom(&HPageBreaks);
   copy->VPageBreaks.CopyFrom(&VPageBreaks);
   copy->ProtectedRanges = ProtectedRanges->Clone();

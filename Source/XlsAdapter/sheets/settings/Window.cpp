@@ -4,20 +4,20 @@ namespace Vexilo {
 
 namespace {
 template <class T>
-std::unique_ptr<T> CopyRecord(const std::unique_ptr<T>& record, const TSheetInfo* sheetInfo) {
+std::unique_ptr<T> CopyWindowRecord(const std::unique_ptr<T>& record, const TSheetInfo* sheetInfo) {
   std::unique_ptr<TBaseRecord> copy = TBaseRecord::CopyTo(record.get(), sheetInfo);
   return std::unique_ptr<T>(static_cast<T*>(copy.release()));
 }
 
-int64_t SizeOf(const TBaseRecord* record) { return record ? record->TotalSize() : 0; }
+int64_t WindowRecordSize(const TBaseRecord* record) { return record ? record->TotalSize() : 0; }
 }  // namespace
 
 std::unique_ptr<TWindow> TWindow::CopyForSheet(const TSheetInfo* sheetInfo) const {
   auto copy = std::make_unique<TWindow>();
-  copy->Window2 = CopyRecord(Window2, sheetInfo);
-  copy->Plv = CopyRecord(Plv, sheetInfo);
-  copy->Scl = CopyRecord(Scl, sheetInfo);
-  copy->Pane = CopyRecord(Pane, sheetInfo);
+  copy->Window2 = CopyWindowRecord(Window2, sheetInfo);
+  copy->Plv = CopyWindowRecord(Plv, sheetInfo);
+  copy->Scl = CopyWindowRecord(Scl, sheetInfo);
+  copy->Pane = CopyWindowRecord(Pane, sheetInfo);
   copy->Selection = Selection;
   copy->ZoomToFit = ZoomToFit;
   copy->FutureStorage = FutureStorage;
@@ -35,8 +35,8 @@ void TWindow::SaveToStream(IDataStream& stream, TSaveData* saveData, bool isDial
 }
 
 int64_t TWindow::TotalSize(const TSaveData* saveData, bool isDialog) const {
-  int64_t size = SizeOf(Window2.get()) + SizeOf(Pane.get()) + Selection.TotalSize(saveData, this);
-  if (!isDialog) size += SizeOf(Plv.get()) + SizeOf(Scl.get());
+  int64_t size = WindowRecordSize(Window2.get()) + WindowRecordSize(Pane.get()) + Selection.TotalSize(saveData, this);
+  if (!isDialog) size += WindowRecordSize(Plv.get()) + WindowRecordSize(Scl.get());
   return size;
 }
 
