@@ -46,7 +46,7 @@ void TExcelRange::Save(bool biff8Limits, std::span<uint8_t> bytes) const {
 
 std::u16string TExcelRange::A1Text() const {
   const std::u16string first = ColumnLetters(C1 + 1) + IntToString(R1 + 1);
-  return IsSingleCell() ? first : first + u":" + ColumnLetters(C2 + 1) + IntToString(R2 + 1);
+  return R1 == R2 && C1 == C2 ? first : first + u":" + ColumnLetters(C2 + 1) + IntToString(R2 + 1);
 }
 
 }  // namespace Vexilo

@@ -24,7 +24,8 @@ class TExcelRange {
   virtual std::unique_ptr<TExcelRange> Clone() const { return std::make_unique<TExcelRange>(*this); }
   // A single cell, or an empty range.
   bool IsSingleCell() const { return R1 >= R2 && C1 >= C2; }
-  // As a reference reads: "B2:C4", or "B2" for a single cell.
+  // As a reference reads: "B2:C4", or "B2" for a single cell; a range read with its corners the
+  // wrong way round names both as they stand ("B5:B2").
   std::u16string A1Text() const;
 
   // With the BIFF8-limits flag a last row of 65535 (first row below it) reaches the engine's last

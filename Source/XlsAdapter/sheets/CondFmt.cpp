@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Core/cells/CellAddress.h"
 #include "Core/cells/CellValue.h"
 #include "Core/cells/FormulaValue.h"
 #include "Core/cells/VxlFormat.h"
@@ -392,21 +391,10 @@ void TCondFmt::RecalcBounds() {
   }
 }
 
-namespace {
-
-// A range as A1 text: "B2", or "A1:C4".
-std::u16string RangeA1(const TExcelRange& range) {
-  std::u16string text = ColumnLetters(range.C1 + 1) + IntToString(range.R1 + 1);
-  if (range.R2 != range.R1 || range.C2 != range.C1) text += u":" + ColumnLetters(range.C2 + 1) + IntToString(range.R2 + 1);
-  return text;
-}
-
-}  // namespace
-
 std::u16string TCondFmt::RangesA1() const {
   std::u16string text;
   for (int32_t i = 0; i < RangeValuesList->Count(); ++i)
-    text += (i == 0 ? u"" : u" ") + RangeA1(*RangeValuesList->GetItem(i));
+    text += (i == 0 ? u"" : u" ") + RangeValuesList->GetItem(i)->A1Text();
   return text;
 }
 
@@ -420,7 +408,7 @@ std::u16string TCondFmt::LoadFromStream(TBaseRecordLoader& loader, const TxBaseR
     ruleCount = reader.ReadUInt16();
     Options = reader.ReadUInt16();
     Bounds.Load(reader.ReadBytes(8), true);
-    cells = RangeA1(Bounds);
+    cells = Bounds.A1Text();
     RangeValuesList->Load(record, 12);
     RecalcBounds();
   } catch (const EVexiloException& e) {
