@@ -10,6 +10,7 @@
 #include "Core/formula/FormulaDates.h"
 #include "Core/formula/MathError.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
+#include "Core/functions/MathFunctions.h"
 #include "Core/numberformat/DateTimeParser.h"
 #include "Core/text/CalendarDate.h"
 #include "Core/text/NumberHelpers.h"
@@ -51,12 +52,6 @@ double EncodeDate(int32_t year, int32_t month, int32_t day) {
   return dateTime;
 }
 
-bool ToInt32(double x, int32_t& value) {
-  if (!(x >= -2147483648.0 && x <= 2147483647.0)) return false;
-  value = int32_t(x);
-  return true;
-}
-
 double CurrentLocalDateTime() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -72,7 +67,7 @@ double CurrentLocalDateTime() {
 
 void TDateToken::CalcNumbers(const std::vector<double>& numbers, TFormulaValue& result) const {
   int32_t year = 0, month = 0, day = 0;
-  if (!ToInt32(numbers[2], year) || !ToInt32(numbers[1], month) || !ToInt32(numbers[0], day) || year < 0)
+  if (!TryTruncateToInt32(numbers[2], year) || !TryTruncateToInt32(numbers[1], month) || !TryTruncateToInt32(numbers[0], day) || year < 0)
     return result.SetError(kErrorNum);
   if (year < 1900) year += 1900;
   if (year > 9999) return result.SetError(kErrorNum);
@@ -91,7 +86,7 @@ void TDateToken::CalcNumbers(const std::vector<double>& numbers, TFormulaValue& 
 
 void TTimeToken::CalcNumbers(const std::vector<double>& numbers, TFormulaValue& result) const {
   int32_t hour = 0, minute = 0, second = 0;
-  if (!ToInt32(numbers[2], hour) || !ToInt32(numbers[1], minute) || !ToInt32(numbers[0], second) || hour < 0 ||
+  if (!TryTruncateToInt32(numbers[2], hour) || !TryTruncateToInt32(numbers[1], minute) || !TryTruncateToInt32(numbers[0], second) || hour < 0 ||
       minute < 0 || second < 0)
     return result.SetError(kErrorNum);
   // Whole days are dropped: TIME(25,0,0) is 1 a.m.

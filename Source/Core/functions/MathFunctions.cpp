@@ -13,18 +13,17 @@
 
 namespace Vexilo {
 
-namespace {
-
-constexpr long double kPi = 3.1415926535897932385L;
-
-double Sign(double x) { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); }
-
-// A whole number of the 32-bit range (truncated toward zero); false outside it.
 bool TryTruncateToInt32(double x, int32_t& value) {
   if (!(x >= -2147483648.0 && x <= 2147483647.0)) return false;
   value = int32_t(x);
   return true;
 }
+
+namespace {
+
+constexpr long double kPi = 3.1415926535897932385L;
+
+double Sign(double x) { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); }
 
 // Whole numbers hold exactly below 2^53; above, a double has no fraction to drop.
 constexpr double kWholeLimit = 9007199254740992.0;

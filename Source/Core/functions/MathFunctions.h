@@ -17,6 +17,8 @@ double Factorial(int32_t n);
 double BinomialCoefficient(int64_t number, int64_t numberChosen);
 // The next value in [0, 1) of the generator RAND and RANDBETWEEN share.
 double NextRandom();
+// x as a whole number of the 32-bit range, truncated toward zero; false outside it (NaN too).
+bool TryTruncateToInt32(double x, int32_t& value);
 
 VEXILO_ONE_NUMBER_FUNCTION(TAbsToken);
 VEXILO_ONE_NUMBER_FUNCTION(TExpToken);
