@@ -10,6 +10,9 @@
 
 namespace Vexilo {
 
+// Whether c is white space as XML counts it (space, tab, carriage return, line feed).
+inline bool IsXmlWhitespace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
 // Whether the underscore at i starts what reads as an Office escape ("_x" four hexadecimal digits "_").
 bool StartsOfficeEscape(std::u16string_view text, size_t i);
 // The value of an attribute of escaped-string type with each such underscore escaped as "_x005F_",

@@ -7,6 +7,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/openxml/XmlReader.h"
+#include "XlsAdapter/openxml/XmlText.h"
 #include "XlsAdapter/xlsx/DrawingMLNames.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
 
@@ -66,8 +67,6 @@ void KeepElement(TOpenXmlReader& reader, TFutureStorage& storage) { AddFutureSto
 
 namespace {
 
-bool IsXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
 // The prefixes bound to the relationships namespace: the one in scope where the element starts
 // (files declare "r" on the root) and any the element declares itself.
 std::vector<std::u16string> RelationshipPrefixes(std::u16string_view xml, std::u16string_view scopePrefix) {
@@ -79,7 +78,7 @@ std::vector<std::u16string> RelationshipPrefixes(std::u16string_view xml, std::u
     const size_t declaration = xml.rfind(kDeclaration, at);
     if (declaration == std::u16string_view::npos) continue;
     size_t end = declaration + kDeclaration.size();
-    while (end < at && xml[end] != u'=' && !IsXmlSpace(xml[end])) ++end;
+    while (end < at && xml[end] != u'=' && !IsXmlWhitespace(xml[end])) ++end;
     if (end > declaration + kDeclaration.size())
       prefixes.emplace_back(xml.substr(declaration + kDeclaration.size(), end - declaration - kDeclaration.size()));
   }
@@ -116,17 +115,17 @@ std::vector<TValueSpan> AttributeSpans(std::u16string_view xml, const TAttribute
       continue;
     }
     size_t p = i + 1;
-    while (p < n && !IsXmlSpace(xml[p]) && xml[p] != u'>' && xml[p] != u'/') ++p;
+    while (p < n && !IsXmlWhitespace(xml[p]) && xml[p] != u'>' && xml[p] != u'/') ++p;
     for (;;) {
-      while (p < n && IsXmlSpace(xml[p])) ++p;
+      while (p < n && IsXmlWhitespace(xml[p])) ++p;
       if (p >= n || xml[p] == u'>' || xml[p] == u'/') break;
       const size_t nameStart = p;
-      while (p < n && xml[p] != u'=' && !IsXmlSpace(xml[p]) && xml[p] != u'>') ++p;
+      while (p < n && xml[p] != u'=' && !IsXmlWhitespace(xml[p]) && xml[p] != u'>') ++p;
       const std::u16string_view name = xml.substr(nameStart, p - nameStart);
-      while (p < n && IsXmlSpace(xml[p])) ++p;
+      while (p < n && IsXmlWhitespace(xml[p])) ++p;
       if (p >= n || xml[p] != u'=') break;
       ++p;
-      while (p < n && IsXmlSpace(xml[p])) ++p;
+      while (p < n && IsXmlWhitespace(xml[p])) ++p;
       if (p >= n || (xml[p] != u'"' && xml[p] != u'\'')) break;
       const char16_t quote = xml[p];
       const size_t valueStart = ++p;

@@ -10,6 +10,7 @@
 #include "Core/cells/ConditionalFormatDef.h"
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/openxml/XmlText.h"
 #include "XlsAdapter/records/RecordReader.h"
 #include "XlsAdapter/records/xBaseRecord.h"
 #include "XlsAdapter/sheets/CondFmt.h"
@@ -64,8 +65,6 @@ size_t CountInText(std::u16string_view text, std::u16string_view what) {
 
 constexpr size_t kNone = std::u16string_view::npos;
 
-bool IsXmlBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
 bool IsPrefixChar(char16_t c) {
   return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-' ||
          c == u'.';
@@ -76,7 +75,7 @@ bool IsPrefixChar(char16_t c) {
 size_t FindStartTag(std::u16string_view text, std::u16string_view local, size_t from) {
   for (size_t at = text.find(local, from); at != kNone; at = text.find(local, at + 1)) {
     const size_t end = at + local.size();
-    if (end >= text.size() || !(IsXmlBlank(text[end]) || text[end] == u'>' || text[end] == u'/')) continue;
+    if (end >= text.size() || !(IsXmlWhitespace(text[end]) || text[end] == u'>' || text[end] == u'/')) continue;
     size_t start = at;
     if (start > 0 && text[start - 1] == u':')
       for (--start; start > 0 && IsPrefixChar(text[start - 1]);) --start;
@@ -97,7 +96,7 @@ std::u16string_view ElementAt(std::u16string_view text, size_t tag) {
   const std::u16string_view start = StartTag(text, tag);
   if (start.ends_with(u"/>")) return start;
   size_t nameEnd = 1;
-  while (nameEnd < start.size() && !IsXmlBlank(start[nameEnd]) && start[nameEnd] != u'>' && start[nameEnd] != u'/') ++nameEnd;
+  while (nameEnd < start.size() && !IsXmlWhitespace(start[nameEnd]) && start[nameEnd] != u'>' && start[nameEnd] != u'/') ++nameEnd;
   const std::u16string endTag = u"</" + std::u16string(start.substr(1, nameEnd - 1));
   const size_t end = text.find(endTag, tag + start.size());
   if (end == kNone) return text.substr(tag);
@@ -110,7 +109,7 @@ std::u16string_view ElementAt(std::u16string_view text, size_t tag) {
 std::u16string AttributeOfTag(std::u16string_view tag, std::u16string_view name) {
   for (size_t at = tag.find(name); at != kNone; at = tag.find(name, at + 1)) {
     const size_t equals = at + name.size();
-    if (at == 0 || !IsXmlBlank(tag[at - 1]) || equals + 1 >= tag.size() || tag[equals] != u'=') continue;
+    if (at == 0 || !IsXmlWhitespace(tag[at - 1]) || equals + 1 >= tag.size() || tag[equals] != u'=') continue;
     const char16_t quote = tag[equals + 1];
     const size_t close = quote == u'"' || quote == u'\'' ? tag.find(quote, equals + 2) : kNone;
     if (close != kNone) return std::u16string(tag.substr(equals + 2, close - equals - 2));
@@ -126,8 +125,8 @@ std::u16string ChildText(std::u16string_view element, std::u16string_view local)
   if (start.ends_with(u"/>")) return {};
   std::u16string_view text = element.substr(tag + start.size());
   text = text.substr(0, text.find(u'<'));
-  while (!text.empty() && IsXmlBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsXmlBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsXmlWhitespace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsXmlWhitespace(text.back())) text.remove_suffix(1);
   return std::u16string(text);
 }
 
