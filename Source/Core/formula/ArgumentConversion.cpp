@@ -3,35 +3,24 @@
 #include <cmath>
 #include <exception>
 
-#include "Core/numberformat/DateTimeParser.h"
 #include "Core/errors/FormulaTokenTexts.h"
 #include "Core/text/NumberHelpers.h"
-#include "Core/text/NumberText.h"
 #include "Core/text/StringUtils.h"
 #include "Core/formula/ArrayAggregate.h"
-#include "Core/formula/FormulaDates.h"
 #include "Core/formula/MathError.h"
+#include "Core/formula/TextAsNumber.h"
 #include "Core/formula/Wildcards.h"
 
 namespace Vexilo {
 
 namespace {
 
-constexpr int32_t kCurrentSettings = 1;
 constexpr int32_t kLocaleCollation = 2;
 constexpr int32_t kUpperLocale = 1;
 
 // Case is folded before the locale's collation is asked: some collations (the POSIX one) order
 // upper and lower case letters apart even at the strength that should ignore case.
 std::u16string FoldCase(std::u16string_view text) { return StrUpperMode(text, kUpperLocale); }
-
-bool TextToNumber(const std::u16string& text, double& number) {
-  if (text.empty()) return false;
-  if (TryParseNumber(text, kCurrentSettings, number)) return true;
-  double dateTime = 0;
-  if (!TryParseDateTime(text, dateTime)) return false;
-  return TryTextDateTimeToSerial(ThreadDates1904(), dateTime, number);
-}
 
 // An array of more than one element is no single value of any kind.
 constexpr TFormulaValueKind kMultiElement = static_cast<TFormulaValueKind>(-1);
@@ -71,7 +60,7 @@ bool TryGetIntegerIn(const TFormulaValue& value, double lowest, int32_t& integer
 bool TryConvertToNumber(const TFormulaValue& value, double& number) {
   try {
     if (value.IsError()) return false;
-    if (value.IsString()) return TextToNumber(value.AsString(), number);
+    if (value.IsString()) return TryTextToNumber(value.AsString(), number);
     return value.TryGetNumber(number, true);
   } catch (const std::exception&) {
     return false;

@@ -15,9 +15,9 @@ namespace Vexilo {
 
 // An error fails; a number is itself; everything else goes through TryConvertToNumber.
 bool TryGetNumber(const TFormulaValue& value, double& number);
-// A text: not empty, then a number by the current settings (a percent sign divides by 100), then a
-// date or time as its serial in the thread's date system. Empty, a boolean and a missing argument
-// give 0, 1/0 and 0; an error and anything else fails.
+// A text as TryTextToNumber (TextAsNumber.h) reads it: a number by the current settings, grouped or
+// in parentheses, else a date or time as its serial in the thread's date system. Empty, a boolean
+// and a missing argument give 0, 1/0 and 0; an error and anything else fails.
 bool TryConvertToNumber(const TFormulaValue& value, double& number);
 // A boolean 1 or 0, else TryGetNumber.
 bool TryGetNumberOrBoolean(const TFormulaValue& value, double& number);

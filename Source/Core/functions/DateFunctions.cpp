@@ -9,9 +9,9 @@
 #include "Core/formula/ArgumentReaders.h"
 #include "Core/formula/FormulaDates.h"
 #include "Core/formula/MathError.h"
+#include "Core/formula/TextAsNumber.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/functions/MathFunctions.h"
-#include "Core/numberformat/DateTimeParser.h"
 #include "Core/text/CalendarDate.h"
 #include "Core/text/NumberHelpers.h"
 #include "Core/text/StringUtils.h"
@@ -118,45 +118,15 @@ void TSecondToken::CalcNumber(TFormulaValue& result, double number) const {
   result.SetNumber(SecondOfDay(number) % 60);
 }
 
-namespace {
-
-// The 1900 system counts a 29 February 1900 the calendar lacks (serial 60), and a text naming that
-// day reads as it ("2/29/1900" is 60): the text is read with the leap year 1904 in place of its
-// year 1900, and taken when it names 29 February then.
-bool SerialOfLeapDay1900(const std::u16string& text, double& serial) {
-  const size_t year = text.find(u"1900");
-  if (ThreadDates1904() || year == std::u16string::npos || text.find(u"1900", year + 1) != std::u16string::npos)
-    return false;
-  std::u16string leapText = text;
-  leapText.replace(year, 4, u"1904");
-  double dateTime = 0;
-  TDateTimeFields fields;
-  if (!TryParseDateTime(leapText, dateTime) || !TryDecodeDateTime(std::floor(dateTime), fields) ||
-      fields.Year != 1904 || fields.Month != 2 || fields.Day != 29)
-    return false;
-  serial = 60 + (dateTime - std::floor(dateTime));
-  return true;
-}
-
-// The serial of a date text read by the current settings; false when it does not read, or reads as
-// a date before the first day of the date system.
-bool SerialOfText(const std::u16string& text, double& serial) {
-  double dateTime = 0;
-  if (TryParseDateTime(text, dateTime)) return TryTextDateTimeToSerial(ThreadDates1904(), dateTime, serial);
-  return SerialOfLeapDay1900(text, serial);
-}
-
-}  // namespace
-
 void TDateValueToken::CalcString(const std::u16string& text, TFormulaValue& result) const {
   double serial = 0;
-  if (!SerialOfText(text, serial)) return result.SetError(kErrorValue);
+  if (!TryDateTextToSerial(text, serial)) return result.SetError(kErrorValue);
   result.SetNumber(std::floor(serial));
 }
 
 void TTimeValueToken::CalcString(const std::u16string& text, TFormulaValue& result) const {
   double serial = 0;
-  if (!SerialOfText(text, serial)) return result.SetError(kErrorValue);
+  if (!TryDateTextToSerial(text, serial)) return result.SetError(kErrorValue);
   result.SetNumber(serial - std::floor(serial));
 }
 
@@ -181,7 +151,7 @@ bool ReadDateArgument(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& c
   FormulaValueDatesToSerial(read, value);
   if (value.IsString()) {
     double serial = 0;
-    if (!SerialOfText(value.AsString(), serial)) {
+    if (!TryDateTextToSerial(value.AsString(), serial)) {
       result.SetError(kErrorValue);
       return false;
     }

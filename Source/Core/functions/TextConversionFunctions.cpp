@@ -46,60 +46,12 @@ void TValueToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAgg
   EvaluateArrayArgs(list, info, result, false, kinds, values, 1, options, calcState);
 }
 
-namespace {
-
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-// A number written with the thousands separator of the settings between groups of three digits of
-// its integer part ("1,234", "$12,345.5", "-1,000%"), read as the number without the separators.
-// A separator anywhere else, or a group of another length, is no number written that way.
-bool TryParseGroupedNumber(std::u16string_view text, double& number) {
-  const TRegionalSettings& settings = CurrentFormatSettings().Settings();
-  const char16_t separator = settings.ThousandSeparator;
-  if (separator == 0 || separator == settings.DecimalSeparator || text.find(separator) == text.npos) return false;
-  std::u16string plain;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == settings.DecimalSeparator) {
-      plain.append(text.substr(i));
-      break;
-    }
-    if (text[i] != separator) {
-      plain += text[i];
-      continue;
-    }
-    const bool betweenGroups = i > 0 && IsDigit(text[i - 1]) && i + 3 < text.size() && IsDigit(text[i + 1]) &&
-                               IsDigit(text[i + 2]) && IsDigit(text[i + 3]) &&
-                               (i + 4 == text.size() || !IsDigit(text[i + 4]));
-    if (!betweenGroups) return false;
-  }
-  return TryParseNumber(plain, 1, number);
-}
-
-// A number in parentheses is negative, as an accounting format shows it: "($1,000)" and "(12%)"
-// read as -1000 and -0.12. Only a number without its own sign stands inside; a date does not.
-bool TryParseParenthesizedNumber(std::u16string_view text, double& number) {
-  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
-  if (text.size() < 3 || text.front() != u'(' || text.back() != u')') return false;
-  const std::u16string_view inside = text.substr(1, text.size() - 2);
-  if (inside.find_first_of(u"+-()") != inside.npos) return false;
-  if (!TryParseGroupedNumber(inside, number) && !TryParseNumber(inside, 1, number)) return false;
-  number = -number;
-  return true;
-}
-
-}  // namespace
-
 void TValueToken::CalcFromValues(TWorkbookInfo&, const std::vector<TFormulaValue>& values, TFormulaValue& result) {
   TFormulaValue value;
   FormulaValueDatesToSerial(values[0], value);
+  // A text reads as every operand does; a boolean is no number here.
   double number = 0;
-  // A grouped number is read before the dates: "1,234.5" is no date.
-  if (value.IsString() && (TryParseGroupedNumber(value.AsString(), number) ||
-                           TryParseParenthesizedNumber(value.AsString(), number)))
-    return result.SetNumber(number);
-  if (value.IsBoolean() || (value.IsString() && value.AsString().empty()) || !TryGetNumber(value, number))
-    return result.SetError(kErrorValue);
+  if (value.IsBoolean() || !TryGetNumber(value, number)) return result.SetError(kErrorValue);
   result.SetNumber(number);
 }
 

@@ -156,6 +156,94 @@ TEST_F(TextConversions, ValueReadsTextsByTheRegionalSettings) {
   });
 }
 
+// A text read as a number by an operator, by a number argument typed as text and by VALUE: one
+// reading for all three (Excel: "($1,000)"+0 is -1000 as VALUE("($1,000)") is, and a text it cannot
+// read is #VALUE! for each).
+struct TTextReading {
+  std::u16string Text;
+  const char* Number;
+};
+
+// The formulas reading each text: "t"+0 and VALUE("t"), and SUM("t",0), where gnumeric skips a
+// text it is given (0) while Excel converts it.
+struct TReadingFormulas {
+  std::vector<std::u16string> Formulas;
+  std::vector<TFormulaCase> OperatorAndValue, Sum;
+};
+
+TReadingFormulas FormulasReading(const std::vector<TTextReading>& readings) {
+  TReadingFormulas formulas;
+  // Around the text in quotes: an operator, VALUE, SUM.
+  const std::pair<std::u16string, std::u16string> readers[] = {{u"", u"+0"}, {u"VALUE(", u")"}, {u"SUM(", u",0)"}};
+  for (const TTextReading& r : readings)
+    for (const auto& [before, after] : readers) formulas.Formulas.push_back(u"=" + before + u"\"" + r.Text + u"\"" + after);
+  for (size_t i = 0; i < formulas.Formulas.size(); ++i) {
+    const TFormulaCase c{formulas.Formulas[i].c_str(), readings[i / 3].Number};
+    (i % 3 == 2 ? formulas.Sum : formulas.OperatorAndValue).push_back(c);
+  }
+  return formulas;
+}
+
+TEST_F(TextConversions, OperatorsArgumentsAndValueReadATextAlike) {
+  const TReadingFormulas formulas = FormulasReading({
+      {u"($1,000)", "-1000"},
+      {u"$1,000", "1000"},
+      {u"(1000)", "-1000"},
+      {u" ( 1000 ) ", "-1000"},
+      {u"1,234.5", "1234.5"},  // a grouped number before a date
+      {u"-1,234", "-1234"},
+      {u"12%", "0.12"},
+      {u"1e3", "1000"},
+      // No number: groups of other lengths, a sign or nothing in the parentheses, a bare symbol.
+      {u"1,00,0", "#VALUE!"},
+      {u",123", "#VALUE!"},
+      {u"$", "#VALUE!"},
+      {u"()", "#VALUE!"},
+      {u"(-1)", "#VALUE!"},
+      {u"(5", "#VALUE!"},
+      {u"--1", "#VALUE!"},
+      {u"1e", "#VALUE!"},
+      {u"(1/2/2024)", "#VALUE!"},
+  });
+  ExpectCasesWithGnumeric(Book, {}, formulas.OperatorAndValue);
+  ExpectCases(Book, formulas.Sum);
+}
+
+// Date texts, and the day the 1900 system counts that the calendar lacks, which gnumeric's calendar
+// has not (and gnumeric's VALUE of a date keeps the date's format): every reading takes it as
+// DATEVALUE does (Excel: 60); the 1904 system has no such day.
+TEST_F(TextConversions, EveryReadingTakesTheLeapDayOf1900) {
+  const TReadingFormulas formulas = FormulasReading({
+      {u"2/29/1900", "60"},
+      {u"29-Feb-1900", "60"},
+      {u"2/29/1900 12:00", "60.5"},
+      {u"2/28/1900", "59"},
+      {u"3/1/1900", "61"},
+      {u"2/30/1900", "#VALUE!"},
+  });
+  ExpectCases(Book, formulas.OperatorAndValue);
+  ExpectCases(Book, formulas.Sum);
+  TFakeWorkbook book1904({u"Sheet1"}, true);
+  ExpectCases(book1904, {
+      {u"=\"2/29/1900\"+0", "#VALUE!"},
+      {u"=VALUE(\"2/29/1900\")", "#VALUE!"},
+      {u"=\"2/29/1904\"+0", "59"},
+  });
+}
+
+// A text in a cell a range or reference argument reads is skipped by SUM, not converted; one typed
+// as the argument is.
+TEST_F(TextConversions, SumSkipsTheTextsOfCellsItReads) {
+  Book.SetValue(1, 1, 1, TCellValue::CreateString(u"(1000)"));
+  Book.SetValue(1, 2, 1, TCellValue::CreateNumber(5));
+  ExpectCases(Book, {
+      {u"=SUM(A1,A2)", "5"},
+      {u"=SUM(A1:A2)", "5"},
+      {u"=A1+A2", "-995"},
+      {u"=SUM(\"(1000)\",A2)", "-995"},
+  });
+}
+
 TEST_F(TextConversions, ValueReadsTheSeparatorsOfOtherSettings) {
   TRegionalSettings settings = CopyInvariantFormatSettings();
   settings.DecimalSeparator = u',';
@@ -166,6 +254,11 @@ TEST_F(TextConversions, ValueReadsTheSeparatorsOfOtherSettings) {
       {u"=VALUE(\"1.234,5\")", "1234.5"},
       {u"=VALUE(\"1.234.567 €\")", "1234567"},
       {u"=VALUE(\"-1.234,5%\")", "-12.345"},
+      // Operators read a text with the same settings.
+      {u"=\"1.234,5\"+0", "1234.5"},
+      {u"=\"(1.234 €)\"*2", "-2468"},
+      {u"=SUM(\"1.234\",1)", "1235"},
+      {u"=\"1,234.5\"+0", "#VALUE!"},
   });
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+// The one reading of a text as a number that operators, function arguments, VALUE and the date
+// functions share, so that "($1,000)"+0, SUM("($1,000)",0) and VALUE("($1,000)") agree. The regional
+// settings of the thread give the decimal and thousands separators and the currency symbol; the
+// date system of the calculation gives a date's serial.
+
+#include <string_view>
+
+namespace Vexilo {
+
+// A date or time text by the current settings, as the serial of the thread's date system. In the
+// 1900 system "2/29/1900" names the day the system counts that the calendar lacks (serial 60).
+// False for a text that is no date or time, or a date before the first day of the system.
+bool TryDateTextToSerial(std::u16string_view text, double& serial);
+
+// A text as a number: a number by the current settings (spaces around, a sign, an exponent, a
+// percent sign dividing by 100, the currency symbol), the thousands separator between groups of
+// three digits of its integer part ("$1,000"), a number without sign in parentheses as its negative
+// ("($1,000)" is -1000), else a date or time as TryDateTextToSerial reads it. False for an empty
+// text and for any other.
+bool TryTextToNumber(std::u16string_view text, double& number);
+
+}  // namespace Vexilo
