@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "Core/cells/CellAddress.h"
 #include "Core/cells/ReferenceText.h"
@@ -11,10 +12,14 @@
 #include "Core/formula/BaseAggregate.h"
 #include "Core/formula/CalcState.h"
 #include "Core/formula/ErrAggregate.h"
+#include "Core/formula/TableReferences.h"
+#include "Core/formula/tokens/KeptTextToken.h"
+#include "Core/formula/tokens/NameToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/RangeHelpers.h"
 #include "Core/formula/tokens/RefOperatorTokens.h"
 #include "Core/formula/tokens/RefToken.h"
+#include "Core/formula/tokens/TableRefToken.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/workbook/EvaluationWorkbook.h"
 
@@ -450,19 +455,8 @@ void TIndexToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TCalc
 
 namespace {
 
-// The sheet and bounds a defined name stores: a name whose whole definition is one reference.
-// Names defined by other formulas have no stored range.
-bool StoredRangeOfName(IEvaluationWorkbook& book, int32_t nameIndex, int32_t scope, TParsedReference& range) {
-  if (nameIndex < 1) return false;
-  std::u16string text;
-  bool missing = false, isFunction = false;
-  TParsedTokenList* tokens = book.GetNamedRangeTokens(nameIndex, text, missing, isFunction);
-  if (tokens == nullptr || missing || isFunction || tokens->Count() != 1) return false;
-  if (dynamic_cast<TBaseRefToken*>(&tokens->GetToken(0)) == nullptr) return false;
-  TWorkbookInfo nameInfo(&book, scope > 0 ? scope : 1, 0, 0, 0, 0, 0, 0, false);
-  TCalcState state;
-  TFormulaValue reference;
-  tokens->EvaluateRef(nameInfo, state, 0, reference);
+// The corners of a reference value as a parsed reference; false for any other value.
+bool RangeOfReferenceValue(const TFormulaValue& reference, TParsedReference& range) {
   TAddress first, last;
   if (GetSingleRangeOfValue(reference, first, last, kErrorRef) != kRangeReadOk || first.Workbook == nullptr) {
     return false;
@@ -475,6 +469,63 @@ bool StoredRangeOfName(IEvaluationWorkbook& book, int32_t nameIndex, int32_t sco
   range.LastRow = last.Row;
   range.LastCol = last.Col;
   return true;
+}
+
+// The one table reference a whole text is: "Sales[Amount]", "Sales[[#Totals],[Amount]]", "[@Amount]"
+// (the table of the formula's cell), or a table's name alone (its data rows).
+std::optional<TTableReference> WholeTableReference(IEvaluationWorkbook& book, std::u16string_view text) {
+  const size_t open = text.find(u'[');
+  if (open == std::u16string_view::npos) {
+    if (text.empty() || book.FindEvaluationTable(text) == nullptr) return std::nullopt;
+    TTableReference reference;
+    reference.End = int32_t(text.size());
+    reference.Table = std::u16string(text);
+    return reference;
+  }
+  std::optional<TTableReference> reference = ReadTableReference(text, 0, int32_t(open));
+  if (!reference || reference->End != int32_t(text.size())) return std::nullopt;
+  return reference;
+}
+
+// The cells a table reference denotes for the formula of info, found through the workbook's tables
+// as a formula naming the table finds them; inCell: "[@Amount]" and "#This Row" take the table and
+// row of the formula's cell. kNoError, or the error the reference written in a formula gives.
+int32_t TableReferenceRange(TWorkbookInfo& info, TTableReference reference, bool inCell, TParsedReference& range) {
+  TTableRefToken token(TTableRefToken::kTokenId, std::move(reference), inCell);
+  TParsedTokenList none;
+  TCalcState state;
+  TFormulaValue cells;
+  token.EvaluateRef(none, info, state, 0, cells);
+  if (cells.IsError()) return cells.AsError();
+  return RangeOfReferenceValue(cells, range) ? kNoError : kErrorRef;
+}
+
+// A defined name whose whole definition is one table reference ("Sales[Amount]"), as a package
+// keeps its text, or a table's name a formula used alone.
+std::optional<TTableReference> TableReferenceOfName(IEvaluationWorkbook& book, const TParsedTokenList& tokens) {
+  if (const TKeptTextToken* kept = AsKeptTextFormula(&tokens)) return WholeTableReference(book, kept->Text());
+  if (tokens.Count() != 1) return std::nullopt;
+  if (const auto* table = dynamic_cast<const TTableRefToken*>(&tokens.GetToken(0))) return table->Reference();
+  return std::nullopt;
+}
+
+// The sheet and bounds a defined name stores: a name whose whole definition is one reference, of
+// cells or of a table (which a name stands on no cell to take a row of). Names defined by other
+// formulas have no stored range.
+bool StoredRangeOfName(IEvaluationWorkbook& book, int32_t nameIndex, int32_t scope, TParsedReference& range) {
+  if (nameIndex < 1) return false;
+  std::u16string text;
+  bool missing = false, isFunction = false;
+  TParsedTokenList* tokens = book.GetNamedRangeTokens(nameIndex, text, missing, isFunction);
+  if (tokens == nullptr || missing || isFunction) return false;
+  TWorkbookInfo nameInfo(&book, scope > 0 ? scope : 1, 0, 0, 0, 0, 0, 0, false);
+  if (std::optional<TTableReference> reference = TableReferenceOfName(book, *tokens))
+    return TableReferenceRange(nameInfo, std::move(*reference), false, range) == kNoError;
+  if (tokens->Count() != 1 || dynamic_cast<TBaseRefToken*>(&tokens->GetToken(0)) == nullptr) return false;
+  TCalcState state;
+  TFormulaValue reference;
+  tokens->EvaluateRef(nameInfo, state, 0, reference);
+  return RangeOfReferenceValue(reference, range);
 }
 
 // The text as a defined name: "Name", "Sheet1!Name", "[Book.xlsx]Name" or "Book.xlsx!Name". A name
@@ -503,6 +554,17 @@ bool FindNamedRangeForIndirect(const TWorkbookInfo& info, std::u16string_view te
   }
   if (StoredRangeOfName(*book, book->FindNamedRange(name, scope), scope, range)) return true;
   return !sheetNamed && scope != 0 && StoredRangeOfName(*book, book->FindNamedRange(name, 0), 0, range);
+}
+
+// The text as a table reference ("Table1[Sales]", the common INDIRECT("Table1["&A1&"]")): its
+// cells, or #REF! for a text that is none. In a cell's formula "[@Sales]" takes the cell's table
+// and row, as the reference written in the formula would; a defined name's formula stands on none.
+int32_t TableRangeForIndirect(const TParsedTokenList& list, TWorkbookInfo& info, std::u16string_view text,
+                              TParsedReference& range) {
+  if (info.Workbook == nullptr) return kErrorRef;
+  std::optional<TTableReference> reference = WholeTableReference(*info.Workbook, text);
+  if (!reference) return kErrorRef;
+  return TableReferenceRange(info, std::move(*reference), NameFormulaInEvaluation() != &list, range);
 }
 
 // The file name a reference into another workbook carries (the "[Book]" part of its text).
@@ -538,7 +600,8 @@ void TIndirectToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TC
     if (!TryParseReferenceTextEx(info.Workbook, text, info.Sheet, a1 ? 0 : 1, FormulaRow(info), FormulaCol(info),
                                  range) &&
         !FindNamedRangeForIndirect(info, text, range)) {
-      return result.SetError(kErrorRef);
+      if (const int32_t error = TableRangeForIndirect(list, info, text, range); error != kNoError)
+        return result.SetError(error);
     }
     IEvaluationWorkbook* const book = range.Workbook != nullptr ? range.Workbook : info.Workbook;
     const std::u16string bookName = book != info.Workbook ? BookNameOf(text) : std::u16string();

@@ -190,5 +190,89 @@ TEST_F(XlsxKeptFormulaText, SavesWriteTheTextsBackAndKeepTheResults) {
   }
 }
 
+// INDIRECT reads its text as a table reference where it is no cell reference or defined name, as
+// the formula naming the table would (Excel: the values of the table's cells): a column, the data
+// rows of a table named alone, a totals row, "[@Sales]" in the cell's own row, and a name defined by
+// a table reference. A table or column that is not there is #REF!. The package saved with the
+// results is read back by openpyxl.
+TEST_F(XlsxKeptFormulaText, IndirectTakesTableReferencesAndNamesDefinedByThem) {
+  struct TIndirectCase {
+    const char* Cell;
+    int32_t Row, Col;
+    const char16_t* Formula;
+    const char* Result;  // as openpyxl reads the value the save stored
+  };
+  const TIndirectCase cases[] = {
+      {"F1", 1, 6, u"=SUM(INDIRECT(\"Table6[Sales]\"))", "600"},
+      {"F2", 2, 6, u"=INDIRECT(\"Table6[[#Totals],[Double]]\")", "1200"},
+      {"F3", 3, 6, u"=SUM(INDIRECT(\"Table6\"))", "1800"},  // the data rows of both columns
+      {"F4", 4, 6, u"=SUM(INDIRECT(\"TotalSales\"))", "600"},
+      {"F5", 5, 6, u"=SUM(INDIRECT(\"Table6[\"&G1&\"]\"))", "1200"},
+      {"F6", 6, 6, u"=ROWS(INDIRECT(\"table6[#All]\"))", "5"},  // names without regard to case
+      {"F7", 7, 6, u"=COLUMNS(INDIRECT(\"Table6[[#Headers],[Sales]:[Double]]\"))", "2"},
+      // The formula's row: a data row of the table, also from outside it.
+      {"B3", 3, 2, u"=INDIRECT(\"[@Sales]\")*2", "400"},
+      {"G4", 4, 7, u"=INDIRECT(\"Table6[@Double]\")", "600"},
+      {"G3", 3, 7, u"=INDIRECT(\"Table6[[#This Row],[Sales]]\",FALSE)", "200"},
+      // No such table, column or reference; "[@Sales]" in a cell of no table.
+      {"H1", 1, 8, u"=INDIRECT(\"Table7[Sales]\")", "#REF!"},
+      {"H2", 2, 8, u"=INDIRECT(\"Table6[Tax]\")", "#REF!"},
+      {"H3", 3, 8, u"=INDIRECT(\"Table6[Sales\")", "#REF!"},
+      {"H4", 4, 8, u"=INDIRECT(\"Table6[Sales]x\")", "#REF!"},
+      {"H5", 5, 8, u"=INDIRECT(\"[@Sales]\")", "#REF!"},
+  };
+  testing::TTempFolder folder;
+  const std::string saved = folder.File("indirect.xlsx");
+  {
+    auto workbook = Testing::OpenedXlsFile(TableFormulaPackage());
+    workbook->SetCellValue(1, 7, TCellValue::CreateString(u"Double"), -1);
+    for (const TIndirectCase& c : cases)
+      workbook->SetCellValue(c.Row, c.Col, TCellValue::CreateFormula(TFormula::CreateFromText(c.Formula)), -1);
+    workbook->RecalcForced();
+    for (const TIndirectCase& c : cases) {
+      SCOPED_TRACE(ToUtf8(c.Formula));
+      const TSingleFormulaValue result = workbook->GetCellValueOnly(c.Row, c.Col).Result;
+      EXPECT_EQ(ToUtf8(TFormulaValue::FromSingle(result).ToText()), c.Result);
+    }
+    workbook->Save(FromUtf8(saved));
+  }
+  std::string reader = "import openpyxl\nvalues = openpyxl.load_workbook(sys.argv[1], data_only=True)['Data']\n";
+  std::string expected;
+  for (const TIndirectCase& c : cases) {
+    reader += std::string("print(values['") + c.Cell + "'].value)\n";
+    expected += std::string(c.Result) + "\n";
+  }
+  EXPECT_EQ(testing::RunPython(saved, reader), expected);
+}
+
+// Excel 2013's table MyTable1 over A1:C5 (tdf131424.xlsx), whose calculated column Summing adds
+// the two columns of its row (one named with a comma) and stores 35, 58, 81 and 104: the column
+// written with INDIRECT of the same references gives Excel's stored results, and INDIRECT of the
+// column sums them; the saved package holds those results (openpyxl).
+TEST_F(XlsxKeptFormulaText, IndirectOfTableReferencesInAnExcelTable) {
+  testing::TTempFolder folder;
+  const std::string saved = folder.File("indirect.xlsx");
+  {
+    TXlsFile book(true);
+    book.Open(FromUtf8(std::string(VEXILO_FIXTURES_DIR) + "/real/libreoffice/tdf131424.xlsx"));
+    for (int32_t row = 2; row <= 5; ++row)
+      book.SetCellValue(row, 3,
+                        TCellValue::CreateFormula(TFormula::CreateFromText(
+                            u"=INDIRECT(\"[@[This is the first column]]\")+"
+                            u"INDIRECT(\"MyTable1[[#This Row],[This is the,second column]]\")")),
+                        -1);
+    book.SetCellValue(1, 5, TCellValue::CreateFormula(TFormula::CreateFromText(u"=SUM(INDIRECT(\"MyTable1[Summing]\"))")), -1);
+    book.RecalcForced();
+    for (const auto& [row, stored] : {std::pair{2, 35}, {3, 58}, {4, 81}, {5, 104}})
+      EXPECT_EQ(book.GetCellValueOnly(row, 3).Result, TSingleFormulaValue::CreateNumber(stored)) << "row " << row;
+    EXPECT_EQ(book.GetCellValueOnly(1, 5).Result, TSingleFormulaValue::CreateNumber(35 + 58 + 81 + 104));
+    book.Save(FromUtf8(saved));
+  }
+  EXPECT_EQ(testing::RunPython(saved, "import openpyxl\n"
+                                      "s = openpyxl.load_workbook(sys.argv[1], data_only=True).active\n"
+                                      "print([s.cell(r, 3).value for r in range(2, 6)], s['E1'].value)"),
+            "[35, 58, 81, 104] 278\n");
+}
+
 }  // namespace
 }  // namespace Vexilo
