@@ -8,7 +8,8 @@
 #   compiled once.
 # A file that defines, outside any class, a name that a neighbour in its batch also defines (a helper in an
 # anonymous namespace, a static function) cannot share the batch: rename one of them, or list the file in
-# VEXILO_UNITY_ALONE. -DVEXILO_UNITY_BUILD=OFF compiles every file alone (it shows a file that uses what only a
+# VEXILO_UNITY_ALONE. tools/check_unity_namesakes.py (the CTest test unity_namesakes) forms the batches by the rule
+# below and fails on such a name; a change to the rule is a change to that check too. -DVEXILO_UNITY_BUILD=OFF compiles every file alone (it shows a file that uses what only a
 # neighbour includes).
 
 option(VEXILO_UNITY_BUILD "Compile the engine's, the viewer's and the tests' files in batches of one folder each" ON)

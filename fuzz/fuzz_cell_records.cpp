@@ -18,7 +18,7 @@ using namespace Vexilo;
 
 namespace {
 
-void Load(std::span<const uint8_t> bytes, TSST& sst, TCellList& cells) {
+void LoadCells(std::span<const uint8_t> bytes, TSST& sst, TCellList& cells) {
   TRecordStreamLoader loader(bytes, true);
   loader.ReadHeader();
   while (!loader.Eof()) {
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TSST sst;
   TCellList cells(sst);
   RanOrRefused([&] {
-    Load(std::span<const uint8_t>(data, size), sst, cells);
+    LoadCells(std::span<const uint8_t>(data, size), sst, cells);
   });
   // Whatever was loaded is a valid sheet: it writes (unless beyond the file's limits) and reads back.
   sst.RemoveUnused();
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (cells.TotalSize() + sst.TotalSize() != int64_t(out.GetBytes().size())) std::abort();
   TSST sst2;
   TCellList back(sst2);
-  Load(out.GetBytes(), sst2, back);
+  LoadCells(out.GetBytes(), sst2, back);
   if (back.CellTotal() != cells.CellTotal()) std::abort();
   for (int32_t r = 0; r < cells.RowCount(); ++r)
     for (int32_t i = 0; i < cells.CellCount(r); ++i) {

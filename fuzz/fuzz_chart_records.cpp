@@ -22,7 +22,7 @@ using namespace Vexilo;
 
 namespace {
 
-void Load(TChartDef& chart, std::span<const uint8_t> stream) {
+void LoadChart(TChartDef& chart, std::span<const uint8_t> stream) {
   TRecordStreamLoader loader(stream, false);
   loader.ReadHeader();
   chart.LoadFromStream(loader, loader.LoadRecord(false), {});
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytes written;
   if (!RanOrRefused([&] {
     TChartDef chart;
-    Load(chart, std::span<const uint8_t>(data, size));
+    LoadChart(chart, std::span<const uint8_t>(data, size));
     written = Write(chart);
     if (Write(*chart.CopyTo(nullptr)) != written) std::abort();
     (void)chart.HasExternRefs();
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   })) return 0;  // a record or block the format does not allow: an engine error
   if (!RanOrRefused([&] {
     TChartDef again;
-    Load(again, written);
+    LoadChart(again, written);
     if (Write(again) != written) std::abort();
   })) std::abort();
   return 0;

@@ -22,7 +22,7 @@ using namespace Vexilo;
 namespace {
 
 // sheet: the worksheet whose drawing is read, which makes the sections of chart objects.
-bool Load(TDrawing& drawing, TDrawingGroup& group, TSheet& sheet, std::span<const uint8_t> stream, int32_t id) {
+bool LoadSheetDrawing(TDrawing& drawing, TDrawingGroup& group, TSheet& sheet, std::span<const uint8_t> stream, int32_t id) {
   TRecordStreamLoader loader(stream, true);
   loader.ReadHeader();
   if (loader.Eof() || loader.Header.Id() != id) return false;
@@ -34,7 +34,7 @@ bool Load(TDrawing& drawing, TDrawingGroup& group, TSheet& sheet, std::span<cons
   return true;
 }
 
-TBytes Save(const TDrawing& drawing) {
+TBytes SaveSheetDrawing(const TDrawing& drawing) {
   MemOle2 out;
   drawing.SaveToStream(out, nullptr);
   TBytes written = out.GetBytes();
@@ -57,15 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     TDrawing drawing(header);
     bool loaded = false;
-    if (!RanOrRefused([&] { loaded = Load(drawing, group, sheet, {data, size}, id); }) || !loaded) return 0;  // damaged records: the load stops with an engine error
+    if (!RanOrRefused([&] { loaded = LoadSheetDrawing(drawing, group, sheet, {data, size}, id); }) || !loaded) return 0;  // damaged records: the load stops with an engine error
     if (!RanOrRefused([&] {
-      written = Save(drawing);
+      written = SaveSheetDrawing(drawing);
     })) return 0;  // a tree the records cannot hold
   }
   TDrawing again(header);
   if (!RanOrRefused([&] {
-    if (!Load(again, group, sheet, written, id)) std::abort();
-    if (Save(again) != written) std::abort();
+    if (!LoadSheetDrawing(again, group, sheet, written, id)) std::abort();
+    if (SaveSheetDrawing(again) != written) std::abort();
   })) std::abort();
   return 0;
 }

@@ -68,7 +68,7 @@ class TFuzzSheet : public TBaseSection, public ISheetSettingsHost {
 };
 
 // A damaged record ends the load, as it ends a file's; what was placed before it stays.
-void Load(std::span<const uint8_t> bytes, TFuzzSheet& sheet) {
+void LoadSheetSettings(std::span<const uint8_t> bytes, TFuzzSheet& sheet) {
   RanOrRefused([&] {
     TRecordStreamLoader loader(bytes, false);
     loader.ReadHeader();
@@ -80,7 +80,7 @@ void Load(std::span<const uint8_t> bytes, TFuzzSheet& sheet) {
 }
 
 // The holders' records; empty when the sheet holds something a BIFF8 file cannot.
-std::vector<uint8_t> Save(TFuzzSheet& sheet) {
+std::vector<uint8_t> SaveSheetSettings(TFuzzSheet& sheet) {
   sheet.globals.EnsureRecords();
   sheet.window.EnsureWindow2(false);
   MemOle2 out;
@@ -113,18 +113,18 @@ std::vector<uint8_t> Save(TFuzzSheet& sheet) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TFuzzSheet sheet;
-  Load(std::span<const uint8_t>(data, size), sheet);
-  const std::vector<uint8_t> written = Save(sheet);
+  LoadSheetSettings(std::span<const uint8_t>(data, size), sheet);
+  const std::vector<uint8_t> written = SaveSheetSettings(sheet);
   if (written.empty()) return 0;
   // The first save may normalise what the file cannot tell apart (a column run that ends at the
   // last column of the file reads back as reaching the end of the sheet); from then on a written
   // sheet reads back to the same records.
   TFuzzSheet back;
-  Load(written, back);
+  LoadSheetSettings(written, back);
   if (back.others.Count() != 0) std::abort();
-  const std::vector<uint8_t> again = Save(back);
+  const std::vector<uint8_t> again = SaveSheetSettings(back);
   TFuzzSheet third;
-  Load(again, third);
-  if (Save(third) != again) std::abort();
+  LoadSheetSettings(again, third);
+  if (SaveSheetSettings(third) != again) std::abort();
   return 0;
 }

@@ -20,7 +20,7 @@ namespace {
 
 using namespace Vexilo;
 
-bool Load(TStream& stream, TTheme& theme, TThemeKeptXml& kept) {
+bool LoadTheme(TStream& stream, TTheme& theme, TThemeKeptXml& kept) {
   TXmlReader reader(stream);
   if (!reader.NextTag() || reader.IsEndTag()) return false;
   TXlsxDrawingLoader(reader).LoadTheme(theme, kept);
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ITheme theme = CreateTheme();
   TThemeKeptXml kept;
   bool loaded = false;
-  if (!RanOrRefused([&] { loaded = Load(stream, *theme, kept); }) || !loaded) return 0;
+  if (!RanOrRefused([&] { loaded = LoadTheme(stream, *theme, kept); }) || !loaded) return 0;
   theme->IsDefault();
   theme->Clone();
   std::string text = Write(*theme, kept);
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TMemoryStream again(TBytes(text.begin(), text.end()));
     ITheme next = CreateTheme();
     TThemeKeptXml nextKept;
-    if (!Load(again, *next, nextKept)) std::abort();
+    if (!LoadTheme(again, *next, nextKept)) std::abort();
     previous = std::move(text);
     text = Write(*next, nextKept);
   }

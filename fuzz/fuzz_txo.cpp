@@ -23,7 +23,7 @@ using namespace Vexilo;
 
 namespace {
 
-bool Load(TTXO& txo, std::span<const uint8_t> stream) {
+bool LoadTxo(TTXO& txo, std::span<const uint8_t> stream) {
   TRecordStreamLoader loader(stream, true);
   loader.ReadHeader();
   if (loader.Eof() || loader.Header.Id() != kTXORecordId) return false;
@@ -47,7 +47,7 @@ class TIndexFonts final : public IFontList {
   int32_t AddFont(const TVxlFont& font) override { return font.Size20 - 20; }
 };
 
-TBytes Save(const TTXO& txo) {
+TBytes SaveTxo(const TTXO& txo) {
   MemOle2 out;
   txo.SaveToStream(out, nullptr);
   TBytes written = out.GetBytes();
@@ -63,23 +63,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TBytes written;
   bool loaded = false;
   if (!RanOrRefused([&] {
-        loaded = Load(txo, {data, size});
-        if (loaded) written = Save(txo);
+        loaded = LoadTxo(txo, {data, size});
+        if (loaded) written = SaveTxo(txo);
       }) ||
       !loaded)
     return 0;  // damaged records: an engine error
   if (!RanOrRefused([&] {
     TTXO again;
-    if (!Load(again, written) || Save(again) != written || again.GetText() != txo.GetText()) std::abort();
+    if (!LoadTxo(again, written) || SaveTxo(again) != written || again.GetText() != txo.GetText()) std::abort();
     const std::u16string text = txo.GetText() + u"\u0100";
     again.SetText(text);
     TTXO replaced;
-    if (!Load(replaced, Save(again)) || replaced.GetText() != text) std::abort();
+    if (!LoadTxo(replaced, SaveTxo(again)) || replaced.GetText() != text) std::abort();
     TIndexFonts fonts;
     const TRichString rich = txo.GetRichText(fonts);
     again.SetRichText(rich, fonts);
     TTXO rewritten;
-    if (!Load(rewritten, Save(again))) std::abort();
+    if (!LoadTxo(rewritten, SaveTxo(again))) std::abort();
     const TRichString read = rewritten.GetRichText(fonts);
     if (read.Value != rich.Value) std::abort();
     for (const TRTFRun& run : rich.GetRuns())

@@ -19,7 +19,7 @@ using namespace Vexilo;
 namespace {
 
 // The stream starts with its BOF, which the globals take from the caller, as in a workbook stream.
-void Load(TWorkbookGlobals& globals, std::span<const uint8_t> stream) {
+void LoadGlobals(TWorkbookGlobals& globals, std::span<const uint8_t> stream) {
   TRecordStreamLoader loader(stream, false);
   loader.ReadHeader();
   std::unique_ptr<TBaseRecord> bof = loader.LoadRecord(true);
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   stream.insert(stream.end(), data, data + size);
   TWorkbookGlobals globals;
   if (!RanOrRefused([&] {
-    Load(globals, stream);
+    LoadGlobals(globals, stream);
   })) return 0;  // damaged records: the load stops with an engine error
   TBytes written;
   if (!RanOrRefused([&] {
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Written, the stream loads again into as many XFs and fonts.
   TWorkbookGlobals again;
   if (!RanOrRefused([&] {
-    Load(again, written);
+    LoadGlobals(again, written);
   })) std::abort();
   if (again.CellXFs.Count() != globals.CellXFs.Count() || again.Fonts.Count() != globals.Fonts.Count()) std::abort();
   if (again.Names.Count() != globals.Names.Count()) std::abort();

@@ -17,7 +17,7 @@ using namespace Vexilo;
 
 namespace {
 
-void Load(TWorkbook& workbook, std::span<const uint8_t> stream) {
+void LoadWorkbookStream(TWorkbook& workbook, std::span<const uint8_t> stream) {
   TRecordStreamLoader loader(stream, false);
   workbook.LoadFromStream(loader);
 }
@@ -33,7 +33,7 @@ int64_t CellCount(const TWorkbook& workbook) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TWorkbook workbook;
   if (!RanOrRefused([&] {
-    Load(workbook, std::span<const uint8_t>(data, size));
+    LoadWorkbookStream(workbook, std::span<const uint8_t>(data, size));
   })) return 0;  // a damaged stream: the load stops with an error
   TBytes written;
   if (!RanOrRefused([&] {
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   TWorkbook again;
   if (!RanOrRefused([&] {
-    Load(again, written);
+    LoadWorkbookStream(again, written);
   })) std::abort();
   if (again.SheetCount() != workbook.SheetCount() || CellCount(again) != CellCount(workbook)) std::abort();
   return 0;

@@ -21,7 +21,7 @@ namespace {
 
 constexpr char16_t kPassword[] = u"Fuzz1234";
 
-void Load(TStream& file, TWorkbook& workbook) {
+void LoadXlsFile(TStream& file, TWorkbook& workbook) {
   workbook.ThemeDataReader = &XlsxThemeDataReader();  // the THEME record's package, as opening does
   LoadXlsWorkbook(file, workbook, std::make_unique<TEncryptionData>(kPassword));
 }
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TMemoryStream input(TBytes(data, data + size));
   TWorkbook workbook;
   if (!RanOrRefused([&] {
-    Load(input, workbook);
+    LoadXlsFile(input, workbook);
   })) return 0;  // damaged, unsupported or with another password
   TMemoryStream saved;
   if (!RanOrRefused([&] {
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TWorkbook again;
   if (!RanOrRefused([&] {
     saved.SetPosition(0);
-    Load(saved, again);
+    LoadXlsFile(saved, again);
   })) std::abort();
   if (again.SheetCount() != workbook.SheetCount()) std::abort();
   return 0;

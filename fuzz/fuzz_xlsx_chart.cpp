@@ -20,7 +20,7 @@ namespace {
 
 using namespace Vexilo;
 
-std::unique_ptr<TXlsxChartSpace> Load(TStream& stream) {
+std::unique_ptr<TXlsxChartSpace> LoadChartSpace(TStream& stream) {
   auto reader = TOpenXmlReader::CreateForXml(stream, kChartNamespace);
   auto space = std::make_unique<TXlsxChartSpace>();
   if (!reader->NextTag()) return space;
@@ -47,11 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
   std::unique_ptr<TXlsxChartSpace> space;
   if (!RanOrRefused([&] {
-    space = Load(stream);
+    space = LoadChartSpace(stream);
   })) return 0;
   const std::string first = Write(*space->CopyTo({}));
   if (first != Write(*space)) std::abort();
   TMemoryStream again(TBytes(first.begin(), first.end()));
-  if (Write(*Load(again)) != first) std::abort();
+  if (Write(*LoadChartSpace(again)) != first) std::abort();
   return 0;
 }

@@ -1,7 +1,9 @@
 #include "core/ExcelViewer.h"
 
+#include <fstream>
 #include <system_error>
 
+#include "Core/base/Utf.h"
 #include "core/CmdLine.h"
 #include "core/ColumnLetters.h"
 #include "core/Konstandid.h"
@@ -223,12 +225,24 @@ void TExcelViewer::TranslateCommand() {
   }
   try {
     xls_->Save(target);
+    LogSaveLosses(target);
     messages_.OpenDocument(target);
   } catch (const ECreateFileError&) {
     messages_.ShowSmartMessage(kTitleSaveFailed,
                                u"Faili " + HtmlEscape(target) + u" võis olla avatud", TM::msgError, TI::msgMedium);
   }
   excelFile_ = target;
+}
+
+// What the translated copy left out of its file goes to the viewer's log (the exception log of the error
+// folder) under the copy's name, one loss a line: the copy opens as it is, and the log says what it lacks.
+void TExcelViewer::LogSaveLosses(const std::u16string& copy) {
+  const std::vector<std::u16string> losses = xls_->LastSaveLosses();
+  if (losses.empty()) return;
+  std::u16string text = u"Koopiast " + copy + u" jäi välja:\n";
+  for (const std::u16string& loss : losses) text += u"  " + loss + u"\n";
+  std::ofstream log(PathFromText(ErrorLogPath(seaded_)), std::ios::binary | std::ios::app);
+  log << Vexilo::ToUtf8(text);  // a log that cannot be written is not a second failure to report
 }
 
 void TExcelViewer::TolgeLoadColumn(const std::u16string& fieldName, TVastavus& vastavus) {

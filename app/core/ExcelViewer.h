@@ -88,6 +88,7 @@ class TExcelViewer {
   static TSheetView ShowSheet(IWorkbook& book, int32_t tabIndex);
   static TLoadedWorkbook ReadWorkbook(const TWorkbookFactory& newWorkbook, const std::u16string& fileName);
   bool ShowLoaded(TLoadedWorkbook loaded);
+  void LogSaveLosses(const std::u16string& copy);
 
   IMessageServices& messages_;
   TWorkbookFactory newWorkbook_;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Core/base/VexiloException.h"
 
@@ -63,6 +64,8 @@ class IWorkbook {
   virtual void Open(const std::u16string& fileName) = 0;
   // Saves in the format of the file extension; never overwrites an existing file.
   virtual void Save(const std::u16string& fileName) = 0;
+  // What the last save left out of its file, one message each; empty when it kept everything.
+  virtual std::vector<std::u16string> LastSaveLosses() = 0;
 
   virtual int32_t GetSheetCount() = 0;
   virtual std::u16string GetSheetName(int32_t sheet) = 0;

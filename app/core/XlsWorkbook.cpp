@@ -111,6 +111,12 @@ void TXlsWorkbook::Save(const std::u16string& fileName) {
   }
 }
 
+std::vector<std::u16string> TXlsWorkbook::LastSaveLosses() {
+  std::vector<std::u16string> losses;
+  for (const auto& loss : xls_->LastSaveLosses()) losses.push_back(loss->ErrorMessage());
+  return losses;
+}
+
 int32_t TXlsWorkbook::GetSheetCount() { return xls_->GetSheetCount(); }
 std::u16string TXlsWorkbook::GetSheetName(int32_t sheet) { return xls_->GetSheetName(sheet); }
 int32_t TXlsWorkbook::GetActiveSheet() { return xls_->GetActiveSheet(); }

@@ -22,6 +22,7 @@ class TXlsWorkbook : public IWorkbook {
 
   void Open(const std::u16string& fileName) override;
   void Save(const std::u16string& fileName) override;
+  std::vector<std::u16string> LastSaveLosses() override;
   int32_t GetSheetCount() override;
   std::u16string GetSheetName(int32_t sheet) override;
   int32_t GetActiveSheet() override;

@@ -9,12 +9,14 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -69,6 +71,42 @@ TFormTolge::TFormTolge(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("Tõlge"));
   resize(917, 557);  // 1146 x 696 at 120 dots per inch
   BuildPages();
+  AddStepKeys();
+}
+
+// The steps from the keyboard wherever the focus is: Ctrl+PageDown and Ctrl+PageUp turn them as a tab
+// widget turns its pages, Alt+Right and Alt+Left as a wizard's Next and Back.
+void TFormTolge::AddStepKeys() {
+  const struct {
+    QKeySequence keys;
+    void (TFormTolge::*step)();
+  } keys[] = {{QKeySequence(Qt::CTRL | Qt::Key_PageDown), &TFormTolge::NextStep},
+              {QKeySequence(Qt::ALT | Qt::Key_Right), &TFormTolge::NextStep},
+              {QKeySequence(Qt::CTRL | Qt::Key_PageUp), &TFormTolge::PreviousStep},
+              {QKeySequence(Qt::ALT | Qt::Key_Left), &TFormTolge::PreviousStep}};
+  for (const auto& k : keys) connect(new QShortcut(k.keys, this), &QShortcut::activated, this, k.step);
+}
+
+void TFormTolge::NextStep() {
+  if (!wizard_) return;
+  if (stepBar_->CurrentStep() + 1 >= stepBar_->StepCount()) return accept();
+  StepClick(stepBar_->CurrentStep() + 1);
+}
+
+void TFormTolge::PreviousStep() {
+  if (wizard_ && stepBar_->CurrentStep() > 0) StepClick(stepBar_->CurrentStep() - 1);
+}
+
+// Return goes to the next step, as a wizard's default Next button does, unless a button has the focus
+// (the dialog presses it) or the widget in focus took the key itself (a choice, a cell being edited).
+// Escape cancels the wizard, as the dialog does.
+void TFormTolge::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == 0 && !qobject_cast<QPushButton*>(focusWidget())) {
+    NextStep();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 // The grids' models read the wizard, which goes before the widgets do: a form destroyed while it shows would have

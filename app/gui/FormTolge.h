@@ -53,11 +53,19 @@ class TFormTolge : public QDialog {
 
   // The step control was clicked on a step.
   void StepClick(int step);
+  // The step after the current one (on the last, the wizard closes with OK) and the one before it: the keys of a
+  // wizard's Next and Back.
+  void NextStep();
+  void PreviousStep();
   // The wizard's state into the widgets.
   void Refresh();
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void BuildPages();
+  void AddStepKeys();
   void LoadDictionary(const QString& fileName);
   void RebuildRadios(QWidget* holder, QButtonGroup* buttons, const std::vector<std::u16string>& items, int selected);
 

@@ -1,7 +1,10 @@
 #include "gui/StepBar.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace Tabrovik {
 
@@ -10,6 +13,7 @@ TStepBar::TStepBar(QStringList captions, QStringList descriptions, QWidget* pare
   setObjectName("stepCntrlWizard");
   setFixedHeight(97);  // 121 pixels at 120 dots per inch
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 void TStepBar::SetCurrentStep(int step) {
@@ -57,6 +61,28 @@ void TStepBar::paintEvent(QPaintEvent*) {
   }
   painter.setPen(QColor(0xC8, 0xD2, 0xDE));
   painter.drawLine(rect().bottomLeft(), rect().bottomRight());
+  if (hasFocus()) {
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    frame.rect = StepRect(current_).adjusted(2, 2, -2, -2);
+    frame.backgroundColor = QColor(0xF4, 0xF7, 0xFB);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+  }
+}
+
+void TStepBar::keyPressEvent(QKeyEvent* event) {
+  int step = -1;
+  if ((event->modifiers() & ~Qt::KeypadModifier) == 0) {
+    switch (event->key()) {
+      case Qt::Key_Left: step = std::max(0, current_ - 1); break;
+      case Qt::Key_Right: step = std::min(StepCount() - 1, current_ + 1); break;
+      case Qt::Key_Home: step = 0; break;
+      case Qt::Key_End: step = StepCount() - 1; break;
+      default: break;
+    }
+  }
+  if (step < 0) return QWidget::keyPressEvent(event);  // Return and Escape go on to the wizard
+  emit StepClicked(step);
 }
 
 void TStepBar::mousePressEvent(QMouseEvent* event) {

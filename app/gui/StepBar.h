@@ -1,6 +1,8 @@
 #pragma once
 // The wizard's bar of steps: a caption and a description per step, the current one highlighted and
 // the ones before it marked as done. A click asks for a step; the wizard decides which one is shown.
+// It takes the keyboard focus (Tab, a click) and then shows the focus frame around the current step:
+// Left and Right ask for the step before and after it, Home and End for the first and the last.
 
 #include <QStringList>
 #include <QWidget>
@@ -24,6 +26,7 @@ class TStepBar : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QStringList captions_;

@@ -77,6 +77,7 @@ class TFakeWorkbook : public IWorkbook {
     if (saveError) saveError(fileName);
     savedAs.push_back(fileName);
   }
+  std::vector<std::u16string> LastSaveLosses() override { return saveLosses; }
   int32_t GetSheetCount() override { return Check(), static_cast<int32_t>(data_.sheets.size()); }
   std::u16string GetSheetName(int32_t sheet) override { return Sheet(sheet).name; }
   int32_t GetActiveSheet() override { return data_.activeSheet; }
@@ -139,6 +140,7 @@ class TFakeWorkbook : public IWorkbook {
   std::u16string openedFrom;
   std::vector<std::u16string> savedAs;
   std::function<void(const std::u16string&)> saveError;
+  std::vector<std::u16string> saveLosses;  // what each save reports it left out
   int32_t displayTextCalls = 0;
 
  private:

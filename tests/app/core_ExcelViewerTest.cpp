@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "AppDoubles.h"
+#include "Core/base/Utf.h"
 #include "TempFolder.h"
 #include "core/CmdLine.h"
 #include "core/ExcelViewer.h"
@@ -435,6 +438,23 @@ TEST_F(TranslateCommandTest, ASecondTranslationReplacesTheFirstCopy) {
   Viewer().TranslateCommand();
   EXPECT_EQ(lastBook_->savedAs, (std::vector<std::u16string>{Target(), Target()}));
   EXPECT_TRUE(messages_.shown.empty());
+}
+
+// What a translated copy left out of its file reaches the viewer's log (the exception log of the error
+// folder) under the copy's name; a copy that kept everything writes nothing there.
+TEST_F(TranslateCommandTest, WhatACopyLeftOutIsWrittenToTheLogWithTheCopysName) {
+  wizard_ = [](TTolge&) { return true; };
+  const std::filesystem::path log = temp_.Path() / "errors" / "xls_vead.txt";
+  Viewer().TranslateCommand();
+  EXPECT_FALSE(std::filesystem::exists(log));
+  lastBook_->saveLosses = {u"Sheet1: 2 charts were left out", u"Sheet2!A1: the text was cut to 255 characters"};
+  Viewer().TranslateCommand();
+  std::ifstream in(log, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, "Koopiast " + Vexilo::ToUtf8(Target()) +
+                         " jäi välja:\n  Sheet1: 2 charts were left out\n"
+                         "  Sheet2!A1: the text was cut to 255 characters\n");
+  EXPECT_EQ(messages_.opened, (std::vector<std::u16string>{Target(), Target()}));
 }
 
 TEST_F(TranslateCommandTest, ASaveThatCannotCreateTheFileIsReported) {

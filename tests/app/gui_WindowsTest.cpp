@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QImage>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QStyleOptionViewItem>
 #include <QStyleOptionButton>
@@ -28,6 +29,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <QtTest/QTest>
 #include <QHeaderView>
 #include <QStyle>
 
@@ -583,6 +585,161 @@ TEST_F(WizardWindowTest, TheColumnChoicesAreMadeAndSeenFromTheKeyboard) {
   EXPECT_EQ(form_->Pages()->currentWidget()->objectName(), QStringLiteral("cxtsEelvaade"));
   EXPECT_EQ(Vexilo::ToUtf8(loaded), "D");
   for (const auto& shown : messages_.shown) EXPECT_NE(shown.title, u"Tõlgitav veerg on valimata");
+}
+
+// Shows a window as the active one, as exec() shows a dialog: the window's shortcuts then take their keys.
+void ShowActive(QWidget* window) {
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+// The objectName of the wizard's page that shows, and the step the bar marks, as "page step".
+std::string StepShown(const TFormTolge& form) {
+  return form.Pages()->currentWidget()->objectName().toStdString() + " " +
+         std::to_string(form.StepBar()->CurrentStep());
+}
+
+// A user without a mouse goes through every step: Ctrl+PageDown and Ctrl+PageUp, Alt+Right and Alt+Left
+// turn the steps wherever the focus is (the file name, the step bar, the column choices, the preview's
+// grid, the result), a step whose check fails sends the keyboard back as it sends a click, Return goes on
+// as a wizard's Next, Return on the preview runs the translation, and Return on the result closes with OK.
+TEST_F(WizardWindowTest, EveryStepIsReachedAndLeftFromTheKeyboard) {
+  std::vector<std::u16string> saved;
+  tolge_.TolgeSave = [&saved](const std::u16string& fieldName, const TVastavus& rows, int32_t& asendatud,
+                              int32_t& asendamata) {
+    saved.push_back(fieldName);
+    for (const TVastavusRecord& row : rows) ++(row.Voorkeeles.empty() ? asendamata : asendatud);
+  };
+  form_->SetupWizard(tolge_, [this] { return std::make_unique<TFakeDictionary>(dictionaries_); }, messages_);
+  ShowActive(form_.get());
+  ASSERT_EQ(StepShown(*form_), "cxTabSheetFail 0");
+
+  form_->FileNameEdit()->setFocus();
+  QTest::keyClick(form_->FileNameEdit(), Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(StepShown(*form_), "cxTabSheetKeel 1");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
+  EXPECT_EQ(StepShown(*form_), "cxtsveerg 2");
+  // No column yet: the preview's check sends the keyboard back to the column step, as it sends a click.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
+  EXPECT_EQ(StepShown(*form_), "cxtsveerg 2");
+  ASSERT_FALSE(messages_.shown.empty());
+  EXPECT_EQ(messages_.shown.back().title, u"Tõlgitav veerg on valimata");
+
+  form_->ColumnList()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(form_->ColumnList(), Qt::Key_Down);  // chooses column C
+  QTest::keyClick(form_->ColumnList(), Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(StepShown(*form_), "cxtsEelvaade 3");
+  ASSERT_EQ(form_->PreviewGrid()->model()->rowCount(), 3);
+
+  // Back and forth from the preview's grid and from the step bar.
+  const struct {
+    QWidget* focus;
+    Qt::Key key;
+    Qt::KeyboardModifier modifier;
+    const char* shown;
+  } turns[] = {
+      {form_->PreviewGrid(), Qt::Key_PageUp, Qt::ControlModifier, "cxtsveerg 2"},
+      {form_->StepBar(), Qt::Key_Left, Qt::AltModifier, "cxTabSheetKeel 1"},
+      {form_->StepBar(), Qt::Key_Right, Qt::AltModifier, "cxtsveerg 2"},
+      {form_->StepBar(), Qt::Key_PageDown, Qt::ControlModifier, "cxtsEelvaade 3"},
+  };
+  for (const auto& t : turns) {
+    t.focus->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(t.focus, t.key, t.modifier);
+    EXPECT_EQ(StepShown(*form_), t.shown) << t.focus->objectName().toStdString() << " " << t.key;
+  }
+
+  // Return on the preview's grid runs the translation: the result step shows what was written.
+  form_->PreviewGrid()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(form_->PreviewGrid(), Qt::Key_Return);
+  EXPECT_EQ(StepShown(*form_), "cxtsTulemus 4");
+  EXPECT_EQ(saved, std::vector<std::u16string>{u"C"});
+  auto* results = form_->findChild<QPlainTextEdit*>(QStringLiteral("MemoTulemused"));
+  ASSERT_NE(results, nullptr);
+  EXPECT_TRUE(results->toPlainText().startsWith(QStringLiteral("Tõlgitav veerg: C\n"))) << results->toPlainText().toStdString();
+  EXPECT_TRUE(form_->isVisible());
+
+  // The result step from the keyboard: Alt+Left goes back to the preview, Return on the result closes with OK.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(StepShown(*form_), "cxtsEelvaade 3");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
+  EXPECT_EQ(StepShown(*form_), "cxtsTulemus 4");
+  EXPECT_EQ(saved.size(), 2u);  // each arrival at the result step writes what the preview shows
+  results->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(results, Qt::Key_Return);
+  EXPECT_FALSE(form_->isVisible());
+  EXPECT_EQ(form_->result(), QDialog::Accepted);
+}
+
+// Escape cancels the wizard at any step, wherever the focus is: nothing is written.
+TEST_F(WizardWindowTest, EscapeCancelsTheWizard) {
+  bool written = false;
+  tolge_.TolgeSave = [&written](const std::u16string&, const TVastavus&, int32_t&, int32_t&) { written = true; };
+  const struct {
+    int step;
+    const char* focus;  // the objectName of the widget in focus
+  } cases[] = {{0, "FileNameEdit"}, {2, "rgVeergList"}, {3, "cxGridVw"}, {3, "stepCntrlWizard"}};
+  for (const auto& c : cases) {
+    form_->SetupWizard(tolge_, [this] { return std::make_unique<TFakeDictionary>(dictionaries_); }, messages_);
+    form_->setResult(-1);
+    ShowActive(form_.get());
+    if (c.step == 3) emit form_->ColumnList()->clicked(form_->ColumnList()->model()->index(0, 0));
+    emit form_->StepBar()->StepClicked(c.step);
+    auto* focus = form_->findChild<QWidget*>(QString::fromLatin1(c.focus));
+    ASSERT_NE(focus, nullptr) << c.focus;
+    focus->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_FALSE(form_->isVisible()) << c.focus;
+    EXPECT_EQ(form_->result(), QDialog::Rejected) << c.focus;
+  }
+  EXPECT_FALSE(written);
+}
+
+// Draws as the application's style does and counts the focus frames drawn.
+class TFocusFrameStyle : public QProxyStyle {
+ public:
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element == PE_FrameFocusRect) frames.push_back(option->rect);
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+  mutable std::vector<QRect> frames;
+};
+
+// The step bar takes the focus by Tab and shows the focus frame around the current step while it has it,
+// none without; Left, Right, Home and End ask for the step before, after, the first and the last.
+TEST_F(WizardWindowTest, TheStepBarTakesTheKeyboardAndShowsItsFocus) {
+  emit form_->ColumnList()->clicked(form_->ColumnList()->model()->index(0, 0));
+  ShowActive(form_.get());
+  TStepBar* bar = form_->StepBar();
+  EXPECT_TRUE(bar->focusPolicy() & Qt::TabFocus);
+
+  TFocusFrameStyle style;
+  bar->setStyle(&style);
+  const auto framesDrawn = [&] {
+    style.frames.clear();
+    QImage canvas(bar->size(), QImage::Format_ARGB32);
+    bar->render(&canvas);
+    return style.frames;
+  };
+  form_->FileNameEdit()->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(framesDrawn().empty());
+  bar->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(bar->hasFocus());
+  EXPECT_EQ(framesDrawn(), (std::vector<QRect>{bar->StepRect(0).adjusted(2, 2, -2, -2)}));
+
+  const struct {
+    Qt::Key key;
+    const char* shown;
+  } keys[] = {{Qt::Key_Right, "cxTabSheetKeel 1"}, {Qt::Key_End, "cxtsTulemus 4"}, {Qt::Key_Left, "cxtsEelvaade 3"},
+              {Qt::Key_Home, "cxTabSheetFail 0"}};
+  for (const auto& k : keys) {
+    QTest::keyClick(bar, k.key);
+    EXPECT_EQ(StepShown(*form_), k.shown) << k.key;
+    EXPECT_EQ(framesDrawn(), (std::vector<QRect>{bar->StepRect(bar->CurrentStep()).adjusted(2, 2, -2, -2)})) << k.key;
+  }
+  bar->setStyle(nullptr);
 }
 
 // The "…" button's dialog asks for the dictionary workbook, not for another kind of file.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Core/base/CurrentSheet.h"
 
@@ -37,6 +38,7 @@ enum class VexiloError : int32_t {
   PicturesLeftOut = 280,
   FormulasSavedAsValues = 283,
   ObjectPlacesCut = 284,
+  RecalcAtOpenFailed = 285,
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,
@@ -282,6 +284,21 @@ class TSheetLeftOut : public TVexiloErrorInfo {
   TSheetLeftOut(std::u16string message, std::u16string sheetName)
       : TVexiloErrorInfo(VexiloError::SheetLeftOut, std::move(message)), SheetName(std::move(sheetName)) {}
   std::u16string SheetName;
+};
+
+// A workbook whose formulas held no results (a package of a writer that does not calculate) was
+// calculated as it opened, and the calculation failed with an engine error: the workbook opened with
+// the values it read. What failed is data: the error's text, its reason and its places (where it
+// stood, outermost first), as the error carried them; the message is the error's.
+class TRecalcAtOpenFailed : public TVexiloErrorInfo {
+ public:
+  TRecalcAtOpenFailed(std::u16string message, std::u16string text, std::u16string reason,
+                      std::vector<std::u16string> places)
+      : TVexiloErrorInfo(VexiloError::RecalcAtOpenFailed, std::move(message)), Text(std::move(text)),
+        Reason(std::move(reason)), Places(std::move(places)) {}
+  std::u16string Text;
+  std::u16string Reason;
+  std::vector<std::u16string> Places;
 };
 
 // A package save wrote formulas of a sheet as their values alone: their tokens have no text the

@@ -69,7 +69,7 @@ const TDateTimeFormatInfo& InvariantInfo() {
 
 // ---- characters -----------------------------------------------------------------------------------
 
-char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+char16_t UpperAsciiChar(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsLetter(char16_t c) { return u_isalpha(c); }
 bool IsWhite(char16_t c) { return u_isUWhiteSpace(c); }
@@ -88,7 +88,7 @@ std::u16string_view TrimRight(std::u16string_view s) {
 bool MatchesAt(std::u16string_view text, size_t pos, std::u16string_view what) {
   if (what.empty() || pos + what.size() > text.size()) return false;
   for (size_t i = 0; i < what.size(); ++i)
-    if (UpperAscii(text[pos + i]) != UpperAscii(what[i])) return false;
+    if (UpperAsciiChar(text[pos + i]) != UpperAsciiChar(what[i])) return false;
   return true;
 }
 
@@ -207,7 +207,7 @@ bool TDateTimeTextParser::MatchDesignator(bool firstLetterOnly, TAmPm& result) {
 bool TDateTimeTextParser::ReadZone(bool withMinutes, bool zAllowed) {
   if (Flexible())
     while (ti_ < text_.size() && IsWhite(text_[ti_])) ++ti_;
-  if (zAllowed && ti_ < text_.size() && UpperAscii(text_[ti_]) == u'Z') {
+  if (zAllowed && ti_ < text_.size() && UpperAsciiChar(text_[ti_]) == u'Z') {
     ++ti_;
     return true;
   }
@@ -234,7 +234,7 @@ void TDateTimeTextParser::SkipFlexible(bool namesAllowed) {
   for (;;) {
     const size_t start = ti_;
     SkipWhiteAndCommas();
-    if (ti_ < text_.size() && UpperAscii(text_[ti_]) == u'Z' && notLetterAt(ti_ + 1)) {
+    if (ti_ < text_.size() && UpperAsciiChar(text_[ti_]) == u'Z' && notLetterAt(ti_ + 1)) {
       ++ti_;
     } else if (MatchesAt(text_, ti_, u"GMT") && notLetterAt(ti_ + 3)) {
       ti_ += 3;
@@ -433,7 +433,7 @@ bool TDateTimeTextParser::MatchElement(std::u16string_view p, size_t& pi) {
   }
   // Any other character, or a letter run that is no element, stands for itself.
   for (size_t k = 0; k < run; ++k) {
-    if (ti_ >= text_.size() || UpperAscii(text_[ti_]) != UpperAscii(c)) return false;
+    if (ti_ >= text_.size() || UpperAsciiChar(text_[ti_]) != UpperAsciiChar(c)) return false;
     ++ti_;
   }
   pi += run;

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
 #include "Core/cells/CellValue.h"
 #include "Core/errors/CoreErrors.h"
@@ -206,11 +207,12 @@ void TXlsFile::OpenStream(TStream& stream, TFileFormats format, char16_t delimit
   // A package written by a program that does not calculate holds formulas without results, which
   // would show 0: the workbook is calculated now, as Excel calculates it at open, so that the grid
   // and every reader of a value see the results. A calculation that fails leaves the workbook as
-  // read: the file opened, and opens still.
+  // read and is reported: the file opened, and opens still.
   else if (HasFormulasWithoutResults()) {
     try {
       Recalc(true);
-    } catch (const EVexiloException&) {
+    } catch (const EVexiloException& e) {
+      ReportAndFree(std::make_unique<TRecalcAtOpenFailed>(e.Message(), e.Text(), e.Reason(), e.Places()));
     }
   }
   TVirtualCellEndReadingEventArgs end;

@@ -26,7 +26,7 @@ uint64_t TileKey(int32_t level, int32_t tileRow, int32_t tileCol) {
 
 bool Holds(const TBlock& b, int32_t row, int32_t col) { return b.R1 <= row && row <= b.R2 && b.C1 <= col && col <= b.C2; }
 
-bool Inside(int32_t row, int32_t col) { return row >= 0 && row <= MaxRowIndex() && col >= 0 && col <= MaxColumnIndex(); }
+bool InsideSheet(int32_t row, int32_t col) { return row >= 0 && row <= MaxRowIndex() && col >= 0 && col <= MaxColumnIndex(); }
 
 // The part of a block inside the sheet; false when nothing of it is.
 bool Clamped(const TBlock& b, TBlock& out) {
@@ -78,7 +78,7 @@ void TMergedBlockIndex::Append(const TBlock& block) {
 }
 
 int32_t TMergedBlockIndex::Find(int32_t row, int32_t col) const {
-  if (!Inside(row, col)) {
+  if (!InsideSheet(row, col)) {
     if (anyOutside_)
       for (int32_t i = 0; i < Count(); ++i)
         if (Holds(blocks_[size_t(i)], row, col)) return i;

@@ -33,7 +33,7 @@ bool Meet(const TXlsCellRange& a, const TXlsCellRange& b) {
   return a.Top <= b.Bottom && b.Top <= a.Bottom && a.Left <= b.Right && b.Left <= a.Right;
 }
 
-bool Inside(const TXlsCellRange& inner, const TXlsCellRange& outer) {
+bool RangeWithin(const TXlsCellRange& inner, const TXlsCellRange& outer) {
   return outer.Top <= inner.Top && inner.Bottom <= outer.Bottom && outer.Left <= inner.Left &&
          inner.Right <= outer.Right;
 }
@@ -216,11 +216,11 @@ void TSheetTableList::ArrangeShift(bool byRows, int32_t at, int32_t count, int32
 void TSheetTableList::CheckMove(const TXlsCellRange& block, int32_t newRow, int32_t newCol) const {
   for (const auto& table : tables_) {
     const TXlsCellRange& range = table->Range;
-    if (Inside(range, block)) {
+    if (RangeWithin(range, block)) {
       // A table moved onto part of another that stays.
       const TXlsCellRange moved = range.OffsetTo(range.Top + newRow - block.Top, range.Left + newCol - block.Left);
       for (const auto& other : tables_)
-        if (other != table && !Inside(other->Range, block) && Meet(other->Range, moved))
+        if (other != table && !RangeWithin(other->Range, block) && Meet(other->Range, moved))
           RaiseXlsError(XlsErr::CannotChangePartOfTable);
       continue;
     }
@@ -236,7 +236,7 @@ void TSheetTableList::ArrangeMove(const TXlsCellRange& block, int32_t newRow, in
   const int32_t rows = newRow - block.Top, cols = newCol - block.Left;
   const auto offset = [&](TXlsCellRange& range) { range = range.OffsetTo(range.Top + rows, range.Left + cols); };
   for (const auto& table : tables_) {
-    if (!Inside(table->Range, block)) continue;
+    if (!RangeWithin(table->Range, block)) continue;
     offset(table->Range);
     if (table->HasSort) offset(table->SortRef);
     for (TSheetTableSortCondition& condition : table->SortConditions) offset(condition.Ref);

@@ -40,7 +40,7 @@ void ForEachCell(const TWorkbook& workbook, const TVisit& visit) {
   }
 }
 
-std::u16string CellText(int32_t row, const TCell& cell) { return ColumnLetters(cell.Col + 1) + IntToString(row + 1); }
+std::u16string CellReferenceText(int32_t row, const TCell& cell) { return ColumnLetters(cell.Col + 1) + IntToString(row + 1); }
 
 }  // namespace
 
@@ -48,7 +48,7 @@ void ReportRichValuesLeftOut(const TWorkbook& workbook) {
   if (!workbook.Globals().KeptParts.KeepsCellMetadata()) return;
   ForEachCell(workbook, [](const std::u16string& sheetName, int32_t row, const TCell& cell) {
     if (cell.ValueMetadata == 0) return;
-    const std::u16string place = CellText(row, cell);
+    const std::u16string place = CellReferenceText(row, cell);
     ReportLeftOut(std::make_unique<TObjectsLeftOut>(
         VexiloError::PicturesLeftOut,
         sheetName + u"!" + place +
@@ -69,7 +69,7 @@ void ReportTextsCutOnSave(const TWorkbook& workbook) {
   ForEachCell(workbook, [&](const std::u16string& sheetName, int32_t row, const TCell& cell) {
     if (cell.Kind != TCellKind::String || !tooLong.contains(cell.Payload.Entry)) return;
     shown.insert(cell.Payload.Entry);
-    ReportCut(*cell.Payload.Entry, sheetName, CellText(row, cell));
+    ReportCut(*cell.Payload.Entry, sheetName, CellReferenceText(row, cell));
   });
   for (int32_t i = 0; i < sst.Count(); ++i)
     if (tooLong.contains(&sst.Entry(i)) && !shown.contains(&sst.Entry(i))) ReportCut(sst.Entry(i), u"", u"");

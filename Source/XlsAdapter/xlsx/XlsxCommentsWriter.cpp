@@ -18,13 +18,13 @@ namespace Vexilo {
 
 namespace {
 
-std::u16string Number(int64_t value) { return IntToStrMode(value, 0); }
+std::u16string PartNumber(int64_t value) { return IntToStrMode(value, 0); }
 
 }  // namespace
 
 std::u16string TXlsxRecordWriter::CreateVmlPart(const std::u16string& sheetPart, int64_t number) {
   std::u16string name;
-  do name = u"/xl/drawings/vmlDrawing" + Number(vmlCounter_++) + u".vml";
+  do name = u"/xl/drawings/vmlDrawing" + PartNumber(vmlCounter_++) + u".vml";
   while (!keptWriter_->TakeName(name));
   writer_.CreatePart(name, u"application/vnd.openxmlformats-officedocument.vmlDrawing");
   writer_.AddRelationshipToCurrentN(sheetPart, OfficeRelationshipType(u"vmlDrawing"), number);
@@ -46,7 +46,7 @@ void TXlsxRecordWriter::WriteLegacyDrawingParts(const TSheet& sheet, int32_t she
     WriteVmlHeaderImagesBody(sheet);
   }
   if (commentsNumber_ > 0) {
-    const std::u16string name = u"/xl/comments" + Number(int64_t(sheetIndex) + 1) + u".xml";
+    const std::u16string name = u"/xl/comments" + PartNumber(int64_t(sheetIndex) + 1) + u".xml";
     keptWriter_->TakeName(name);
     writer_.CreatePart(name, u"application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml");
     writer_.AddRelationshipToCurrentN(source, OfficeRelationshipType(u"comments"), commentsNumber_);

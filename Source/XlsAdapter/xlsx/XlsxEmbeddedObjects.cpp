@@ -45,7 +45,7 @@ std::u16string FreeStorePartName(const TKeptPartStore& store, std::u16string_vie
 
 // Where the first element of that local name (any prefix) starts in the markup: the position after
 // its name; npos without one.
-size_t ElementAt(std::u16string_view markup, std::u16string_view name) {
+size_t VmlElementAt(std::u16string_view markup, std::u16string_view name) {
   for (size_t at = markup.find(name); at != std::u16string_view::npos; at = markup.find(name, at + 1)) {
     const size_t end = at + name.size();
     if (at > 0 && (markup[at - 1] == u'<' || markup[at - 1] == u':') && end < markup.size() &&
@@ -56,8 +56,8 @@ size_t ElementAt(std::u16string_view markup, std::u16string_view name) {
 }
 
 // The text of that element; empty without one, or for an empty one.
-std::u16string_view ElementText(std::u16string_view markup, std::u16string_view name) {
-  const size_t end = ElementAt(markup, name);
+std::u16string_view VmlElementText(std::u16string_view markup, std::u16string_view name) {
+  const size_t end = VmlElementAt(markup, name);
   if (end == std::u16string_view::npos || markup[end] != u'>') return {};
   const size_t close = markup.find(u'<', end);
   return close == std::u16string_view::npos ? std::u16string_view() : markup.substr(end + 1, close - end - 1);
@@ -65,8 +65,8 @@ std::u16string_view ElementText(std::u16string_view markup, std::u16string_view 
 
 // A flag element of VML client data: there, and not "False".
 bool VmlFlagElement(std::u16string_view markup, std::u16string_view name) {
-  const std::u16string_view text = ElementText(markup, name);
-  return ElementAt(markup, name) != std::u16string_view::npos && (text.empty() || (text[0] != u'F' && text[0] != u'f'));
+  const std::u16string_view text = VmlElementText(markup, name);
+  return VmlElementAt(markup, name) != std::u16string_view::npos && (text.empty() || (text[0] != u'F' && text[0] != u'f'));
 }
 
 // The value of the first attribute of that name in the markup, as written (no entities in a class
@@ -110,7 +110,7 @@ std::vector<TPackageEmbeddedObject> PackageEmbeddedObjects(const TSheet& sheet) 
     for (const std::u16string& shape : kept.VmlShapes) {
       if (VmlShapeNumber(shape) != entry.ShapeId) continue;
       object.Picture = RelatedPart(kept.VmlRelationships, VmlRelationshipIds(shape), u"image");
-      if (!VmlAnchorParts(ElementText(shape, u"Anchor"), object.Anchor)) object.Picture = nullptr;
+      if (!VmlAnchorParts(VmlElementText(shape, u"Anchor"), object.Anchor)) object.Picture = nullptr;
       if (VmlFlagElement(shape, u"MoveWithCells")) object.AnchorType = 3;
       if (VmlFlagElement(shape, u"SizeWithCells")) object.AnchorType = object.AnchorType == 0 ? 2 : 3;
       break;

@@ -76,7 +76,7 @@ std::string EvaluateRange(std::vector<TBaseParsedToken*> operands, TTestRangeTok
 }
 
 TBaseParsedToken* NumToken(double v) { return new TNumDataToken(v); }
-TBaseParsedToken* Str(const char16_t* v) { return new TStrDataToken(v, false, u""); }
+TBaseParsedToken* StrToken(const char16_t* v) { return new TStrDataToken(v, false, u""); }
 TBaseParsedToken* RowToken(std::initializer_list<double> items) {
   auto array = std::make_shared<TFormulaValueArray2>(1);
   for (double item : items) (*array)[0].push_back(TSingleFormulaValue::CreateNumber(item));
@@ -84,8 +84,8 @@ TBaseParsedToken* RowToken(std::initializer_list<double> items) {
 }
 
 TEST(RangeParsedToken, FoldsNumbersTextsAndBooleansWithTheMissingRule) {
-  EXPECT_EQ(EvaluateRange({NumToken(1), Str(u"2"), new TBoolDataToken(true)}, new TTestRangeToken(TFold::Sum, 3, true)), "4");
-  EXPECT_EQ(EvaluateRange({Str(u"x")}, new TTestRangeToken(TFold::Sum, 1, true)), "#VALUE!");
+  EXPECT_EQ(EvaluateRange({NumToken(1), StrToken(u"2"), new TBoolDataToken(true)}, new TTestRangeToken(TFold::Sum, 3, true)), "4");
+  EXPECT_EQ(EvaluateRange({StrToken(u"x")}, new TTestRangeToken(TFold::Sum, 1, true)), "#VALUE!");
   EXPECT_EQ(EvaluateRange({NumToken(1), &MissingArgToken(), NumToken(2)}, new TTestRangeToken(TFold::Sum, 3, true)), "3");
   EXPECT_EQ(EvaluateRange({NumToken(5), &MissingArgToken()}, new TTestRangeToken(TFold::Min, 2, false)), "0");
   EXPECT_EQ(EvaluateRange({NumToken(5), &MissingArgToken()}, new TTestRangeToken(TFold::Min, 2, true)), "5");
@@ -96,18 +96,18 @@ TEST(RangeParsedToken, FoldsNumbersTextsAndBooleansWithTheMissingRule) {
 }
 
 TEST(RangeParsedToken, AveragesAndCountsFoldIntoSumAndCount) {
-  EXPECT_EQ(EvaluateRange({Str(u"x")}, new TTestRangeToken(TFold::Average, 1, false)), "#DIV/0!");
-  EXPECT_EQ(EvaluateRange({NumToken(1), Str(u"2"), Str(u"x"), new TErrDataToken(42)}, new TTestRangeToken(TFold::Count, 4, false)),
+  EXPECT_EQ(EvaluateRange({StrToken(u"x")}, new TTestRangeToken(TFold::Average, 1, false)), "#DIV/0!");
+  EXPECT_EQ(EvaluateRange({NumToken(1), StrToken(u"2"), StrToken(u"x"), new TErrDataToken(42)}, new TTestRangeToken(TFold::Count, 4, false)),
             "2");
   EXPECT_EQ(EvaluateRange({NumToken(1), new TErrDataToken(42)}, new TTestRangeToken(TFold::Average, 2, false)), "#N/A");
   EXPECT_EQ(EvaluateRange({RowToken({1, 2, 3}), NumToken(6)}, new TTestRangeToken(TFold::Average, 2, false)), "3");
   // With the text flag a boolean counts 1 or 0 and a typed text its number to the mean, one that reads
   // as none #VALUE! (AVERAGEA("TRUE",1) is #VALUE! in Excel), while the count counts every text.
-  EXPECT_EQ(EvaluateRange({NumToken(3), Str(u"2"), new TBoolDataToken(true)}, new TTestRangeToken(TFold::Average, 3, false, true)),
+  EXPECT_EQ(EvaluateRange({NumToken(3), StrToken(u"2"), new TBoolDataToken(true)}, new TTestRangeToken(TFold::Average, 3, false, true)),
             "2");
-  EXPECT_EQ(EvaluateRange({NumToken(3), Str(u"x"), new TBoolDataToken(true)}, new TTestRangeToken(TFold::Average, 3, false, true)),
+  EXPECT_EQ(EvaluateRange({NumToken(3), StrToken(u"x"), new TBoolDataToken(true)}, new TTestRangeToken(TFold::Average, 3, false, true)),
             "#VALUE!");
-  EXPECT_EQ(EvaluateRange({Str(u"x"), Str(u"")}, new TTestRangeToken(TFold::Count, 2, false, true)), "2");
+  EXPECT_EQ(EvaluateRange({StrToken(u"x"), StrToken(u"")}, new TTestRangeToken(TFold::Count, 2, false, true)), "2");
   // Without it a typed boolean still counts 1 or 0 to the mean, and COUNT counts it.
   EXPECT_EQ(EvaluateRange({new TBoolDataToken(true), NumToken(4)}, new TTestRangeToken(TFold::Average, 2, false)), "2.5");
   EXPECT_EQ(EvaluateRange({new TBoolDataToken(true), NumToken(4)}, new TTestRangeToken(TFold::Count, 2, false)), "2");

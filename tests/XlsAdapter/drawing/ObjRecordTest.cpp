@@ -61,7 +61,7 @@ Bytes Lbs(uint16_t continued, const Bytes& formula, uint16_t options, bool dropD
   return Join({Word(kFtLbsData), Word(continued), formula, after});
 }
 
-Bytes Written(const TObjRecord& record) {
+Bytes ObjWritten(const TObjRecord& record) {
   MemOle2 out;
   record.SaveToStream(out, nullptr, 0);
   const Bytes written = out.GetBytes();
@@ -112,10 +112,10 @@ TEST(ObjRecord, SubrecordsAreWrittenBackAsRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const TObjRecord record(c.input, nullptr, nullptr);
-    EXPECT_EQ(Written(record), c.expected.empty() ? c.input : c.expected);
+    EXPECT_EQ(ObjWritten(record), c.expected.empty() ? c.input : c.expected);
     // What was written reads into the same record again.
-    const Bytes again = Written(TObjRecord(Written(record), nullptr, nullptr));
-    EXPECT_EQ(again, Written(record));
+    const Bytes again = ObjWritten(TObjRecord(ObjWritten(record), nullptr, nullptr));
+    EXPECT_EQ(again, ObjWritten(record));
   }
 }
 
@@ -202,7 +202,7 @@ TEST(ObjRecord, EmbeddedObjectsNameTheirClassAndStorage) {
   for (const std::u16string name : {u"Package", u"\u017Dalusi\u00E4", u""}) {
     TObjRecord record(Join({Cmo(8, 2, 0x6011), Sub(kFtPioGrbit, Word(0x0080)), kEnd}), nullptr, nullptr);
     record.SetEmbeddedObject({name, 0x12345678});
-    const std::optional<TEmbeddedObjectInfo> info = TObjRecord(Written(record), nullptr, nullptr).EmbeddedObject();
+    const std::optional<TEmbeddedObjectInfo> info = TObjRecord(ObjWritten(record), nullptr, nullptr).EmbeddedObject();
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->ClassName, name);
     EXPECT_EQ(info->StorageId, 0x12345678u);
@@ -245,7 +245,7 @@ TEST(ObjRecord, NewFormulasStandInTheRecordsOrder) {
     SCOPED_TRACE(c.what);
     TObjRecord record(c.input, nullptr, nullptr);
     record.SetFormula(c.ft, Tokens(c.tokens));
-    EXPECT_EQ(Written(record), c.expected);
+    EXPECT_EQ(ObjWritten(record), c.expected);
   }
 }
 
@@ -253,12 +253,12 @@ TEST(ObjRecord, DeletedFormulasLeaveWhatElseTheirSubrecordHolds) {
   const Bytes list = Join({Cmo(0x12, 1, 0x11), Sbs(0, 0, 0), Lbs(0x1FEE, Fmla(18, kArea3d, {0}), 0x0008, false)});
   TObjRecord record(list, nullptr, nullptr);
   record.DeleteFormula(kFtLbsData);
-  EXPECT_EQ(Written(record), Join({Cmo(0x12, 1, 0x11), Sbs(0, 0, 0), Lbs(0x1FEE, Fmla(0, {}), 0x0008, false)}))
+  EXPECT_EQ(ObjWritten(record), Join({Cmo(0x12, 1, 0x11), Sbs(0, 0, 0), Lbs(0x1FEE, Fmla(0, {}), 0x0008, false)}))
       << "the list keeps its fields with an empty formula";
 
   TObjRecord button(Join({Cmo(7, 6, 0x4001), Word(kFtMacro), Fmla(12, kName, {0}), kEnd}), nullptr, nullptr);
   button.DeleteFormula(kFtMacro);
-  EXPECT_EQ(Written(button), Join({Cmo(7, 6, 0x4001), kEnd})) << "a macro leaves with its sub-record";
+  EXPECT_EQ(ObjWritten(button), Join({Cmo(7, 6, 0x4001), kEnd})) << "a macro leaves with its sub-record";
 
   // An embedded object's link cleared of its tokens still writes cce and the unused bytes before
   // its information, and counts them.
@@ -266,7 +266,7 @@ TEST(ObjRecord, DeletedFormulasLeaveWhatElseTheirSubrecordHolds) {
                            Bytes{1, 2, 3, 4}, kEnd}),
                      nullptr, nullptr);
   picture.DeleteFormula(kFtPictFmla);
-  EXPECT_EQ(Written(picture), Join({Cmo(8, 3, 0x6011), Word(kFtPictFmla), Word(18), Fmla(12, {}, {3, 0, 'A', 'B', 0}),
+  EXPECT_EQ(ObjWritten(picture), Join({Cmo(8, 3, 0x6011), Word(kFtPictFmla), Word(18), Fmla(12, {}, {3, 0, 'A', 'B', 0}),
                                     Bytes{0}, Bytes{1, 2, 3, 4}, kEnd}));
 }
 
@@ -285,7 +285,7 @@ TEST(ObjRecord, ControlsKeepTheirStateInTheirSubrecords) {
   }
   checkBox.SetShading3D(true);
   EXPECT_TRUE(checkBox.GetShading3D());
-  EXPECT_EQ(Written(checkBox), Join({Cmo(11, 1, 0x11), kCbls, Sub(kFtCblsData, {0, 0, 0, 0, 0, 0, 2, 0}), kEnd}));
+  EXPECT_EQ(ObjWritten(checkBox), Join({Cmo(11, 1, 0x11), kCbls, Sub(kFtCblsData, {0, 0, 0, 0, 0, 0, 2, 0}), kEnd}));
 
   TObjRecord groupBox(Join({Cmo(0x13, 1, 0x11), Sub(kFtGboData, Bytes(6, 0)), kEnd}), nullptr, nullptr);
   EXPECT_TRUE(groupBox.GetShading3D());
@@ -320,7 +320,7 @@ TEST(ObjRecord, FormulasFollowTheirCellsAndTellOtherSheetsApart) {
   // kRef points at row 5, column 4 (1-based): two rows inserted above row 3 push it down.
   onSheet.ArrangeInsertRange(TXlsCellRange::Create(2, 0, 2, 16383), 2, 0);
   const Bytes moved = {0x24, 0x06, 0x00, 0x03, 0xC0};
-  EXPECT_EQ(Written(onSheet), Join({Cmo(11, 1, 0x11), Word(kFtCblsFmla), Fmla(12, moved, {0}), kEnd}));
+  EXPECT_EQ(ObjWritten(onSheet), Join({Cmo(11, 1, 0x11), Word(kFtCblsFmla), Fmla(12, moved, {0}), kEnd}));
   const TObjRecord otherSheet(Join({Cmo(11, 1, 0x11), Word(kFtCblsFmla), Fmla(14, kRef3d, {0}), kEnd}), nullptr, nullptr);
   EXPECT_TRUE(otherSheet.HasExternRefs());
 }

@@ -15,7 +15,7 @@ namespace {
 using testing::Bytes;
 
 // The record body as written (without its BIFF header).
-Bytes Written(const TMsObj& obj) {
+Bytes TemplateWritten(const TMsObj& obj) {
   MemOle2 out;
   obj.Record()->SaveToStream(out, nullptr, 0);
   const Bytes all = out.GetBytes();
@@ -53,7 +53,7 @@ TEST(ObjTemplates, EachKindStartsFromItsRecordWithTheNextObjectId) {
     EXPECT_EQ(counter, 7);
     EXPECT_EQ(obj->GetId(), 7);
     EXPECT_EQ(obj->GetObjType(), c.type);
-    const Bytes body = Written(*obj);
+    const Bytes body = TemplateWritten(*obj);
     ASSERT_EQ(body.size(), c.size);
     EXPECT_EQ(GetUInt16At(body, 6), 7) << "the id in ftCmo";
     EXPECT_EQ(GetUInt16At(body, 8), c.flags);
@@ -69,7 +69,7 @@ TEST(ObjTemplates, EachKindStartsFromItsRecordWithTheNextObjectId) {
 TEST(ObjTemplates, ControlsStartUncheckedAsTheirKindsAre) {
   int32_t counter = 0;
   const auto checkBox = TMsObj::Create(TObjTemplate::CheckBox, counter);
-  EXPECT_EQ(Written(*checkBox),
+  EXPECT_EQ(TemplateWritten(*checkBox),
             FromHex("15 00 12 00 0b 00 01 00 11 00 00 00 00 00 00 00 00 00 00 00 00 00 0a 00 0c 00 00 00 00 00 00 00 "
                     "00 00 00 00 00 00 12 00 08 00 00 00 00 00 00 00 03 00 00 00 00 00"));
   EXPECT_EQ(checkBox->Record()->GetCheckState(), 0);
@@ -101,7 +101,7 @@ TEST(ObjTemplates, ObjectPropertiesGiveTheFlags) {
     properties.SetPublished(false).SetDefaultSize(false);
     int32_t counter = 0;
     const auto shape = TMsObj::Create(TObjTemplate::Shape, counter, &properties, c.withAutoFlags);
-    EXPECT_EQ(GetUInt16At(Written(*shape), 8), c.flags) << c.flags;
+    EXPECT_EQ(GetUInt16At(TemplateWritten(*shape), 8), c.flags) << c.flags;
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloErrorInfo.h"
+#include "Core/base/VexiloException.h"
 #include "Core/cells/CellValue.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -104,6 +105,52 @@ TEST(PackageResults, FormulasTheEngineCannotEvaluateShowErrorsWhenCalculatedAtOp
   opened.Save(FromUtf8(saved));
   EXPECT_EQ(RunPython(saved, kResultsOfColumnD),
             "7 | #NAME? | #NAME? | #NAME? | #NAME? | 20 | #NAME? | #N/A | True | 7 | 8 | #N/A\n");
+}
+
+// A workbook object whose calculation fails with an engine error, its places and reason set as a
+// reader of the workbook's parts sets them.
+class TFailingCalculation : public TXlsFile {
+ public:
+  TFailingCalculation() : TXlsFile(true) {}
+  void Recalc(bool) override {
+    EVexiloException error(u"The calculation stopped", u"no memory for the lookup cache");
+    error.AddPlace(u"sheet 1 \"Sheet\"");
+    throw error;
+  }
+};
+
+// A package without results whose calculation at open fails: the workbook opens with the values it
+// read, and the failure is reported with its text, reason and places as data, where it was dropped.
+TEST(PackageResults, ACalculationAtOpenThatFailsIsReportedAndTheValuesReadStay) {
+  InitializeEngine();
+  TTempFolder folder;
+  const std::string path = folder.File("uncalculated.xlsx");
+  ASSERT_EQ(RunPython(path, R"(import openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws['A1'] = 5
+ws['B1'] = 'kept'
+ws['C1'] = '=A1*2'
+wb.save(sys.argv[1])
+)"), "");
+  TFailingCalculation book;
+  std::vector<std::unique_ptr<TRecalcAtOpenFailed>> kept;
+  const std::vector<std::string> reports = testing::ReportsDuring([&] { book.Open(FromUtf8(path)); },
+                                                                  [&](const TVexiloErrorInfo& info) {
+    if (const auto* failed = dynamic_cast<const TRecalcAtOpenFailed*>(&info))
+      kept.push_back(std::make_unique<TRecalcAtOpenFailed>(*failed));
+    return std::to_string(int32_t(info.ErrorKind())) + ": " + ToUtf8(info.ErrorMessage());
+  });
+  EXPECT_EQ(reports, (std::vector<std::string>{
+                         "285: The calculation stopped (sheet 1 \"Sheet\": no memory for the lookup cache)"}));
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(ToUtf8(kept[0]->Text), "The calculation stopped");
+  EXPECT_EQ(ToUtf8(kept[0]->Reason), "no memory for the lookup cache");
+  EXPECT_EQ(kept[0]->Places, (std::vector<std::u16string>{u"sheet 1 \"Sheet\""}));
+  EXPECT_EQ(ShownColumn(book, 1, 1), "5");
+  EXPECT_EQ(ToUtf8(book.GetCellDisplayText(1, 2).ToString()), "kept");
+  int32_t xf = 0;
+  EXPECT_TRUE(book.GetCellValue(1, 3, xf).IsFormula());
 }
 
 // A small workbook of openpyxl's whose sheet part is then edited: A1 the text "x", B1 =A1&"y", C1

@@ -414,7 +414,7 @@ struct TTableResult {
   const char* Why;
 };
 
-void ExpectResults(TXlsFile& book, const std::vector<TTableResult>& results) {
+void ExpectTableResults(TXlsFile& book, const std::vector<TTableResult>& results) {
   for (const TTableResult& r : results) {
     SCOPED_TRACE(r.Why);
     book.SetActiveSheet(r.Sheet);
@@ -430,7 +430,7 @@ TEST_F(PackageTables, TableFormulasRecalculateToExcelsResults) {
   book.Open(FromUtf8(SalesPackage(folder_.File(""))));
   book.RecalcForced();
   // Excel's stored results (the fixture's cells); a table the workbook lacks is #REF!, as in Excel.
-  ExpectResults(book, {
+  ExpectTableResults(book, {
                           {1, 2, 3, Number(2), "C2 calculated column"},
                           {1, 4, 3, Number(6), "C4 calculated column"},
                           {1, 5, 2, Number(60), "B5 totals row SUBTOTAL(109,[Amount])"},
@@ -472,9 +472,9 @@ TEST_F(PackageTables, EveryKindOfTableReferenceCalculates) {
       {1, 8, 5, Number(6), "E8 the data rows of every column"},
   };
   // Calculated when read (the file holds no results), and again in a recalculation.
-  ExpectResults(book, results);
+  ExpectTableResults(book, results);
   book.RecalcForced();
-  ExpectResults(book, results);
+  ExpectTableResults(book, results);
 }
 
 // The table's current data and columns: a changed amount flows into every table formula, and a
@@ -486,7 +486,7 @@ TEST_F(PackageTables, TableFormulasFollowTheTablesChanges) {
   book.SetActiveSheet(1);
   book.SetCellValue(3, 2, TCellValue::CreateNumber(25), -1);
   book.RecalcForced();
-  ExpectResults(book, {
+  ExpectTableResults(book, {
                           {1, 3, 3, Number(5), "C3 its row's tax"},
                           {1, 5, 2, Number(65), "B5 the total"},
                           {1, 1, 5, Number(65), "E1 the column"},
@@ -498,7 +498,7 @@ TEST_F(PackageTables, TableFormulasFollowTheTablesChanges) {
   book.RecalcForced();
   int32_t xf = 0;
   EXPECT_EQ(book.GetCellValue(1, 5, xf).AsFormula().Text, u"=SUM(Sales[Net])");
-  ExpectResults(book, {
+  ExpectTableResults(book, {
                           {1, 1, 5, Number(65), "E1 the renamed column"},
                           {1, 1, 7, TSingleFormulaValue::CreateString(u"Net"), "G1 the renamed header"},
                           {1, 2, 5, Number(65), "E2 the name over the renamed column"},

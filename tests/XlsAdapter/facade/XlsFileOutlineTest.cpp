@@ -28,7 +28,7 @@ std::unique_ptr<TXlsFile> Grouped() {
 }
 
 // Rows 1..6 as "level hidden collapsed" triples ("2h." for a hidden row of level 2).
-std::string Rows(TXlsFile& workbook) {
+std::string OutlineRows(TXlsFile& workbook) {
   std::string text;
   for (int32_t row = 1; row <= 6; ++row) {
     const int32_t options = workbook.GetRowOptions(row);
@@ -76,7 +76,7 @@ TEST(XlsFileOutlineTest, CollapseModesSetKeepOrClearTheMarkOfAHiddenSummary) {
     auto workbook = Grouped();
     workbook->CollapseOutlineRows(2, 0, 1, 1048576);
     workbook->CollapseOutlineRows(c.Level, c.Mode, 1, 1048576);
-    EXPECT_EQ(Rows(*workbook), c.Expected);
+    EXPECT_EQ(OutlineRows(*workbook), c.Expected);
     TTempFolder folder;
     workbook->Save(FromUtf8(folder.File("o.xlsx")));
     workbook->Save(FromUtf8(folder.File("o.xls")));
@@ -112,13 +112,13 @@ print(openpyxl.load_workbook(sys.argv[1]).active.sheet_properties.outlinePr.summ
 TEST(XlsFileOutlineTest, CollapsingAndExpandingANodeHidesAndShowsItsDetails) {
   auto workbook = Grouped();
   workbook->SetRowOutlineNodeCollapsed(5, true);
-  EXPECT_EQ(Rows(*workbook), "0.. 2h. 2h. 2h. 1.c 0.. ");
+  EXPECT_EQ(OutlineRows(*workbook), "0.. 2h. 2h. 2h. 1.c 0.. ");
   EXPECT_TRUE(workbook->IsRowOutlineNodeCollapsed(5));
   workbook->SetRowOutlineNodeCollapsed(5, false);
-  EXPECT_EQ(Rows(*workbook), "0.. 2.. 2.. 2.. 1.. 0.. ");
+  EXPECT_EQ(OutlineRows(*workbook), "0.. 2.. 2.. 2.. 1.. 0.. ");
   EXPECT_FALSE(workbook->IsRowOutlineNodeCollapsed(5));
   workbook->SetRowOutlineNodeCollapsed(3, true);  // no summary: nothing changes
-  EXPECT_EQ(Rows(*workbook), "0.. 2.. 2.. 2.. 1.. 0.. ");
+  EXPECT_EQ(OutlineRows(*workbook), "0.. 2.. 2.. 2.. 1.. 0.. ");
 
   // Columns B:D of level 1 summed in E; collapsing hides them.
   workbook->SetColOutlineLevel(2, 4, 1);

@@ -26,7 +26,7 @@ using testing::RealFixture;
 using testing::RunPython;
 using testing::TTempFolder;
 
-uint32_t Rgb(TXlsFile& workbook, const TExcelColor& color) { return color.ToUIColor(&workbook).Argb & 0xFFFFFF; }
+uint32_t ThemeRgb(TXlsFile& workbook, const TExcelColor& color) { return color.ToUIColor(&workbook).Argb & 0xFFFFFF; }
 
 uint32_t Accent1(const TTheme& theme) { return theme.ColorScheme().GetColor(4).RGB().Argb & 0xFFFFFF; }
 
@@ -77,7 +77,7 @@ TEST(XlsFileTheme, NewWorkbookResolvesThemeColoursAndFontsThroughTheBuiltInTheme
       {10, 0, 0x0000FF},                  // hyperlink
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Rgb(workbook, TExcelColor::FromThemeTint(c.theme, c.tint)), c.rgb) << c.theme << " " << c.tint;
+    EXPECT_EQ(ThemeRgb(workbook, TExcelColor::FromThemeTint(c.theme, c.tint)), c.rgb) << c.theme << " " << c.tint;
   }
   IDrawingWorkbook& drawing = workbook.DrawingWorkbook();
   EXPECT_EQ(ResolveThemeTypeface(u"+mn-lt", drawing.GetTheme()), u"Calibri");
@@ -110,7 +110,7 @@ TEST(XlsFileTheme, OpenedWorkbooksHaveTheirFilesTheme) {
     EXPECT_EQ(theme->GetName(), c.name);
     EXPECT_EQ(theme->GetThemeVersion(), c.version);
     EXPECT_EQ(Accent1(*theme), c.accent1);
-    EXPECT_EQ(Rgb(*workbook, TExcelColor::FromTheme(4)), c.accent1);
+    EXPECT_EQ(ThemeRgb(*workbook, TExcelColor::FromTheme(4)), c.accent1);
   }
 }
 
@@ -175,7 +175,7 @@ TEST(XlsFileTheme, ChangesMarkTheThemeAndAreSavedFromTheModel) {
   ASSERT_NE(workbook->Workbook().Globals().Theme, nullptr);
   const TExcelColor accent1 = TExcelColor::FromTheme(4);
   workbook->SetThemeColor(4, TDrawingColor::FromRgb(0x12, 0x34, 0x56));
-  EXPECT_EQ(Rgb(*workbook, accent1), 0x123456u);
+  EXPECT_EQ(ThemeRgb(*workbook, accent1), 0x123456u);
   EXPECT_EQ(workbook->GetTheme()->GetThemeVersion(), 0);
   EXPECT_EQ(workbook->Workbook().Globals().Theme, nullptr) << "the THEME record read no longer holds the theme";
   EXPECT_FALSE(workbook->GetTheme()->IsDefault());
@@ -199,9 +199,9 @@ TEST(XlsFileTheme, ChangesMarkTheThemeAndAreSavedFromTheModel) {
   // The copy is independent; setting it makes it the workbook's.
   const ITheme copy = fresh.GetThemeCopy();
   copy->ColorScheme().SetColor(5, TDrawingColor::FromRgb(1, 2, 3));
-  EXPECT_EQ(Rgb(fresh, TExcelColor::FromTheme(5)), 0xC0504Du);
+  EXPECT_EQ(ThemeRgb(fresh, TExcelColor::FromTheme(5)), 0xC0504Du);
   fresh.SetTheme(copy);
-  EXPECT_EQ(Rgb(fresh, TExcelColor::FromTheme(5)), 0x010203u);
+  EXPECT_EQ(ThemeRgb(fresh, TExcelColor::FromTheme(5)), 0x010203u);
 
   TXlsFile closed;
   EXPECT_EQ(EngineErrorOf([&] { closed.SetThemeColor(4, TDrawingColor::FromRgb(1, 2, 3)); }), "Vxl 2");

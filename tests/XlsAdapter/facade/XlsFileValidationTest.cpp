@@ -26,7 +26,7 @@ using testing::RealFixture;
 using testing::RunPython;
 using testing::TTempFolder;
 
-TXlsCellRange Range(std::u16string_view text) { return TXlsCellRange::CreateFromText(text); }
+TXlsCellRange ValidationRange(std::u16string_view text) { return TXlsCellRange::CreateFromText(text); }
 
 THyperLink Url(std::u16string target, std::u16string description = {}, std::u16string hint = {}) {
   THyperLink link;
@@ -50,11 +50,11 @@ TEST(XlsFileValidation, AHyperlinkCoversTheMergedBlocksOfItsCorners) {
       {u"E1", u"E1"},
   };
   for (const auto& c : cases) {
-    const int32_t position = file.AddHyperLink(Range(c.Placed), Url(u"https://example.com/"));
-    EXPECT_EQ(file.GetHyperLinkCellRange(position + 1), Range(c.Stored)) << ToUtf8(c.Placed);
+    const int32_t position = file.AddHyperLink(ValidationRange(c.Placed), Url(u"https://example.com/"));
+    EXPECT_EQ(file.GetHyperLinkCellRange(position + 1), ValidationRange(c.Stored)) << ToUtf8(c.Placed);
   }
-  file.SetHyperLinkCellRange(4, Range(u"B7"));
-  EXPECT_EQ(file.GetHyperLinkCellRange(4), Range(u"B6:C8"));
+  file.SetHyperLinkCellRange(4, ValidationRange(u"B7"));
+  EXPECT_EQ(file.GetHyperLinkCellRange(4), ValidationRange(u"B6:C8"));
   for (int32_t index : {0, 5}) {
     EXPECT_EQ(EngineErrorOf([&] { file.GetHyperLink(index); }), "Vxl 5") << index;
     EXPECT_EQ(EngineErrorOf([&] { file.DeleteHyperLink(index); }), "Vxl 5") << index;
@@ -71,12 +71,12 @@ TEST(XlsFileValidation, HyperlinksReadBackInOpenpyxlAndXlrd) {
   TXlsFile file(true);
   file.NewFile(1, 1);
   file.MergeCells(2, 2, 3, 4);
-  file.AddHyperLink(Range(u"B2"), Url(u"https://example.com/a?b=1", u"Example", u"Tip"));
+  file.AddHyperLink(ValidationRange(u"B2"), Url(u"https://example.com/a?b=1", u"Example", u"Tip"));
   THyperLink local;
   local.LinkType = THyperLinkType::hl_CurrentWorkbook;
   local.TextMark = u"Sheet1!A10";
   local.Description = u"Down";
-  file.AddHyperLink(Range(u"A1"), local);
+  file.AddHyperLink(ValidationRange(u"A1"), local);
   file.SetHyperLink(2, [&] {
     THyperLink changed = file.GetHyperLink(2);
     changed.Hint = u"Go down";
@@ -136,7 +136,7 @@ TEST(XlsFileValidation, FixturesReadAsOpenpyxlReadsThemAlsoAfterASave) {
   validation.OpenFile(FromUtf8(RealFixture("xlsxwriter/data_validation01.xlsx")), TFileFormats::Automatic);
   ASSERT_EQ(validation.GetDataValidationCount(), 1);
   EXPECT_EQ(validation.GetDataValidationInfo(1).FirstFormula, std::u16string(u"\"Foo\0Bar\0Baz\"", 13));
-  EXPECT_EQ(validation.GetDataValidationRanges(1), std::vector<TXlsCellRange>{Range(u"C2")});
+  EXPECT_EQ(validation.GetDataValidationRanges(1), std::vector<TXlsCellRange>{ValidationRange(u"C2")});
 }
 
 TEST(XlsFileValidation, RulesTakeTheirCellsFromOtherRules) {
@@ -153,13 +153,13 @@ TEST(XlsFileValidation, RulesTakeTheirCellsFromOtherRules) {
   list.ValidationType = 3;
   list.FirstFormula = u"=$E$1:$E$3";
   list.InCellDropDown = true;
-  file.AddDataValidation(Range(u"A1:A10"), whole);
-  file.AddDataValidation(Range(u"A5:B6"), list);  // takes A5:A6 from the first rule
-  file.AddDataValidation(Range(u"C1"), whole);    // joins the first rule
+  file.AddDataValidation(ValidationRange(u"A1:A10"), whole);
+  file.AddDataValidation(ValidationRange(u"A5:B6"), list);  // takes A5:A6 from the first rule
+  file.AddDataValidation(ValidationRange(u"C1"), whole);    // joins the first rule
   ASSERT_EQ(file.GetDataValidationCount(), 2);
   TXlsCellRange range;
   EXPECT_EQ(file.GetDataValidation(5, 1, range).ValidationType, 3);
-  EXPECT_EQ(range, Range(u"A5:B6"));
+  EXPECT_EQ(range, ValidationRange(u"A5:B6"));
   EXPECT_EQ(file.GetDataValidation(7, 1, range).ValidationType, 1);
   EXPECT_EQ(file.GetDataValidation(1, 4, range), TDataValidationInfo{});  // no rule on D1
 
@@ -181,7 +181,7 @@ TEST(XlsFileValidation, RulesTakeTheirCellsFromOtherRules) {
   EXPECT_EQ(RunPython(folder.File("w.xlsx"), script), expected);
 
   // Clearing the only cells of a rule deletes the rule.
-  file.ClearDataValidationInRange(Range(u"A5:B6"));
+  file.ClearDataValidationInRange(ValidationRange(u"A5:B6"));
   EXPECT_EQ(file.GetDataValidationCount(), 1);
   EXPECT_EQ(EngineErrorOf([&] { file.GetDataValidationInfo(2); }), "Vxl 5");
   file.ClearDataValidation();
@@ -202,8 +202,8 @@ TEST(XlsFileValidation, ARuleOfMalformedTokensIsLeftOutOfAPackageAndReported) {
   TDataValidationInfo list;
   list.ValidationType = 3;
   list.FirstFormula = u"=$E$1:$E$3";
-  file.AddDataValidation(Range(u"B2:B4"), whole);
-  file.AddDataValidation(Range(u"C1"), list);
+  file.AddDataValidation(ValidationRange(u"B2:B4"), whole);
+  file.AddDataValidation(ValidationRange(u"C1"), list);
   file.SetCellValue(1, 1, TCellValue::CreateNumber(5), -1);
   const std::string original = folder.File("rules.xls");
   file.Save(FromUtf8(original));

@@ -22,7 +22,7 @@ int32_t CoreErrorOf(const std::function<void()>& action, std::u16string* message
   return -1;
 }
 
-Bytes Saved(const TStyleRecord& style, int32_t styleXFCount) {
+Bytes StyleSaved(const TStyleRecord& style, int32_t styleXFCount) {
   TSaveData save;
   for (int32_t i = 0; i < styleXFCount; ++i) save.StyleXFPositions.push_back(i == 0 ? 0 : 15 + i);
   MemOle2 stream;
@@ -35,22 +35,22 @@ TEST(StyleRecord, BuiltInAndUserStylesReadAndWrite) {
   TStyleRecord comma(kStyleRecordId, builtIn);
   EXPECT_EQ(comma.Name, u"Comma");
   EXPECT_EQ(comma.BuiltInId, 3);
-  EXPECT_EQ(Saved(comma, 1), (Bytes{0x93, 0x02, 0x04, 0x00, 0x00, 0x80, 0x03, 0xFF}));
+  EXPECT_EQ(StyleSaved(comma, 1), (Bytes{0x93, 0x02, 0x04, 0x00, 0x00, 0x80, 0x03, 0xFF}));
 
   const Bytes rowLevel = {0x01, 0x80, 0x01, 0x02};
   TStyleRecord outline(kStyleRecordId, rowLevel);
   EXPECT_EQ(outline.Name, u"RowLevel_3");
-  EXPECT_EQ(Saved(outline, 2), (Bytes{0x93, 0x02, 0x04, 0x00, 0x10, 0x80, 0x01, 0x02}));
+  EXPECT_EQ(StyleSaved(outline, 2), (Bytes{0x93, 0x02, 0x04, 0x00, 0x10, 0x80, 0x01, 0x02}));
 
   const Bytes user = {0x01, 0x00, 0x02, 0x00, 0x00, 'M', 'y'};
   TStyleRecord mine(kStyleRecordId, user);
   EXPECT_EQ(mine.Name, u"My");
   EXPECT_FALSE(mine.IsBuiltIn());
-  EXPECT_EQ(Saved(mine, 2), (Bytes{0x93, 0x02, 0x07, 0x00, 0x10, 0x00, 0x02, 0x00, 0x00, 'M', 'y'}));
-  EXPECT_EQ(int64_t(Saved(mine, 2).size()), mine.TotalSize());
+  EXPECT_EQ(StyleSaved(mine, 2), (Bytes{0x93, 0x02, 0x07, 0x00, 0x10, 0x00, 0x02, 0x00, 0x00, 'M', 'y'}));
+  EXPECT_EQ(int64_t(StyleSaved(mine, 2).size()), mine.TotalSize());
   EXPECT_THROW(TStyleRecord(kStyleRecordId, Bytes{0x00, 0x80, 0x03}), EVexiloCoreException);
   // A style XF without a saved position cannot be written.
-  EXPECT_THROW(Saved(mine, 1), ERangeError);
+  EXPECT_THROW(StyleSaved(mine, 1), ERangeError);
 }
 
 TEST(StyleRecordList, SetStyleMakesBuiltInRecords) {
@@ -61,7 +61,7 @@ TEST(StyleRecordList, SetStyleMakesBuiltInRecords) {
   ASSERT_TRUE(styles.TryGetStyle(u"heading 1", heading));
   EXPECT_EQ(heading->BuiltInId, 16);
   EXPECT_EQ(heading->Category, 3);
-  const Bytes written = Saved(*heading, 3);
+  const Bytes written = StyleSaved(*heading, 3);
   // A STYLE by name, then a STYLEEXT of 18 + 2 x 9 + 4 bytes.
   ASSERT_EQ(written.size(), size_t(4 + 2 + 3 + 9 + 4 + 40));
   EXPECT_EQ(GetUInt16At(written, 18), 0x0892);
@@ -69,7 +69,7 @@ TEST(StyleRecordList, SetStyleMakesBuiltInRecords) {
   EXPECT_EQ(written[18 + 4 + 13], 3);   // category
   EXPECT_EQ(written[18 + 4 + 14], 16);  // number
   EXPECT_EQ(int64_t(written.size()), heading->TotalSize());
-  EXPECT_EQ(Saved(*styles.GetItem(0), 3).size(), 8u);  // "Comma" sorts first: a 4-byte built-in STYLE
+  EXPECT_EQ(StyleSaved(*styles.GetItem(0), 3).size(), 8u);  // "Comma" sorts first: a 4-byte built-in STYLE
   // Setting it again points it at another style XF.
   styles.SetStyle(u"COMMA", 0);
   EXPECT_EQ(styles.Count(), 2);

@@ -25,7 +25,7 @@ namespace {
 
 using OlderSheetTest = Vexilo::testing::TOlderComponentTest;
 
-std::string Range(const UVxlMessages::TXlsCellRange& r) {
+std::string MergedRangeText(const UVxlMessages::TXlsCellRange& r) {
   return ToUtf8(UVxlMessages::EncodeColumnLetters(r.Left)) + std::to_string(r.Top) + ":" +
          ToUtf8(UVxlMessages::EncodeColumnLetters(r.Right)) + std::to_string(r.Bottom);
 }
@@ -36,15 +36,15 @@ TEST_F(OlderSheetTest, MergedCellsOfARealFileAndOfOurOwn) {
   const std::string fixture = RealFixture("xlsxwriter/merge_range01.xlsx");
   import_.OpenFile(FromUtf8(fixture));
   std::string ours;
-  for (int32_t i = 0; i < import_.CellMergedListCount(); ++i) ours += Range(import_.CellMergedList(i)) + "\n";
+  for (int32_t i = 0; i < import_.CellMergedListCount(); ++i) ours += MergedRangeText(import_.CellMergedList(i)) + "\n";
   EXPECT_EQ(ours, PythonOver(fixture, "for r in openpyxl.load_workbook(sys.argv[1]).active.merged_cells.ranges: print(r.coord)"));
-  EXPECT_EQ(Range(import_.CellMergedBounds(2, 3)), "B2:D2");  // inside the block
-  EXPECT_EQ(Range(import_.CellMergedBounds(5, 5)), "E5:E5");  // not merged: the cell itself
+  EXPECT_EQ(MergedRangeText(import_.CellMergedBounds(2, 3)), "B2:D2");  // inside the block
+  EXPECT_EQ(MergedRangeText(import_.CellMergedBounds(5, 5)), "E5:E5");  // not merged: the cell itself
 
   import_.MergeCells(10, 1, 11, 3);
   import_.UnMergeCells(2, 2, 2, 4);
   EXPECT_EQ(import_.CellMergedListCount(), 1);
-  EXPECT_EQ(Range(import_.CellMergedList(0)), "A10:C11");
+  EXPECT_EQ(MergedRangeText(import_.CellMergedList(0)), "A10:C11");
   EXPECT_EQ(PythonOver(SaveXlsx("merged.xlsx"),
                    "print(openpyxl.load_workbook(sys.argv[1]).active.merged_cells.ranges[0].coord)"),
             "A10:C11\n");

@@ -20,7 +20,7 @@ using Records = std::vector<std::pair<int32_t, Bytes>>;
 const Bytes kNewSetup = {0x00, 0x00, 0xFF, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x04, 0x01, 0x00, 0x01, 0x01, 0x01, 0,
                          0,    0,    0,    0,    0,    0xE0, 0x3F, 0,    0,    0,    0,    0,    0,    0xE0, 0x3F, 0x01, 0x00};
 
-Records Saved(const TPageSetup& pageSetup, const TViewGuid& guid = {}) {
+Records PageSetupSaved(const TPageSetup& pageSetup, const TViewGuid& guid = {}) {
   const Bytes written = WrittenBy([&](IDataStream& s) { pageSetup.SaveToStream(s, nullptr, guid); });
   EXPECT_EQ(int64_t(written.size()), pageSetup.TotalSize());
   return SplitRecords(written);
@@ -28,12 +28,12 @@ Records Saved(const TPageSetup& pageSetup, const TViewGuid& guid = {}) {
 
 TEST(PageSetup, ANewPageSetupWritesTheDefaults) {
   TPageSetup pageSetup;
-  EXPECT_EQ(Saved(pageSetup), (Records{{0x14, {}}, {0x15, {}}, {0x83, Le16({0})}, {0x84, Le16({0})}, {0xA1, kNewSetup}}));
+  EXPECT_EQ(PageSetupSaved(pageSetup), (Records{{0x14, {}}, {0x15, {}}, {0x83, Le16({0})}, {0x84, Le16({0})}, {0xA1, kNewSetup}}));
   pageSetup.LeftMargin = 60;
   pageSetup.TopMargin = 0.75;
   pageSetup.BottomMargin = -3;
   pageSetup.PrintSize = 3;
-  const Records saved = Saved(pageSetup);
+  const Records saved = PageSetupSaved(pageSetup);
   ASSERT_EQ(saved.size(), 8u);
   EXPECT_EQ(saved[4], (std::pair<int32_t, Bytes>{0x26, DoubleBytes(49)})) << "a margin is at most 49 inches";
   EXPECT_EQ(saved[5], (std::pair<int32_t, Bytes>{0x28, DoubleBytes(0.75)}));
@@ -93,8 +93,8 @@ TEST(PageSetup, RecordsLoadIntoTheSheetAndWriteBack) {
   EXPECT_EQ(pageSetup.HeaderAndFooter.DefaultFooter, u"\u0430\u0431");
   EXPECT_TRUE(pageSetup.HCenter);
   EXPECT_EQ(pageSetup.RightMargin, -1);
-  EXPECT_EQ(Saved(pageSetup), file);
-  EXPECT_EQ(Saved(*pageSetup.CopyForSheet(nullptr)), file);
+  EXPECT_EQ(PageSetupSaved(pageSetup), file);
+  EXPECT_EQ(PageSetupSaved(*pageSetup.CopyForSheet(nullptr)), file);
 }
 
 TEST(PageSetup, HeaderFooterRecordForTheSheetOrAView) {
@@ -111,7 +111,7 @@ TEST(PageSetup, HeaderFooterRecordForTheSheetOrAView) {
   EXPECT_TRUE(hf.DiffEvenPages);
   EXPECT_EQ(hf.EvenHeader, u"E");
   EXPECT_EQ(hf.EvenFooter, u"F");
-  const Records saved = Saved(sheet.PageSetup());
+  const Records saved = PageSetupSaved(sheet.PageSetup());
   EXPECT_EQ(saved.back(), (std::pair<int32_t, Bytes>{0x89C, body}));
 
   Bytes unknownView = body;
@@ -127,7 +127,7 @@ TEST(PageSetup, HeaderFooterRecordForTheSheetOrAView) {
   sheet.PageSetup().HeaderAndFooter.DefaultFooter = std::u16string(256, u'x');
   EXPECT_EQ(XlsErrorOf([&] { sheet.PageSetup().TotalSize(); }), int32_t(XlsErr::HeaderFooterTooLong));
   sheet.PageSetup().HeaderAndFooter.DefaultFooter = std::u16string(255, u'x');
-  EXPECT_EQ(Saved(sheet.PageSetup())[1].second.size(), 258u);
+  EXPECT_EQ(PageSetupSaved(sheet.PageSetup())[1].second.size(), 258u);
 }
 
 TEST(PageSetup, PrinterSettingsLongerThanOneRecord) {

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "XlsAdapter/sheets/RangeSheetSupport.h"
+#include "XlsAdapter/sheets/SheetTestHost.h"
 #include "XlsAdapter/sheets/settings/SortAndFilter.h"
 
 namespace Vexilo {
 namespace {
 
 using testing::Bytes;
+using testing::Le16;
 using testing::TRangeSheet;
-
-Bytes Le16(uint16_t value) { return Bytes{uint8_t(value), uint8_t(value >> 8)}; }
 
 TEST(SheetAutoFilter, RemovingTheFilterLeavesNoneOfItsRecords) {
   TRangeSheet sheet;
@@ -22,7 +22,7 @@ TEST(SheetAutoFilter, RemovingTheFilterLeavesNoneOfItsRecords) {
   Bytes autoFilter12(30, 0);
   PutUInt16At(autoFilter12, 0, kAutoFilter12RecordId);
   sheet.Load({{kFilterModeRecordId, {}},
-              {kAutoFilterInfoRecordId, Le16(3)},
+              {kAutoFilterInfoRecordId, Le16({3})},
               {kAutoFilterRecordId, Bytes{1, 0, 0, 0}},
               {kAutoFilter12RecordId, autoFilter12}});
   ASSERT_TRUE(sheet.Sheet.HasAutoFilter());
@@ -56,7 +56,7 @@ TEST(SheetAutoFilter, CriteriaFollowTheirColumnsWhenColumnsAreInsertedOrDeleted)
     Bytes autoFilter12(30, 0);
     PutUInt16At(autoFilter12, 0, kAutoFilter12RecordId);
     PutUInt16At(autoFilter12, 12, 3);
-    sheet.Load({{kAutoFilterInfoRecordId, Le16(4)},
+    sheet.Load({{kAutoFilterInfoRecordId, Le16({4})},
                 {kAutoFilterRecordId, Bytes{0, 0, 0, 0}},
                 {kAutoFilterRecordId, Bytes{1, 0, 0, 0}},
                 {kAutoFilterRecordId, Bytes{3, 0, 0, 0}},

@@ -20,7 +20,7 @@ using testing::XlsErrorOf;
 
 using Records = std::vector<std::pair<int32_t, Bytes>>;
 
-Records Saved(const TSheetGlobals& globals) {
+Records GlobalsSaved(const TSheetGlobals& globals) {
   const Bytes written = WrittenBy([&](IDataStream& s) { globals.SaveToStream(s, nullptr, nullptr); });
   EXPECT_EQ(int64_t(written.size()), globals.TotalSize(nullptr));
   return SplitRecords(written);
@@ -31,7 +31,7 @@ TEST(SheetGlobals, ANewSheetWritesTheDefaults) {
   globals.EnsureRecords();
   TColInfoList columns(true);
   globals.ApplyGuts(0, columns);
-  EXPECT_EQ(Saved(globals), (Records{{0x2A, Le16({0})},
+  EXPECT_EQ(GlobalsSaved(globals), (Records{{0x2A, Le16({0})},
                                      {0x2B, Le16({0})},
                                      {0x82, Le16({1})},
                                      {0x80, Le16({0, 0, 0, 0})},
@@ -71,7 +71,7 @@ TEST(SheetGlobals, RecordsLoadIntoTheHolder) {
   sheet.Load(0x97, Le16({12, 3}));
   sheet.Load(0x98, Bytes{});
   EXPECT_EQ(sheet.Others.Count(), 0);
-  const Records saved = Saved(sheet.SheetGlobals());
+  const Records saved = GlobalsSaved(sheet.SheetGlobals());
   EXPECT_EQ(saved, (Records{{0x2A, Le16({1})},
                             {0x2B, Le16({1})},
                             {0x82, Le16({0})},
@@ -83,10 +83,10 @@ TEST(SheetGlobals, RecordsLoadIntoTheHolder) {
   EXPECT_TRUE(sheet.SheetGlobals().GetWsBoolOption(TWsBoolOption::DisplayGuts));
 
   const auto copy = sheet.SheetGlobals().CopyForSheet(nullptr);
-  EXPECT_EQ(Saved(*copy), saved);
+  EXPECT_EQ(GlobalsSaved(*copy), saved);
 
   sheet.SheetGlobals().Sync->SyncRow = 70000;
-  EXPECT_EQ(XlsErrorOf([&] { Saved(sheet.SheetGlobals()); }), int32_t(XlsErr::TooManyRows));
+  EXPECT_EQ(XlsErrorOf([&] { GlobalsSaved(sheet.SheetGlobals()); }), int32_t(XlsErr::TooManyRows));
 }
 
 TEST(SheetGlobals, WsBoolWords) {

@@ -37,7 +37,7 @@ std::vector<int32_t> IdsOf(const Bytes& written) {
   return ids;
 }
 
-Bytes Saved(const TSheet& sheet) { return WrittenBy([&](IDataStream& s) { sheet.SaveToStream(s, nullptr); }); }
+Bytes SectionSaved(const TSheet& sheet) { return WrittenBy([&](IDataStream& s) { sheet.SaveToStream(s, nullptr); }); }
 
 // Builds the record of the id from the body and lets it place itself in the sheet.
 void Load(TSheet& sheet, int32_t id, const Bytes& body) {
@@ -51,7 +51,7 @@ TEST(SheetSection, ANewWorksheetWritesItsRecordsInTheFixedOrder) {
   TTestWorkbook workbook;
   TWorkSheet sheet(workbook);
   sheet.InitNewSheet();
-  const Bytes written = Saved(sheet);
+  const Bytes written = SectionSaved(sheet);
   const std::vector<int32_t> expected = {
       0x0809,                                      // BOF
       0x0D,   0x0C,  0x0F,  0x11,  0x10,  0x5F,    // calculation settings
@@ -75,7 +75,7 @@ TEST(SheetSection, TheWorkbooksCalculationOptionsAreWrittenInEverySheet) {
   Load(first, kCalcCountRecordId, Le16({7}));
   EXPECT_EQ(workbook.Calc.CalcMode, 0);
   EXPECT_EQ(workbook.Calc.IterationCount, 7);
-  const auto records = SplitRecords(Saved(second));
+  const auto records = SplitRecords(SectionSaved(second));
   EXPECT_EQ(records[1], (std::pair<int32_t, Bytes>{kCalcModeRecordId, Le16({0})}));
   EXPECT_EQ(records[2], (std::pair<int32_t, Bytes>{kCalcCountRecordId, Le16({7})}));
 }
@@ -92,7 +92,7 @@ TEST(SheetSection, SettingRecordsGoToTheHoldersAndComeBackOnce) {
   EXPECT_EQ(sheet.GetColWidth(3, true), 0);
   EXPECT_EQ(sheet.GetColWidth(3, false), 3000);
   EXPECT_EQ(sheet.GetColWidth(7, false), 2560);  // the standard width is the default
-  const std::vector<int32_t> ids = IdsOf(Saved(sheet));
+  const std::vector<int32_t> ids = IdsOf(SectionSaved(sheet));
   for (int32_t id : {0x7D, 0x99, 0xA0}) EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 1) << id;
   // STANDARDWIDTH stands after the window records, COLINFO after DEFCOLWIDTH.
   const auto at = [&](int32_t id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
@@ -113,7 +113,7 @@ TEST(SheetSection, ADialogSheetLeavesOutWhatDialogsDoNotHave) {
   Load(sheet, 0xE9, Bytes(8, 0));                        // BGPIC
   sheet.InitNewSheet();
   ASSERT_EQ(sheet.SheetType(), TSheetType::Dialog);
-  const Bytes written = Saved(sheet);
+  const Bytes written = SectionSaved(sheet);
   EXPECT_EQ(int64_t(written.size()), sheet.TotalSize(nullptr, false));
   const std::vector<int32_t> ids = IdsOf(written);
   for (int32_t absent : {0x7D, 0xA0, 0x88B, 0x90, 0xDD, 0xE9}) EXPECT_EQ(std::count(ids.begin(), ids.end(), absent), 0) << absent;
@@ -121,7 +121,7 @@ TEST(SheetSection, ADialogSheetLeavesOutWhatDialogsDoNotHave) {
 
   // As a worksheet the same records are all written.
   sheet.SheetGlobals().SetWsBoolOption(TWsBoolOption::Dialog, false);
-  const std::vector<int32_t> worksheetIds = IdsOf(Saved(sheet));
+  const std::vector<int32_t> worksheetIds = IdsOf(SectionSaved(sheet));
   for (int32_t id : {0x7D, 0xA0, 0x88B, 0x90, 0xDD, 0xE9}) EXPECT_EQ(std::count(worksheetIds.begin(), worksheetIds.end(), id), 1) << id;
 }
 
@@ -145,7 +145,7 @@ TEST(SheetSection, ACopyOwnsItsSettingsHasNoCodeNameAndIsNotSelected) {
   // The copy writes what the source writes without its selection and code name.
   sheet.SetSelected(false);
   sheet.SetCodeName(u"");
-  EXPECT_EQ(Saved(*copy), Saved(sheet));
+  EXPECT_EQ(SectionSaved(*copy), SectionSaved(sheet));
 
   copy->SetColWidth(2, 1000);
   copy->SheetGlobals().HPageBreaks.Clear();
@@ -179,7 +179,7 @@ TEST(SheetSection, ProtectionAndPivotViewsStandInTheirPlaces) {
   EXPECT_EQ(sheet.PivotViews.Count(), 3);
   EXPECT_EQ(sheet.Features.Count(), 1);
   ASSERT_NE(sheet.Protection().SheetProtect, nullptr);
-  const Bytes written = Saved(sheet);
+  const Bytes written = SectionSaved(sheet);
   EXPECT_EQ(int64_t(written.size()), sheet.TotalSize(nullptr, false));
   std::vector<int32_t> ids;
   for (int32_t id : IdsOf(written))
@@ -197,7 +197,7 @@ TEST(SheetSection, ProtectionAndPivotViewsStandInTheirPlaces) {
   sheet.SheetGlobals().ProtectedRanges->Add(std::move(range));
 
   const std::unique_ptr<TSheet> copy = sheet.CopyTo(other, nullptr);
-  EXPECT_EQ(SplitRecords(Saved(*copy)), records);
+  EXPECT_EQ(SplitRecords(SectionSaved(*copy)), records);
   ASSERT_EQ(copy->SheetGlobals().ProtectedRanges->Count(), 1);
   EXPECT_NE(&copy->SheetGlobals().ProtectedRanges->GetItem(0), &sheet.SheetGlobals().ProtectedRanges->GetItem(0));
   EXPECT_EQ(copy->SheetGlobals().ProtectedRanges->GetItem(0).Name, u"Input");
@@ -206,7 +206,7 @@ TEST(SheetSection, ProtectionAndPivotViewsStandInTheirPlaces) {
   EXPECT_TRUE(sheet.Protection().Protect->GetProtected());
   EXPECT_EQ(sheet.PivotViews.Count(), 3);
   // Unprotected, PROTECT is left out.
-  const std::vector<int32_t> copyIds = IdsOf(Saved(*copy));
+  const std::vector<int32_t> copyIds = IdsOf(SectionSaved(*copy));
   EXPECT_EQ(std::count(copyIds.begin(), copyIds.end(), 0x12), 0);
   EXPECT_EQ(std::count(copyIds.begin(), copyIds.end(), 0xB0), 0);
 }
@@ -297,7 +297,7 @@ TEST(SheetSection, OutlineLevelsMarkGutsAndASaveRecomputesIt) {
   sheet.SetColOutlineLevel(1, 3, 3);
   EXPECT_EQ(sheet.GetRowOutlineLevel(2), 2);
   EXPECT_EQ(sheet.GetColOutlineLevel(2), 3);
-  const auto records = SplitRecords(Saved(sheet));
+  const auto records = SplitRecords(SectionSaved(sheet));
   const auto guts = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.first == kGutsRecordId; });
   ASSERT_NE(guts, records.end());
   EXPECT_EQ(GetUInt16At(guts->second, 4), 3);  // levels in use: the highest level + 1

@@ -50,7 +50,7 @@ IObjectProperties ReadSpPr(const std::string& inner, const std::string& attribut
   return ReadShape(std::string("<a:spPr ") + kMainNamespace + attributes + ">" + inner + "</a:spPr>");
 }
 
-TShapeProperties& Shape(const IObjectProperties& object) { return *object->GetShapeProperties(); }
+TShapeProperties& ShapePropertiesOf(const IObjectProperties& object) { return *object->GetShapeProperties(); }
 
 std::string Utf8(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
@@ -68,7 +68,7 @@ std::string DrawingPart(const std::filesystem::path& path) {
 
 TEST(ShapePropertiesReader, RealTextBoxReadsWhatItsXmlHolds) {
   const IObjectProperties box = ReadShape(DrawingPart(VEXILO_FIXTURES_DIR "/real/xlsxwriter/textbox01.xlsx"));
-  TShapeProperties& shape = Shape(box);
+  TShapeProperties& shape = ShapePropertiesOf(box);
   // Transform and geometry.
   EXPECT_EQ(box->Position, TDrawingPoint::Create(TDrawingCoordinate::Create(2438400), TDrawingCoordinate::Create(1524000)));
   EXPECT_EQ(box->Size, TUISize::Create(1828800, 1143000));
@@ -139,8 +139,8 @@ TEST(ShapePropertiesReader, PresetAdjustValuesBecomeShapeOptions) {
   for (const auto& c : cases) {
     const IObjectProperties object =
         ReadSpPr("<a:prstGeom prst=\"" + c.Preset + "\"><a:avLst>" + c.AvList + "</a:avLst></a:prstGeom>");
-    EXPECT_EQ(Shape(object).GetShapeType(), c.ShapeType) << c.Preset;
-    const TShapeOptionValue value = Shape(object).GetShapeOptions()->GetOptionValue(c.Option);
+    EXPECT_EQ(ShapePropertiesOf(object).GetShapeType(), c.ShapeType) << c.Preset;
+    const TShapeOptionValue value = ShapePropertiesOf(object).GetShapeOptions()->GetOptionValue(c.Option);
     if (c.Expected < 0) {
       EXPECT_TRUE(value.IsEmpty()) << c.Preset << " " << c.AvList;
     } else {
@@ -151,10 +151,10 @@ TEST(ShapePropertiesReader, PresetAdjustValuesBecomeShapeOptions) {
   // An unknown preset: shape type 0 and a geometry of its name with only its own adjust values.
   const IObjectProperties unknown =
       ReadSpPr("<a:prstGeom prst=\"fancyShape\"><a:avLst><a:gd name=\"q\" fmla=\"val 3\"/></a:avLst></a:prstGeom>");
-  EXPECT_EQ(Shape(unknown).GetShapeType(), 0);
-  EXPECT_EQ(Shape(unknown).GetShapeGeom()->GetName(), u"fancyShape");
-  EXPECT_EQ(Shape(unknown).GetShapeGeom()->GetAdjustValues().GetCount(), 1);
-  EXPECT_TRUE(Shape(unknown).GetShapeGeom()->GetPaths().empty());
+  EXPECT_EQ(ShapePropertiesOf(unknown).GetShapeType(), 0);
+  EXPECT_EQ(ShapePropertiesOf(unknown).GetShapeGeom()->GetName(), u"fancyShape");
+  EXPECT_EQ(ShapePropertiesOf(unknown).GetShapeGeom()->GetAdjustValues().GetCount(), 1);
+  EXPECT_TRUE(ShapePropertiesOf(unknown).GetShapeGeom()->GetPaths().empty());
   // An adjust value past 32 bits once scaled is a damaged file.
   EXPECT_THROW(ReadSpPr("<a:prstGeom prst=\"rect\"><a:avLst><a:gd name=\"adj\" fmla=\"val 99999999999999\"/>"
                         "</a:avLst></a:prstGeom>"),
@@ -176,9 +176,9 @@ TEST(ShapePropertiesReader, TransformFlipsRotationAndGroupExtents) {
   };
   for (const auto& c : cases) {
     const IObjectProperties object = ReadSpPr("<a:xfrm " + c.Attributes + "/>");
-    EXPECT_EQ(Shape(object).GetFlipH(), c.FlipH) << c.Attributes;
-    EXPECT_EQ(Shape(object).GetFlipV(), c.FlipV) << c.Attributes;
-    EXPECT_EQ(Shape(object).GetShapeOptions()->GetFixed(4, 0), c.Rotation) << c.Attributes;
+    EXPECT_EQ(ShapePropertiesOf(object).GetFlipH(), c.FlipH) << c.Attributes;
+    EXPECT_EQ(ShapePropertiesOf(object).GetFlipV(), c.FlipV) << c.Attributes;
+    EXPECT_EQ(ShapePropertiesOf(object).GetShapeOptions()->GetFixed(4, 0), c.Rotation) << c.Attributes;
   }
   // A group's transform with its child space; extents past 32 bits are sizes like any other.
   const IObjectProperties group = ReadSpPr(
@@ -297,7 +297,7 @@ TEST(ShapePropertiesReader, LinesEffectsAndStyleLines) {
   EXPECT_EQ(line.TailArrow.Value, TLineArrow::Create(TArrowStyle(4), TArrowLen(1), TArrowWidth(1)));
   EXPECT_EQ(line.ExtraXml.size(), 1u);
   EXPECT_NE(object->Effects.Xml.find(u"glow"), std::u16string::npos);
-  EXPECT_EQ(Shape(object).GetShapeOptions()->GetInt64(0x304, 0), 2);
+  EXPECT_EQ(ShapePropertiesOf(object).GetShapeOptions()->GetInt64(0x304, 0), 2);
 
   // lnRef: a shape line of its own takes the reference's index and colour; without one a line
   // is made that shows unless the index is 0 or 1000.
@@ -328,15 +328,15 @@ TEST(ShapePropertiesReader, CustomGeometryAndTheXmlOnlyReader) {
           "<a:pt x=\"3\" y=\"3\"/></a:cubicBezTo><a:quadBezTo><a:pt x=\"4\" y=\"4\"/><a:pt x=\"5\" y=\"5\"/></a:quadBezTo>"
           "</a:path></a:pathLst></a:custGeom><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></c:spPr>",
       *object);
-  const IShapeGeom& geometry = Shape(object).GetShapeGeom();
+  const IShapeGeom& geometry = ShapePropertiesOf(object).GetShapeGeom();
   ASSERT_TRUE(geometry);
   EXPECT_EQ(geometry->GetName(), u"");
-  EXPECT_EQ(Shape(object).GetShapeType(), 0);
+  EXPECT_EQ(ShapePropertiesOf(object).GetShapeType(), 0);
   ASSERT_EQ(geometry->GetPaths().size(), 1u);
   EXPECT_EQ(geometry->GetPaths()[0].Actions.size(), 4u);
   EXPECT_TRUE(object->Fill->GetHasFill());
   // The geometry goes with a copy of the shape properties, as a copy of its own.
-  const IShapeProperties copy = Shape(object).Clone();
+  const IShapeProperties copy = ShapePropertiesOf(object).Clone();
   ASSERT_TRUE(copy->GetShapeGeom());
   EXPECT_NE(copy->GetShapeGeom(), geometry);
   EXPECT_TRUE(copy->GetShapeGeom()->Equals(*geometry));

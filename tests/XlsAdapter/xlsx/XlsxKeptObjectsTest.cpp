@@ -51,7 +51,7 @@ const std::string kPng = std::string(
     "\xC9\xFE\x92\xEF\x00\x00\x00\x00\x49\x45\x4E\x44\xAE\x42\x60\x82",
     69);
 
-std::string Relationships(const std::vector<std::array<std::string, 3>>& list) {
+std::string KeptRelationships(const std::vector<std::array<std::string, 3>>& list) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><Relationships xmlns=\"" + kPackageRels + "\">";
   for (const auto& [id, type, target] : list)
     xml += "<Relationship Id=\"" + id + "\" Type=\"" + (type.starts_with("http") ? type : kOfficeRels + type) +
@@ -169,10 +169,10 @@ TBytes WorkbookWithObjects(const TObjectsLayout& layout = {}) {
       "<Override PartName=\"/xl/ctrlProps/ctrlProp1.xml\" ContentType=\"application/vnd.ms-excel.controlproperties+xml\"/>"
       "<Override PartName=\"/xl/drawings/drawing1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
       "drawing+xml\"/></Types>";
-  parts["_rels/.rels"] = Relationships({{"rId1", "officeDocument", "xl/workbook.xml"}});
+  parts["_rels/.rels"] = KeptRelationships({{"rId1", "officeDocument", "xl/workbook.xml"}});
   parts["xl/workbook.xml"] = "<workbook xmlns=\"" + kMainNs + "\" xmlns:r=\"" + kRelTypes.substr(0, kRelTypes.size() - 1) +
                              "\"><sheets><sheet name=\"Objects\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-  parts["xl/_rels/workbook.xml.rels"] = Relationships({{"rId1", "worksheet", "worksheets/sheet1.xml"}});
+  parts["xl/_rels/workbook.xml.rels"] = KeptRelationships({{"rId1", "worksheet", "worksheets/sheet1.xml"}});
   const std::string button = "<control shapeId=\"1025\" r:id=\"rId3\" name=\"CommandButton1\"";
   const std::string object = "<oleObject progId=\"Package\" dvAspect=\"DVASPECT_ICON\" shapeId=\"1027\" r:id=\"rId5\"";
   parts["xl/worksheets/sheet1.xml"] =
@@ -212,16 +212,16 @@ TBytes WorkbookWithObjects(const TObjectsLayout& layout = {}) {
     sheetRelationships.push_back({"rId8", "drawing", "../drawings/drawing1.xml"});
     parts["xl/drawings/drawing1.xml"] = CompatDrawingPart(layout.CompatPicture);
     if (layout.CompatPicture) {
-      parts["xl/drawings/_rels/drawing1.xml.rels"] = Relationships({{"rId1", "image", "../media/image3.png"}});
+      parts["xl/drawings/_rels/drawing1.xml.rels"] = KeptRelationships({{"rId1", "image", "../media/image3.png"}});
       parts["xl/media/image3.png"] = kPng;
     }
   }
-  parts["xl/worksheets/_rels/sheet1.xml.rels"] = Relationships(sheetRelationships);
+  parts["xl/worksheets/_rels/sheet1.xml.rels"] = KeptRelationships(sheetRelationships);
   parts["xl/activeX/activeX1.xml"] =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?><ax:ocx xmlns:ax=\"http://schemas.microsoft.com/"
       "office/2006/activeX\" xmlns:r=\"" + kRelTypes.substr(0, kRelTypes.size() - 1) +
       "\" ax:classid=\"{D7053240-CE69-11CD-A777-00DD01143C57}\" ax:persistence=\"persistStreamInit\" r:id=\"rId1\"/>";
-  parts["xl/activeX/_rels/activeX1.xml.rels"] = Relationships(
+  parts["xl/activeX/_rels/activeX1.xml.rels"] = KeptRelationships(
       {{"rId1", "http://schemas.microsoft.com/office/2006/relationships/activeXControlBinary", "activeX1.bin"}});
   parts["xl/activeX/activeX1.bin"] = kActiveXBinary;
   parts["xl/embeddings/oleObject1.bin"] = layout.CompoundStorage ? CompoundStorage() : kEmbedded;
@@ -264,7 +264,7 @@ TBytes WorkbookWithObjects(const TObjectsLayout& layout = {}) {
       "strokecolor=\"windowText [64]\" o:insetmode=\"auto\"><v:imagedata o:relid=\"rId2\" o:title=\"\"/>" +
       pict(6, 9, "", true) + "</v:shape>" + layout.ExtraShape + "</xml>";
   parts["xl/drawings/_rels/vmlDrawing1.vml.rels"] =
-      Relationships({{"rId1", "image", "../media/image1.emf"}, {"rId2", "image", "../media/image2.emf"}});
+      KeptRelationships({{"rId1", "image", "../media/image1.emf"}, {"rId2", "image", "../media/image2.emf"}});
   return ZipOf(parts);
 }
 

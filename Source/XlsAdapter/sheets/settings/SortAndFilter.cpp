@@ -19,7 +19,7 @@ namespace Vexilo {
 
 namespace {
 
-int64_t SizeOf(const std::unique_ptr<TBaseRecord>& record) { return record ? record->TotalSize() : 0; }
+int64_t OwnedRecordSize(const std::unique_ptr<TBaseRecord>& record) { return record ? record->TotalSize() : 0; }
 
 void SaveIfAny(const std::unique_ptr<TBaseRecord>& record, IDataStream& stream, TSaveData* saveData) {
   if (record) record->SaveToStream(stream, saveData, 0);
@@ -172,7 +172,7 @@ void TSortAndFilter::SaveToStream(IDataStream& stream, TSaveData* saveData, bool
 }
 
 int64_t TSortAndFilter::TotalSize(bool macroSheet) const {
-  return SizeOf(Sort) + SizeOf(SortData) + (FilterMode && !macroSheet ? 4 : 0) + SizeOf(DropDownObjIds) +
+  return OwnedRecordSize(Sort) + OwnedRecordSize(SortData) + (FilterMode && !macroSheet ? 4 : 0) + OwnedRecordSize(DropDownObjIds) +
          AutoFilter.TotalSize();
 }
 

@@ -1,0 +1,3 @@
+#pragma once
+// The workbook object may hold sheet sections; what includes it reaches them too.
+#include "XlsAdapter/sheets/Sheet.h"

@@ -1,0 +1,2 @@
+#pragma once
+#include "XlsAdapter/records/CellList.h"
