@@ -20,6 +20,7 @@
 #include "Core/numberformat/NumberFormat.h"
 #include "Core/text/FormatSettings.h"
 #include "Core/graphics/RowColScaling.h"
+#include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "core/PathText.h"
 
@@ -61,7 +62,15 @@ class TSheetSizes : public Vexilo::IRowColSize {
 
 }  // namespace
 
-TXlsWorkbook::TXlsWorkbook() : xls_(std::make_unique<Vexilo::TXlsFile>(false)) {}
+// The workbook sets the engine up before its first use (the worksheet functions among the rest), so
+// that whoever drives it, the window or the wizard's steps alone, computes the same results; the
+// program's own set-up at start makes this call do nothing.
+static std::unique_ptr<Vexilo::TXlsFile> NewEngineWorkbook() {
+  Vexilo::InitializeEngine();
+  return std::make_unique<Vexilo::TXlsFile>(false);
+}
+
+TXlsWorkbook::TXlsWorkbook() : xls_(NewEngineWorkbook()) {}
 TXlsWorkbook::~TXlsWorkbook() = default;
 
 namespace {

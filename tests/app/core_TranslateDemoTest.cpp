@@ -316,6 +316,35 @@ for ref in ("B1", "B11", "B12", "B13"):
   EXPECT_EQ(formulas.at("Hinnakiri!B11")[0], "=H1");
 }
 
+// The viewer's own workbook sets the engine up, so that the wizard driven through its steps (as here, no
+// window) and the window compute one copy: a one-variable data table whose formula chooses a text by its
+// input (B8, inputs 1, 2, 3 in A9:A11) keeps its results in the translated column. Nothing here sets the
+// engine up before the viewer opens the workbook; the set-up saves the formulas with no results.
+TEST_F(TranslateDemoTest, ADataTableOfTextsComputesTheSameCopyWithoutTheWindow) {
+  const std::filesystem::path book = temp_.Path() / "data/Näidis.xlsx";
+  {
+    Vexilo::TXlsFile file(true);
+    file.Open(Vexilo::FromUtf8(book.string()));
+    file.SetCellValue(1, 8, Vexilo::TCellValue::CreateNumber(1), -1);
+    file.SetCellValue(8, 2,
+                      Vexilo::TCellValue::CreateFormula(
+                          Vexilo::TFormula::CreateFromText(u"=IF(H1=1,\"Leib\",IF(H1=2,\"Piim\",\"Kohv\"))")),
+                      -1);
+    for (int32_t input = 1; input <= 3; ++input)
+      file.SetCellValue(8 + input, 1, Vexilo::TCellValue::CreateNumber(input), -1);
+    file.SetDataTable(Vexilo::TXlsCellRange::Create(9, 2, 11, 2), {}, Vexilo::TOneCellRef::Create(1, 8));
+    std::filesystem::remove(book);
+    file.Save(Vexilo::FromUtf8(book.string()));
+  }
+  TranslateColumn(1);
+  const auto values = PythonLines(R"(import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1], data_only=True)["Hinnakiri"]
+for ref in ("B8", "B9", "B10", "B11"):
+    print("%s\t%s" % (ref, ws[ref].value))
+)", "'" + (temp_.Path() / "exp/Tõlked/Näidis.xlsx").string() + "'");
+  EXPECT_EQ(values, (std::vector<std::string>{"B8\tLeib", "B9\tLeib", "B10\tPiim", "B11\tKohv"}));
+}
+
 // The formula cells of a data table by its orientation: inputs down a column put them in the row
 // above the table, inputs along a row in the column left of it, two inputs in the corner; the cells
 // around them take a text.
