@@ -309,7 +309,7 @@ void TXlsxRecordLoader::LoadHeaderImages(TSheet& sheet, std::u16string_view shee
       if (picture.empty()) continue;
       std::u16string contentType;
       TBytes data = ReadWholePart(package, picture, &contentType);
-      const TXlsImgType type = ImageTypeFromContentType(contentType);
+      const TXlsImgType type = ImageTypeOfPart(contentType, picture);
       if (type == TXlsImgType::Unknown || data.empty()) continue;
       sheet.HeaderDrawing.SetHeaderFooterImage(&globals_.HeaderImageGroup, image.PageKind, image.Section,
                                                image.Properties.get(), type, std::move(data));
