@@ -1,6 +1,7 @@
 #include "Core/graphics/PictureData.h"
 
 #include <algorithm>
+#include <string>
 
 #include "Core/graphics/ImageCodecs.h"
 
@@ -79,6 +80,19 @@ const TPackagePictureKind* FindPictureKind(TXlsImgType type) {
 TXlsImgType ImageTypeFromContentType(std::u16string_view contentType) {
   for (const TPackagePictureKind& kind : kPackagePictureKinds)
     if (kind.ContentType == contentType) return kind.Type;
+  return TXlsImgType::Unknown;
+}
+
+TXlsImgType ImageTypeOfPart(std::u16string_view contentType, std::u16string_view partName) {
+  if (const TXlsImgType type = ImageTypeFromContentType(contentType); type != TXlsImgType::Unknown) return type;
+  const size_t dot = partName.rfind(u'.');
+  if (dot == std::u16string_view::npos || partName.find(u'/', dot) != std::u16string_view::npos) return TXlsImgType::Unknown;
+  std::u16string extension(partName.substr(dot));
+  for (char16_t& c : extension)
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+  if (extension == u".pict") return TXlsImgType::Pict;
+  for (const TPackagePictureKind& kind : kPackagePictureKinds)
+    if (kind.Extension == extension) return kind.Type;
   return TXlsImgType::Unknown;
 }
 

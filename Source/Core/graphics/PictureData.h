@@ -30,5 +30,8 @@ bool ImageNeedsPreparing(std::span<const uint8_t> bytes, TXlsImgType type, bool 
 TXlsImgType ImageTypeFromContentType(std::u16string_view contentType);
 std::u16string_view ImageContentType(TXlsImgType type);
 std::u16string_view ImageFileExtension(TXlsImgType type);
+// The kind of a package's picture part: the one its content type names, else the one its name's
+// extension says (".pic" and ".pict" a Macintosh picture), ignoring ASCII case; Unknown for others.
+TXlsImgType ImageTypeOfPart(std::u16string_view contentType, std::u16string_view partName);
 
 }  // namespace Vexilo

@@ -19,8 +19,10 @@ bool IsPlainFont(const TVxlFont& font, std::u16string_view name, int32_t size20)
   return StrEquals(font.Name, name, 1) && font.Size20 == size20 && font.Style == TVxlFontStyles::None;
 }
 
+// A font smaller than a point (a FONT record may say 0) is measured at one point, the smallest size
+// a cell's font takes: such a workbook opens, and its columns and anchors have a measure.
 std::unique_ptr<TUIFont> MeasuringFontOf(const TVxlFont& font) {
-  return CreateMeasuringFont(font.Name, UIFontStyleOf(font), font.Size20 / 20.0);
+  return CreateMeasuringFont(font.Name, UIFontStyleOf(font), std::max(font.Size20, 20) / 20.0);
 }
 
 double MeasureCharWidth(const TVxlFont& font) {

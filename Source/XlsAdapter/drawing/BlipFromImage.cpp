@@ -24,7 +24,7 @@ struct TBseBlipRecordKind {
 };
 constexpr TBseBlipRecordKind kBseBlipRecordKinds[] = {
     {TXlsImgType::Emf, 0x3D4, 0xF01A}, {TXlsImgType::Wmf, 0x216, 0xF01B}, {TXlsImgType::Jpeg, 0x46A, 0xF01D},
-    {TXlsImgType::Png, 0x6E0, 0xF01E}, {TXlsImgType::Bmp, 0x7A8, 0xF01F},
+    {TXlsImgType::Png, 0x6E0, 0xF01E}, {TXlsImgType::Bmp, 0x7A8, 0xF01F}, {TXlsImgType::Pict, 0x542, 0xF01C},
 };
 
 TBseBlipRecordKind BseBlipRecordKindOf(TXlsImgType kind) {
@@ -33,8 +33,11 @@ TBseBlipRecordKind BseBlipRecordKindOf(TXlsImgType kind) {
   return {kind, 0, 0xF019};
 }
 
-// The Windows blip type; 1 (an error blip) for a kind the store has no type for.
+// The Windows blip type; 1 (an error blip) for a kind the store has no type for. Excel keeps a
+// Macintosh picture (PICT) under the type Windows draws it as, a metafile (WMF); its blip record
+// says what it is.
 uint8_t BseWinBlipType(TXlsImgType kind) {
+  if (kind == TXlsImgType::Pict) return uint8_t(BlipTypeOf(TXlsImgType::Wmf));
   const int32_t type = BlipTypeOf(kind);
   return type == 8 ? 1 : uint8_t(type);
 }
@@ -72,6 +75,15 @@ void WriteBlipMetafile(std::span<const uint8_t> image, TXlsImgType kind, TMemory
       BsePut32(stream, at + 2 <= image.size() ? uint32_t(int32_t(int16_t(GetUInt16At(image, at)))) : 0);
     const uint8_t size[8] = {0x18, 0xF0, 0xFF, 0x00, 0x18, 0xF0, 0xFF, 0x00};
     BsePut(stream, size);
+  } else if (kind == TXlsImgType::Pict) {
+    // The picture's frame (top, left, bottom, right, big-endian, in points) after its size word.
+    int32_t frame[4] = {};
+    for (int i = 0; i < 4 && size_t(4 + 2 * i) <= image.size(); ++i)
+      frame[i] = int16_t(uint16_t(image[2 + 2 * i] << 8 | image[3 + 2 * i]));
+    for (const int i : {1, 0, 3, 2}) BsePut32(stream, uint32_t(frame[i]));
+    constexpr int64_t kEmuPerPoint = 12700;
+    BsePut32(stream, uint32_t((int64_t(frame[3]) - frame[1]) * kEmuPerPoint));
+    BsePut32(stream, uint32_t((int64_t(frame[2]) - frame[0]) * kEmuPerPoint));
   } else {
     for (const size_t at : {8, 12, 16, 20}) BsePut32(stream, BseGet32Or0(image, at));
     // The frame is in hundredths of a millimetre; 360 EMUs each.

@@ -368,7 +368,7 @@ int32_t TDrawing::AddObject(const TNewObjectContext& context, const TObjectPrope
       const IBlip& blip = picture->GetBlip();
       if (!blip->GetName().empty()) image.SetFileName(blip->GetName());
       image.SetCropArea(CropAreaFromRelativeRect(picture->GetSourceRect()));
-      AddImage(context, blip->GetData(), ImageTypeFromContentType(blip->GetContentType()), &image,
+      AddImage(context, blip->GetData(), ImageTypeOfPart(blip->GetContentType(), blip->GetName()), &image,
                properties->GetShapeName(), parent);
     } else if (context.Frames && properties->ChartSpace) {
       if (std::shared_ptr<IPackageChart> chart = context.Frames->ChartOf(*properties))

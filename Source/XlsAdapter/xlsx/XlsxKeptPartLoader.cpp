@@ -178,7 +178,8 @@ void TXlsxKeptPartLoader::KeepSheetElement(TKeptSheetParts& sheet, std::u16strin
 
 void TXlsxKeptPartLoader::KeepSheetRelatedParts(TKeptSheetParts& sheet, std::u16string_view sheetPart) {
   if (sheetPart.empty()) return;
-  for (const std::u16string_view name : {u"pivotTable"}) {
+  // Pivot tables, and the cells an XML map binds one by one (the map itself is the workbook's).
+  for (const std::u16string_view name : {u"pivotTable", u"tableSingleCells"}) {
     const std::u16string type = OfficeRelationshipType(name);
     for (const TRelationship& relationship : package_.GetRelationshipsByType(sheetPart, type))
       if (TKeptPart* part = KeepRelated(sheetPart, relationship.Id))

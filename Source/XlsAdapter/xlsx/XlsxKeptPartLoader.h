@@ -52,7 +52,8 @@ class TXlsxKeptPartLoader {
   // A sheet element that names a kept part (drawing, legacyDrawing, ...).
   void KeepSheetElement(TKeptSheetParts& sheet, std::u16string_view sheetPart, TKeptSheetElement element,
                         std::u16string_view id);
-  // The parts a sheet relates to by type alone (pivot tables), after its part was read.
+  // The parts a sheet relates to by type alone (pivot tables, an XML map's single cells), after its
+  // part was read.
   void KeepSheetRelatedParts(TKeptSheetParts& sheet, std::u16string_view sheetPart);
   // A whole sheet part the engine does not read, with what it relates to.
   void KeepSheetPart(TKeptSheetParts& sheet, std::u16string_view sheetPart, std::u16string_view relationshipType);

@@ -88,12 +88,14 @@ bool ControlTemplate(int32_t objectType, TObjTemplate& kind) {
   return false;
 }
 
-// A VML group's own place on the sheet, from the lengths of its style: Excel writes no anchor for
-// a group, nor for the shapes inside one, so this is the place that follows the cells. It moves
-// with them without growing, as controls do. False for markup that is no group placed so.
-bool VmlGroupPlace(std::u16string_view markup, IRowColSize& sizes, TClientAnchor& anchor) {
+// The place on the sheet of a VML group, or of a shape without an anchor of its own, from the
+// lengths of its style: Excel writes no anchor for a group, nor for the shapes inside one, so this
+// is the place that follows the cells. It moves with them without growing, as controls do. False
+// for markup placed otherwise (a shape whose anchor gave its place keeps that one).
+bool VmlStylePlace(std::u16string_view markup, IRowColSize& sizes, TClientAnchor& anchor) {
   const std::u16string_view startTag = markup.substr(0, markup.find(u'>'));
-  if (!startTag.starts_with(u"<v:group ") && !startTag.starts_with(u"<v:group\t")) return false;
+  const bool group = StartsWithVmlElement(markup, u"v:group");
+  if (!startTag.starts_with(u"<v:") || (!group && markup.find(u"<x:Anchor>") != std::u16string_view::npos)) return false;
   const std::vector<std::u16string> styles =
       AttributeValues(startTag, [](std::u16string_view name) { return name == u"style"; });
   if (styles.empty()) return false;
@@ -105,7 +107,7 @@ bool VmlGroupPlace(std::u16string_view markup, IRowColSize& sizes, TClientAnchor
   constexpr double kFar = 1 << 26;
   for (double& length : box) length = std::clamp(std::round(length), 0.0, kFar);
   anchor = TClientAnchor::FromPixels(2, 1, int32_t(box[1]), 1, int32_t(box[0]), int32_t(box[3]), int32_t(box[2]), &sizes);
-  // A group starting where a row or column ends starts in the next one: rows deleted above it
+  // A place starting where a row or column ends starts in the next one: rows deleted above it
   // then move it up as they move that row.
   if (anchor.Dy1 >= 255) anchor.Row1 += 1, anchor.Dy1 = 0;
   if (anchor.Dx1 >= 1024) anchor.Col1 += 1, anchor.Dx1 = 0;
@@ -188,7 +190,7 @@ void TXlsxRecordLoader::LoadLegacyDrawings(TSheet& sheet, std::u16string_view sh
         const std::u16string& markup = sheet.KeptParts.VmlShapes[i];
         for (const TVmlShape& shape : ReadVmlShapesIn(markup, &sizes, &globals_, baseFormat)) KeepPlace(sheet, shape);
         const int64_t number = VmlShapeNumber(markup.substr(0, markup.find(u'>')));
-        if (TClientAnchor place; number > 0 && VmlGroupPlace(markup, sizes, place)) sheet.KeptPlaces.Add(number, place);
+        if (TClientAnchor place; number > 0 && VmlStylePlace(markup, sizes, place)) sheet.KeptPlaces.Add(number, place);
       }
     }
   }
@@ -309,7 +311,7 @@ void TXlsxRecordLoader::LoadHeaderImages(TSheet& sheet, std::u16string_view shee
       if (picture.empty()) continue;
       std::u16string contentType;
       TBytes data = ReadWholePart(package, picture, &contentType);
-      const TXlsImgType type = ImageTypeFromContentType(contentType);
+      const TXlsImgType type = ImageTypeOfPart(contentType, picture);
       if (type == TXlsImgType::Unknown || data.empty()) continue;
       sheet.HeaderDrawing.SetHeaderFooterImage(&globals_.HeaderImageGroup, image.PageKind, image.Section,
                                                image.Properties.get(), type, std::move(data));

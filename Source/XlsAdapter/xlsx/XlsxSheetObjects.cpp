@@ -7,6 +7,7 @@
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "Core/text/NumberHelpers.h"
 #include "XlsAdapter/openxml/XmlReader.h"
+#include "XlsAdapter/openxml/XmlText.h"
 #include "XlsAdapter/xlsx/FutureStorage.h"
 
 namespace Vexilo {
@@ -310,6 +311,13 @@ int64_t VmlShapeNumber(std::u16string_view shape) {
   if (!spids.empty()) return VmlShapeNumberOf(spids.front());
   const std::vector<std::u16string> ids = AttributeValues(shape, IsIdAttribute);
   return ids.empty() ? 0 : VmlShapeNumberOf(ids.front());
+}
+
+bool StartsWithVmlElement(std::u16string_view markup, std::u16string_view qualifiedName) {
+  if (markup.size() <= qualifiedName.size() + 1 || markup[0] != u'<' || markup.substr(1, qualifiedName.size()) != qualifiedName)
+    return false;
+  const char16_t next = markup[qualifiedName.size() + 1];
+  return IsXmlWhitespace(next) || next == u'>' || next == u'/';
 }
 
 std::u16string WithVmlShapeNumber(std::u16string_view shape, int64_t number) {

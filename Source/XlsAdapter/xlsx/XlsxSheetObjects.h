@@ -27,6 +27,9 @@ int64_t VmlShapeNumber(std::u16string_view shape);
 // The number a VML shape id of the form "_x0000_s" and digits names the shape by (a shape without a
 // name of its own is given one by its number); 0 for any other id.
 int64_t VmlShapeIdNumber(std::u16string_view id);
+// Whether the markup starts with a start tag of the element so named ("v:group"), whatever white
+// space follows the name.
+bool StartsWithVmlElement(std::u16string_view markup, std::u16string_view qualifiedName);
 // The markup with that number replaced.
 std::u16string WithVmlShapeNumber(std::u16string_view shape, int64_t number);
 // The numbers of every element of the markup that gives one, in text order: a group's own and those

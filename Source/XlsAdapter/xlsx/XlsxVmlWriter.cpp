@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <tuple>
 #include <set>
 #include <unordered_map>
 #include <string>
@@ -365,7 +366,8 @@ TVmlBox AnchorBox(const TClientAnchor& anchor, IRowColSize& sizes) {
 }
 
 // A shape's markup with the lengths of its style named (on its start tag: "margin-left", "width"
-// ...) as given, in pixels; the other entries of the style stay.
+// ...) as given, in pixels; the other entries of the style stay, and so does the white space before
+// a name (Excel breaks a long style into lines inside the attribute).
 std::u16string WithVmlLengths(std::u16string_view shape, std::span<const std::pair<std::u16string_view, double>> lengths) {
   const size_t startTagEnd = shape.find(u'>');
   const std::u16string startTag = ReplaceAttributeValues(
@@ -376,9 +378,14 @@ std::u16string WithVmlLengths(std::u16string_view shape, std::span<const std::pa
           const size_t end = std::min(style.find(u';', from), style.size());
           std::u16string_view entry = style.substr(from, end - from);
           const size_t colon = entry.find(u':');
-          for (const auto& [key, pixels] : lengths)
-            if (colon != std::u16string_view::npos && entry.substr(0, colon) == key) {
-              out += std::u16string(key) + u":" + VmlPoints(pixels);
+          const std::u16string_view name = colon == std::u16string_view::npos ? std::u16string_view() : entry.substr(0, colon);
+          size_t first = 0, last = name.size();
+          while (first < last && IsXmlWhitespace(name[first])) ++first;
+          while (last > first && IsXmlWhitespace(name[last - 1])) --last;
+          const std::u16string_view key = name.substr(first, last - first);
+          for (const auto& [wanted, pixels] : lengths)
+            if (!key.empty() && key == wanted) {
+              out += std::u16string(name.substr(0, first)) + std::u16string(key) + u":" + VmlPoints(pixels);
               entry = {};
               break;
             }
@@ -391,11 +398,37 @@ std::u16string WithVmlLengths(std::u16string_view shape, std::span<const std::pa
   return startTag + std::u16string(shape.substr(startTagEnd));
 }
 
+// A shape's (or group's) markup placed where its place stands now: each edge of its style whose
+// corner moved with the cells says where that corner is, measured as the rows and columns now
+// stand; an edge whose corner stayed is left as written (Excel's measure of the columns may give
+// other pixels than the engine's). A shape that keeps its size (a group, a shape placed by its
+// style alone) keeps its width and height as written. The lengths are whole pixels, as the places
+// Excel writes.
+std::u16string WithVmlPlace(std::u16string_view shape, const TClientAnchor& read, const TClientAnchor& now,
+                            IRowColSize& sizes, bool keepSize) {
+  const std::u16string_view startTag = shape.substr(0, shape.find(u'>'));
+  const std::vector<std::u16string> styles =
+      AttributeValues(startTag, [](std::u16string_view name) { return name == u"style"; });
+  const std::u16string style = styles.empty() ? std::u16string() : styles.front();
+  const TVmlBox box = AnchorBox(now, sizes);
+  const bool spanChanged[2] = {now.Col2 - now.Col1 != read.Col2 - read.Col1 || now.Dx1 != read.Dx1 || now.Dx2 != read.Dx2,
+                               now.Row2 - now.Row1 != read.Row2 - read.Row1 || now.Dy1 != read.Dy1 || now.Dy2 != read.Dy2};
+  const std::tuple<std::u16string_view, bool, double> edges[] = {
+      {u"margin-left", now.Col1 != read.Col1 || now.Dx1 != read.Dx1, box.Left},
+      {u"margin-top", now.Row1 != read.Row1 || now.Dy1 != read.Dy1, box.Top},
+      {u"width", !keepSize && spanChanged[0], box.Width},
+      {u"height", !keepSize && spanChanged[1], box.Height}};
+  std::vector<std::pair<std::u16string_view, double>> lengths;
+  for (const auto& [key, moved, pixels] : edges) {
+    double written = 0;
+    if (moved && VmlLengthInPixels(VmlStyleValue(style, key), written)) lengths.emplace_back(key, std::round(pixels));
+  }
+  return lengths.empty() ? std::u16string(shape) : WithVmlLengths(shape, lengths);
+}
+
 // A shape's (or group's) markup moved on the sheet as the box of its place moved, from read to now:
 // each length of its style changes by as much as that edge of the box did, and one whose edge
-// stayed is left as written. Rows inserted above a shape so move it down alone, wherever the
-// engine's measure of the columns puts the box's left edge. The moves are whole pixels, as the
-// places Excel writes.
+// stayed is left as written.
 std::u16string WithVmlBoxMoved(std::u16string_view shape, const TVmlBox& read, const TVmlBox& now) {
   const std::u16string_view startTag = shape.substr(0, shape.find(u'>'));
   const std::vector<std::u16string> styles =
@@ -423,12 +456,8 @@ std::u16string WithVmlBoxMoved(std::u16string_view shape, const TVmlBox& read, c
 std::u16string WithMovedGroup(std::u16string_view group, const TKeptObjectPlaces& places, IRowColSize& sizes) {
   const std::u16string_view startTag = group.substr(0, group.find(u'>'));
   const int64_t own = VmlShapeNumber(startTag);
-  if (TClientAnchor readAnchor, nowAnchor; places.Places(own, readAnchor, nowAnchor)) {
-    const TVmlBox read = AnchorBox(readAnchor, sizes);
-    TVmlBox now = AnchorBox(nowAnchor, sizes);
-    now.Width = read.Width, now.Height = read.Height;
-    return WithVmlBoxMoved(group, read, now);
-  }
+  if (TClientAnchor readAnchor, nowAnchor; places.Places(own, readAnchor, nowAnchor))
+    return WithVmlPlace(group, readAnchor, nowAnchor, sizes, true);
   bool any = false;
   TVmlBox read, now;  // the box around the shapes' boxes, as read and now
   const auto extend = [&](TVmlBox& around, const TVmlBox& box) {
@@ -518,10 +547,11 @@ void TXlsxRecordWriter::WriteKeptVmlShapes(const TSheet& sheet) {
             AppendEscapedXml(text, FormulaText(*moved, 0, 0));
           return FromUtf8(text);
         });
-      if (TClientAnchor read, now; shape.starts_with(u"<v:shape ") &&
+      // A shape without an anchor of its own stands by its style alone, which gave its place.
+      if (TClientAnchor read, now; !StartsWithVmlElement(shape, u"v:group") &&
                                    sheet.KeptPlaces.Places(VmlShapeNumber(shape.substr(0, shape.find(u'>'))), read, now))
-        shape = WithVmlBoxMoved(shape, AnchorBox(read, sizes), AnchorBox(now, sizes));
-      if (shape.starts_with(u"<v:group ")) shape = WithMovedGroup(shape, sheet.KeptPlaces, sizes);
+        shape = WithVmlPlace(shape, read, now, sizes, shape.find(u"<x:Anchor>") == std::u16string::npos);
+      if (StartsWithVmlElement(shape, u"v:group")) shape = WithMovedGroup(shape, sheet.KeptPlaces, sizes);
     }
     std::u16string markup = keptShapeNumbers_.empty() ? shape : WithVmlShapeNumbers(shape, [&](int64_t number) {
       const auto renumbered = keptShapeNumbers_.find(number);

@@ -684,21 +684,17 @@ TEST(CrossFormatObjects, PicturesOnAPackagesChartSheetAreReportedByABinarySave) 
 
 // A Macintosh picture (PICT) of a binary file's picture store as Excel keeps it: the entry's Windows
 // type says a metafile (WMF), its Macintosh type PICT, and its blip record (0xF01C, one digest) holds
-// a metafile header (not compressed: 0xFE) and the PICT bytes. Saved as a package, the picture is a
-// part of type image/pict holding those bytes alone, no metafile header put before them; the package
-// is valid and nothing is reported.
-TEST(CrossFormatObjects, AMacintoshPictureOfABinaryFileIsWrittenAsWhatItHolds) {
-  InitializeEngine();
-  TTempFolder folder;
+// a metafile header (not compressed: 0xFE) and the PICT bytes. The file (mac.xls in the folder), one
+// picture at B3:C5; pict gets the picture's bytes.
+std::string MacPictureFile(const TTempFolder& folder, Bytes& pict) {
   TXlsFile made(true);
   made.NewFile(1, 0);
   TClientAnchor anchor = TClientAnchor::InitDefault();
   anchor.Row1 = 2, anchor.Col1 = 1, anchor.Row2 = 4, anchor.Col2 = 2;
   made.AddImage(kWhitePixelBmp, TXlsImgType::Bmp, CreateImageProperties(anchor, u""));
-  const std::string plain = folder.File("plain.xls"), mac = folder.File("mac.xls"), saved = folder.File("mac.xlsx");
+  const std::string plain = folder.File("plain.xls"), mac = folder.File("mac.xls");
   made.Save(FromUtf8(plain));
   TXlsRecordFixture fixture(plain);
-  Bytes pict;
   int32_t entries = 0;
   for (auto& [id, body] : fixture.Sections.at(0)) {
     if (id != 0x00EB) continue;
@@ -708,7 +704,7 @@ TEST(CrossFormatObjects, AMacintoshPictureOfABinaryFileIsWrittenAsWhatItHolds) {
         // The entry's types, then its blip record, in place of the picture's and of the same size.
         const size_t blip = at + 8 + 36 + body[at + 8 + 33];
         const uint32_t size = GetUInt32At(body, blip + 4);
-        ASSERT_GT(size, 60u);
+        EXPECT_GT(size, 60u);
         body[at + 8] = 3, body[at + 9] = 4;
         PutUInt16At(body, blip, 0x542 << 4), PutUInt16At(body, blip + 2, 0xF01C);
         pict.clear();
@@ -723,22 +719,95 @@ TEST(CrossFormatObjects, AMacintoshPictureOfABinaryFileIsWrittenAsWhatItHolds) {
       at += container ? 8 : 8 + GetUInt32At(body, at + 4);
     }
   }
-  ASSERT_EQ(entries, 1);
+  EXPECT_EQ(entries, 1);
   fixture.Write(mac);
-  auto book = OpenedXlsFile(ReadBytesFile(mac));
-  EXPECT_EQ(ObjectsLeftOutDuring([&] { book->Save(FromUtf8(saved)); }), std::vector<std::string>{});
-  EXPECT_EQ(PackageProblems(saved), "");
+  return mac;
+}
+
+std::string PictureHex(const Bytes& bytes) {
   std::string hex;
-  for (const uint8_t b : pict) hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 15];
-  EXPECT_EQ(RunPython(saved, R"(import zipfile, posixpath, xml.etree.ElementTree as ET
+  for (const uint8_t b : bytes) hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 15];
+  return hex;
+}
+
+// A package's pictures: the content type and bytes (hex) of each part under xl/media.
+const char* const kPackageMedia = R"(import zipfile, posixpath, xml.etree.ElementTree as ET
 z = zipfile.ZipFile(sys.argv[1])
 types = ET.fromstring(z.read('[Content_Types].xml'))
 defaults = {t.get('Extension'): t.get('ContentType') for t in types if t.get('Extension')}
 overrides = {t.get('PartName'): t.get('ContentType') for t in types if t.get('PartName')}
 for name in sorted(n for n in z.namelist() if n.startswith('xl/media/')):
     print(overrides.get('/' + name, defaults.get(name.rsplit('.', 1)[-1])), z.read(name).hex())
-)"),
-            "image/pict " + hex + "\n");
+)";
+
+// Saved as a package, the picture is a part of type image/pict holding those bytes alone, no
+// metafile header put before them; the package is valid and nothing is reported.
+TEST(CrossFormatObjects, AMacintoshPictureOfABinaryFileIsWrittenAsWhatItHolds) {
+  InitializeEngine();
+  TTempFolder folder;
+  Bytes pict;
+  const std::string mac = MacPictureFile(folder, pict), saved = folder.File("mac.xlsx");
+  ASSERT_FALSE(pict.empty());
+  auto book = OpenedXlsFile(ReadBytesFile(mac));
+  EXPECT_EQ(ObjectsLeftOutDuring([&] { book->Save(FromUtf8(saved)); }), std::vector<std::string>{});
+  EXPECT_EQ(PackageProblems(saved), "");
+  EXPECT_EQ(RunPython(saved, kPackageMedia), "image/pict " + PictureHex(pict) + "\n");
+}
+
+// The binary file's PICT bytes in each picture store entry of a binary file (olefile): the entry's
+// Windows and Macintosh types, its blip record's id, and the picture, inflated when the metafile
+// header says it is deflated (0).
+const std::string kXlsPicts = kXlsRecordsImport + R"(
+import zlib
+group = b''.join(r.body for r in xls.records(sys.argv[1]) if r.sheet == 0 and r.of == 0xEB)
+for level, pre, rid, body in xls.escher(group):
+    if rid != 0xF007: continue
+    blip = 36 + body[33]
+    bid = struct.unpack_from('<H', body, blip + 2)[0]
+    data = body[blip + 8 + 16:]
+    picture = data[34:]
+    if data[32] == 0: picture = zlib.decompress(picture)
+    print(body[0], body[1], hex(bid), picture.hex())
+)";
+
+// The package a Mac binary file was saved as holds its PICT picture as an image/pict part; opened
+// again, the part is a Macintosh picture as the binary file held it: saved as a package it stays
+// that part, and saved as a binary file it is a PICT entry of the picture store again. A part named
+// .pict whose content type names no picture is read by its name alike. Nothing is reported.
+TEST(CrossFormatObjects, AMacintoshPictureOfAPackageReadsBackAsOne) {
+  InitializeEngine();
+  TTempFolder folder;
+  Bytes pict;
+  const std::string mac = MacPictureFile(folder, pict), first = folder.File("first.xlsx");
+  ASSERT_FALSE(pict.empty());
+  auto book = OpenedXlsFile(ReadBytesFile(mac));
+  book->Save(FromUtf8(first));
+  ASSERT_EQ(RunPython(first, kPackageMedia), "image/pict " + PictureHex(pict) + "\n");
+  // The same package with the picture's part named .pict and typed as bytes of no kind.
+  std::map<std::string, std::string> entries = ZipEntries(ReadBytesFile(first));
+  std::string picturePart;
+  for (const auto& [name, data] : entries)
+    if (name.starts_with("xl/media/")) picturePart = name;
+  ASSERT_FALSE(picturePart.empty());
+  const std::string renamed = "xl/media/picture1.pict", oldName = picturePart.substr(picturePart.rfind('/') + 1);
+  entries[renamed] = entries[picturePart];
+  entries.erase(picturePart);
+  std::string& relationships = entries.at("xl/drawings/_rels/drawing1.xml.rels");
+  relationships.replace(relationships.find(oldName), oldName.size(), "picture1.pict");
+  std::string& types = entries.at("[Content_Types].xml");
+  types.insert(types.rfind("</Types>"), "<Override PartName=\"/" + renamed + "\" ContentType=\"application/octet-stream\"/>");
+  const std::string bytesTyped = folder.File("bytes_typed.xlsx");
+  WriteFileBytes(bytesTyped, ZipOf(entries));
+  for (const std::string& package : {first, bytesTyped}) {
+    SCOPED_TRACE(package);
+    auto opened = OpenedXlsFile(ReadBytesFile(package));
+    const std::string again = package + ".again.xlsx", binary = package + ".again.xls";
+    EXPECT_EQ(ObjectsLeftOutDuring([&] { opened->Save(FromUtf8(again)); }), std::vector<std::string>{});
+    EXPECT_EQ(PackageProblems(again), "");
+    EXPECT_EQ(RunPython(again, kPackageMedia), "image/pict " + PictureHex(pict) + "\n");
+    EXPECT_EQ(ObjectsLeftOutDuring([&] { opened->Save(FromUtf8(binary)); }), std::vector<std::string>{});
+    EXPECT_EQ(RunPython(binary, kXlsPicts), "3 4 0xf01c " + PictureHex(pict) + "\n");
+  }
 }
 
 // A sheet's drawing with an anchor the drawing layer has no place for (ink) is kept whole as a part,

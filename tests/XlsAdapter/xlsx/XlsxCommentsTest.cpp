@@ -4,6 +4,7 @@
 // parts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/facade/XlsRecordFixture.h"
 #include "XlsAdapter/sheets/NoteRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "support/XlsRecordsScript.h"
@@ -407,6 +410,33 @@ TEST_F(XlsxCommentFiles, ACommentWithoutBoxIsWrittenWithTheDefaultBox) {
   // From the column after the cell's, a row above it.
   EXPECT_NE(vml.find("<x:Anchor>3, "), std::string::npos) << vml;
   EXPECT_NE(vml.find(", 3, "), std::string::npos) << vml;
+}
+
+// A FONT record may give a height of 0 (a damaged or hand-made file opens with it): the workbook's
+// default font then measures the columns that place a comment's box. Built here by patching the
+// height of the first FONT, the default font, of a file with a comment: both saves write the comment,
+// which openpyxl and xlrd read back.
+TEST_F(XlsxCommentFiles, AFontOfHeightZeroStillLetsEverySaveMeasureTheComments) {
+  TXlsFile made(true);
+  made.NewFile(1, 0);
+  made.SetCellCommentFromText(2, 2, u"mõõt", u"Mari", nullptr);
+  const auto plain = WriteBytesFile("font_height_zero_plain.xls", SavedXlsFile(made, TFileFormats::Xls));
+  TXlsRecordFixture fixture(plain.string());
+  auto font = std::find_if(fixture.Sections.at(0).begin(), fixture.Sections.at(0).end(),
+                           [](const auto& record) { return record.first == 0x0031; });
+  ASSERT_NE(font, fixture.Sections.at(0).end());
+  ASSERT_GE(font->second.size(), 2u);
+  font->second[0] = font->second[1] = 0;
+  const auto damaged = XlsxTempFolder() / "font_height_zero.xls";
+  fixture.Write(damaged.string());
+  ASSERT_EQ(RunPython(damaged.string(), "print(xlrd.open_workbook(sys.argv[1], formatting_info=True).font_list[0].height)"), "0\n");
+
+  auto book = OpenedXlsFile(ReadBytesFile(damaged));
+  const auto xlsx = WriteBytesFile("font_height_zero.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
+  EXPECT_EQ(PackageProblems(xlsx), "");
+  EXPECT_EQ(RunOpenpyxl({xlsx}, kOpenpyxlComments), "B2 'Mari' 'mõõt'\n");
+  const auto xls = WriteBytesFile("font_height_zero_saved.xls", SavedXlsFile(*book, TFileFormats::Xls));
+  EXPECT_EQ(XlrdNotes(xls), "1 1 'Mari' 'mõõt'\n");
 }
 
 }  // namespace

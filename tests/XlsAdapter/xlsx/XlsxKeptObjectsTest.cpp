@@ -695,9 +695,10 @@ TEST(XlsxKeptObjects, APictureAddedBesideTheControlsHiddenShapesIsKept) {
 // Excel writes no anchor for the shapes inside a VML group: the group stands by its style, and the
 // controls in it by their entries' anchors, which follow the rows and columns inserted or deleted
 // before them; rows move an entry's corners by whole rows, its columns and offsets as written. A
-// shape standing on its own moves by as much as its anchor's box does, so that rows move it down
-// alone: its left stays as the file wrote it (50.25pt), though the engine measures the columns
-// before its anchor's cell as 48pt.
+// shape standing on its own says in its style where its anchor now is, edge by edge: rows move it
+// down alone, its left staying as the file wrote it (50.25pt, though the engine measures the
+// columns before its anchor's cell as 48pt); columns inserted before it put its left where its
+// anchor's corner now stands by that measure (two more columns of 48pt: 144pt).
 TEST(XlsxKeptObjects, AGroupAndTheShapesBesideItFollowTheCells) {
   const struct {
     const char* Name;
@@ -721,7 +722,7 @@ TEST(XlsxKeptObjects, AGroupAndTheShapesBesideItFollowTheCells) {
          book.InsertAndCopyRange(TXlsCellRange::Create(1, 1, 1, 2), 1, 1, 1, TVxlInsertMode::WholeColsRight,
                                  TRangeCopyMode::CopyNone);
        },
-       "Group 5 144pt 15pt\n_x0000_s1027 146.25pt 90pt\n"
+       "Group 5 144pt 15pt\n_x0000_s1027 144pt 90pt\n"
        "CommandButton1 3,19050,1,28575 5,9525,2,47625\nCheck Box 2 3,19050,3,28575 5,9525,4,47625\n"},
   };
   const std::string script = R"(

@@ -10,6 +10,7 @@
 
 #include "Core/base/Utf.h"
 #include "Core/streams/MemoryStream.h"
+#include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/openxml/PackageWriter.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -474,6 +475,59 @@ TEST(XlsxKeptParts, DocumentPropertiesTravel) {
   const std::string facts = testing::RunCommand("/usr/bin/python3 -c \"import openpyxl; p = openpyxl.load_workbook('" + saved.string() +
                                     "').properties; print(p.title, p.creator, p.created.isoformat())\" 2>&1");
   EXPECT_EQ(facts, "Sõnastik & Co Mari 2020-02-03T04:05:06\n");
+}
+
+// An XML map's single-cell bindings, as Excel writes them: a part with the root "singleXmlCells" in
+// the sheet's namespace, related from the sheet by type alone, beside the workbook's map part. A
+// package save keeps it and its relationship, reports nothing, and the kept part reads back (zipfile
+// and ElementTree) as it was; saved again, still.
+TEST(XlsxKeptParts, AnXmlMapsSingleCellBindingsAreKept) {
+  const std::string cells =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<singleXmlCells xmlns=\"" + std::string(kMain) +
+      "\"><singleXmlCell id=\"1\" r=\"B2\" connectionId=\"0\"><xmlCellPr id=\"1\" uniqueName=\"Name\"><xmlPr "
+      "mapId=\"1\" xpath=\"/Root/Name\" xmlDataType=\"string\"/></xmlCellPr></singleXmlCell></singleXmlCells>";
+  const TBytes package = BuildPackage(
+      {{u"/xl/workbook.xml", u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml",
+        Root("workbook", "<sheets><sheet name=\"Map\" sheetId=\"1\" r:id=\"rId1\"/></sheets>")},
+       {u"/xl/worksheets/sheet1.xml", kSheetType,
+        Root("worksheet", "<sheetData><row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>Mari</t></is></c></row></sheetData>")},
+       {u"/xl/tables/tableSingleCells1.xml",
+        u"application/vnd.openxmlformats-officedocument.spreadsheetml.tableSingleCells+xml", cells},
+       {u"/xl/xmlMaps.xml", u"application/xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<MapInfo xmlns=\"" + std::string(kMain) +
+            "\" SelectionNamespaces=\"\"><Schema ID=\"Schema1\"><xsd:schema xmlns:xsd=\"http://www.w3.org/2001/"
+            "XMLSchema\"><xsd:element name=\"Root\"/></xsd:schema></Schema><Map ID=\"1\" Name=\"Root_Map\" "
+            "RootElement=\"Root\" SchemaID=\"Schema1\" ShowImportExportValidationErrors=\"false\" AutoFit=\"true\" "
+            "Append=\"false\" PreserveSortAFLayout=\"true\" PreserveFormat=\"true\"/></MapInfo>"}},
+      {{u"/xl/workbook.xml", u"rId1", u"worksheet", u"worksheets/sheet1.xml"},
+       {u"/xl/workbook.xml", u"rId2", u"xmlMaps", u"xmlMaps.xml"},
+       {u"/xl/worksheets/sheet1.xml", u"rId1", u"tableSingleCells", u"../tables/tableSingleCells1.xml"}});
+  // Where the sheet's relationship of the type leads, with the part's content type and its bindings.
+  const std::string script = R"(
+import zipfile, posixpath, xml.etree.ElementTree as ET
+z = zipfile.ZipFile(sys.argv[1])
+R = '{http://schemas.openxmlformats.org/package/2006/relationships}'
+M = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+types = {t.get('PartName'): t.get('ContentType') for t in ET.fromstring(z.read('[Content_Types].xml'))}
+for r in ET.fromstring(z.read('xl/worksheets/_rels/sheet1.xml.rels')).iter(R + 'Relationship'):
+    if r.get('Type').endswith('/tableSingleCells'):
+        name = posixpath.normpath(posixpath.join('xl/worksheets', r.get('Target')))
+        root = ET.fromstring(z.read(name))
+        print(root.tag == M + 'singleXmlCells', types.get('/' + name).rsplit('.', 1)[-1],
+              [(c.get('r'), c.find(M + 'xmlCellPr/' + M + 'xmlPr').get('xpath')) for c in root])
+print(any(r.get('Type').endswith('/xmlMaps') for r in ET.fromstring(z.read('xl/_rels/workbook.xml.rels'))))
+)";
+  auto book = OpenedXlsFile(package);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "saved" : "saved again");
+    const auto saved = WriteBytesFile("single_cells.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
+    std::vector<std::string> losses;
+    for (const auto& loss : book->LastSaveLosses()) losses.push_back(ToUtf8(loss->ErrorMessage()));
+    EXPECT_EQ(losses, std::vector<std::string>{});
+    EXPECT_EQ(PackageProblems(saved), "");
+    EXPECT_EQ(testing::RunOpenpyxl({saved}, script), "True tableSingleCells+xml [('B2', '/Root/Name')]\nTrue\n");
+    book = OpenedXlsFile(ReadBytesFile(saved));
+  }
 }
 
 }  // namespace
