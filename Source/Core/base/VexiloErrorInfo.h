@@ -39,6 +39,7 @@ enum class VexiloError : int32_t {
   FormulasSavedAsValues = 283,
   ObjectPlacesCut = 284,
   RecalcAtOpenFailed = 285,
+  XlsTableLeftOut = 286,
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,
@@ -238,6 +239,22 @@ class TPivotTableLeftOut : public TVexiloErrorInfo {
         Name(std::move(name)) {}
   std::u16string SheetName;
   std::u16string Name;  // the pivot table's name; empty when its records hold none
+};
+
+// A table of a binary file's sheet a save left out: its records could not be read into a table a
+// package holds (their damage or what they hold is in the message), or the table changed since the
+// file was read and its records, which a binary save writes as read, no longer say what it is. Its
+// cells stay.
+class TXlsTableLeftOut : public TVexiloErrorInfo {
+ public:
+  TXlsTableLeftOut(std::u16string message, std::u16string sheetName, std::u16string name, std::u16string range)
+      : TVexiloErrorInfo(VexiloError::XlsTableLeftOut, std::move(message)),
+        SheetName(std::move(sheetName)),
+        Name(std::move(name)),
+        Range(std::move(range)) {}
+  std::u16string SheetName;
+  std::u16string Name;   // the table's name; empty when its records could not tell
+  std::u16string Range;  // its cells as A1 ("A5:F15"); empty when its records could not tell
 };
 
 // A value a file stored slightly off its format, which other readers accept, was read as what it

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Core/base/VexiloException.h"
+#include "Core/text/NumberHelpers.h"
 
 namespace Vexilo {
 
@@ -32,6 +33,13 @@ TKeptPart& TKeptPartStore::Add(std::unique_ptr<TKeptPart> part) {
   if (!added) throw EAssertionFailed(u"Kept part added twice");
   parts_.push_back(std::move(part));
   return *parts_.back();
+}
+
+std::u16string TKeptPartStore::FreePartName(std::u16string_view base, int64_t& n, std::u16string_view extension) const {
+  std::u16string name;
+  do name = std::u16string(base) + IntToStrMode(n++, 0) + std::u16string(extension);
+  while (Find(name));
+  return name;
 }
 
 void TKeptPartStore::DropPartsAfter(int32_t count) {

@@ -150,6 +150,8 @@ class TKeptPartStore {
   TKeptPart* Find(std::u16string_view name) const;
   // Takes the part; its name must not be in the store yet.
   TKeptPart& Add(std::unique_ptr<TKeptPart> part);
+  // The first name base + n + extension, from n on, that no part of the store has; n is left after it.
+  std::u16string FreePartName(std::u16string_view base, int64_t& n, std::u16string_view extension) const;
   // Takes out the parts added after the store held count parts (parts made for one save).
   void DropPartsAfter(int32_t count);
   int32_t Count() const { return int32_t(parts_.size()); }

@@ -17,6 +17,7 @@
 #include "XlsAdapter/drawing/DrawingGroup.h"
 #include "XlsAdapter/formats/Biff8XFMap.h"
 #include "XlsAdapter/sheets/ChartSheet.h"
+#include "XlsAdapter/sheets/TableFeatureRecords.h"
 #include "XlsAdapter/sheets/settings/CalcOptions.h"
 #include "XlsAdapter/sheets/settings/CodeNameRecord.h"
 #include "XlsAdapter/sheets/settings/ColInfoList.h"
@@ -354,7 +355,7 @@ int64_t TSheet::WriteRecords(IDataStream* stream, TSaveData& save, const TXlsCel
   size += Put(stream, save, SheetExt.get());
   size += Put(stream, Protection().SheetProtectSize(), [&](IDataStream& s) { Protection().SaveSheetProtect(s, &save); });
   size += Put(stream, save, Features);
-  size += Put(stream, save, Features12);
+  size += PutTableFeatureRecords(stream, save, *this);
   size += Put(stream, save, OtherRecords);
   return size;
 }

@@ -22,6 +22,7 @@
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/SheetInfo.h"
 #include "XlsAdapter/sheets/ChartSheet.h"
+#include "XlsAdapter/sheets/TableFeatureRecords.h"
 #include "XlsAdapter/sheets/UnsupportedSheet.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
 #include "XlsAdapter/workbook/EmptyWorkbook.h"
@@ -157,6 +158,8 @@ void TWorkbook::LoadSections(TBaseRecordLoader& loader) {
       const TReadingSheet reading(Sheets.Count() <= globals_->SheetCount() ? globals_->GetSheetName(Sheets.Count() - 1)
                                                                            : std::u16string());
       loading->LoadFromStream(loader, std::move(bof));
+      // Excel's tables among its records join the sheet's table model.
+      if (loading->SheetType() == TSheetType::Worksheet) ReadSheetTableFeatures(*loading);
       if (VirtualReader != nullptr) VirtualReader->EndSheet(Sheets.Count() - 1);
     }
     if (globals_->SheetCount() > 0 && Sheets.Count() >= globals_->SheetCount()) break;

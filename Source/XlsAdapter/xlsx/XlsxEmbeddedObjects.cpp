@@ -34,15 +34,6 @@ const TMsObj* EmbeddedObjOf(const TEscherSpContainerRecord& shape) {
   return nullptr;
 }
 
-// A free part name of the store: the first of base + n + extension from n on.
-std::u16string FreeStorePartName(const TKeptPartStore& store, std::u16string_view base, int64_t& n,
-                            std::u16string_view extension) {
-  std::u16string name;
-  do name = std::u16string(base) + IntToStrMode(n++, 0) + std::u16string(extension);
-  while (store.Find(name));
-  return name;
-}
-
 // Where the first element of that local name (any prefix) starts in the markup: the position after
 // its name; npos without one.
 size_t VmlElementAt(std::u16string_view markup, std::u16string_view name) {
@@ -178,12 +169,12 @@ TEmbeddedObjectsForSave::TEmbeddedObjectsForSave(TWorkbook& workbook, const TEmb
         kept.VmlShapes.push_back(PictureShapeTypeMarkup());
       for (TXlsEmbeddedObject& object : objects) {
         auto part = std::make_unique<TKeptPart>();
-        part->Name = FreeStorePartName(store, u"/xl/embeddings/oleObject", embeddingNumber, u".bin");
+        part->Name = store.FreePartName(u"/xl/embeddings/oleObject", embeddingNumber, u".bin");
         part->ContentType = kEmbeddingContentType;
         part->Data = std::move(object.Storage);
         TKeptPart& embedding = store.Add(std::move(part));
         part = std::make_unique<TKeptPart>();
-        part->Name = FreeStorePartName(store, u"/xl/media/image", pictureNumber,
+        part->Name = store.FreePartName(u"/xl/media/image", pictureNumber,
                                   std::u16string(ImageFileExtension(ImageTypeFromContentType(object.PictureContentType))));
         part->ContentType = object.PictureContentType;
         part->Data = std::move(object.Picture);

@@ -21,6 +21,7 @@
 #include "XlsAdapter/xlsx/XlsxFormulaGlobals.h"
 #include "XlsAdapter/xlsx/XlsxKeptPartWriter.h"
 #include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
+#include "XlsAdapter/xlsx/XlsxBinaryTables.h"
 #include "XlsAdapter/xlsx/XlsxTables.h"
 #include "XlsAdapter/xlsx/pivots/XlsxPivotTables.h"
 #include "XlsAdapter/workbook/TextsCutOnSave.h"
@@ -114,6 +115,8 @@ void TXlsxRecordWriter::SavePackage(bool macroEnabled, bool isTemplate) {
   // Strings no cell uses any more are dropped, so the part and the cells' indexes agree.
   Globals().SST.RemoveUnused();
   DropUnusedPivots(workbook_);
+  // The tables of a binary file's records get table parts for this save.
+  const TBinaryTablePartsForSave binaryTables(workbook_);
   WriteTablesIntoParts(workbook_);
   keptWriter_ = std::make_unique<TXlsxKeptPartWriter>(writer_);
   keptWriter_->WriteModel = [this](const TKeptPart& part, const std::u16string& name) {

@@ -1,0 +1,49 @@
+#pragma once
+// The tables Excel keeps in a binary file's sheet: one FEAT11 record (FEAT12 in later versions) per
+// table, holding its list id, name, cells, header and totals row counts, whether it has a filter and
+// its columns (names, totals functions and labels), with LIST12 records of the same list id beside it
+// naming its style and display name, and AUTOFILTER12 records of that id holding filter criteria. They
+// stay among the sheet's table-feature records as read; their tables are read from them into the
+// sheet's table model when the file opens, so that a package save writes each as a table part, and a
+// binary save writes the records of a table only while the model still says what they say.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/cells/XlsCellRange.h"
+#include "XlsAdapter/records/BaseRecordList.h"
+#include "XlsAdapter/sheets/SheetTables.h"
+
+namespace Vexilo {
+
+class IDataStream;
+class TSaveData;
+class TSheet;
+
+// One table's records as read.
+struct TTableFeature {
+  std::unique_ptr<TSheetTable> Table;  // nullptr when the records could not be read
+  uint32_t ListId = 0;                 // 0 when not read
+  std::u16string Name;                 // as far as read
+  TXlsCellRange Range;                 // 0-based; no value when not read
+  std::u16string Problem;              // what could not be read
+  std::vector<int32_t> FilteredColumns;  // the columns (0-based in the table) its filter has criteria on
+  std::vector<int32_t> Records;        // its records' positions in the list: FEAT, LIST12, AUTOFILTER12
+};
+
+// The tables of a sheet's table-feature records (FEATHDR11, FEAT11, FEAT12, LIST12, AUTOFILTER12),
+// in file order.
+std::vector<TTableFeature> ReadTableFeatures(const TMiscRecordList& records);
+// Adds the tables of the sheet's table-feature records to its table list.
+void ReadSheetTableFeatures(TSheet& sheet);
+// The A1 text of a table's range for a report; empty when not known.
+std::u16string TableRangeText(const TXlsCellRange& range);
+
+// Writes (stream given) or measures the sheet's table-feature records for a binary save: the records
+// of a table the model no longer has as they say (moved, resized, renamed, changed or deleted) are
+// left out, each such table reported once when written; every other record is written as read.
+int64_t PutTableFeatureRecords(IDataStream* stream, TSaveData& save, const TSheet& sheet);
+
+}  // namespace Vexilo
