@@ -10,6 +10,8 @@
 //   count or tokens); the 13 bytes it gave up are a record the engine reads and drops (0x00EF).
 // - WriteSharedFormulaMasterCutXls (a copy of readxl's deaths.xls): the FORMULA record a shared
 //   formula's cells point to cut the same way.
+// - WriteSharedFormulaRangeMovedXls: that shared formula's range made to start left of or above the
+//   anchor's cell, the anchor cut or not.
 
 #include <filesystem>
 #include <fstream>
@@ -67,25 +69,44 @@ inline std::string WriteFormulaCutAfterItsResultXls(const std::string& path) {
   return WriteDamagedFormulaCopy(path, "        if row == 1: struct.pack_into('<H', d, p + 2, 14); struct.pack_into('<HH', d, p + 18, 0xEF, 9)\n");
 }
 
+// Python over deaths.xls's Workbook stream d: finds the first SHRFMLA (at p) and the FORMULA just
+// before it (at m, of size bytes), C6 of "arts" with its SHRFMLA covering C6:C15.
+inline const std::string kFindFirstSharedFormula =
+    "p, master = 0, None\n"
+    "while p + 4 <= len(d):\n"
+    "    rid, size = struct.unpack_from('<HH', d, p)\n"
+    "    if rid == 0x04BC:\n"
+    "        break\n"
+    "    master = (p, size) if rid == 6 else None\n"
+    "    p += 4 + size\n"
+    "m, size = master\n"
+    "assert struct.unpack_from('<HH', d, m + 4) == (5, 2) and struct.unpack_from('<HHBB', d, p + 4) == (5, 14, 2, 2)\n";
+
+// Python: the FORMULA at m cut after its result, the bytes it gave up made a record the engine reads
+// and drops (0x00EF).
+inline const std::string kCutSharedFormulaAnchor =
+    "struct.pack_into('<H', d, m + 2, 14)\n"
+    "struct.pack_into('<HH', d, m + 18, 0xEF, size - 18)\n";
+
 // A copy of readxl's deaths.xls (saved by Excel) whose FORMULA record anchoring the first shared
-// formula (C6 of "arts", its SHRFMLA covering C6:C15) is cut after its result, the bytes it gave up
-// made a record the engine reads and drops (0x00EF); with sharedTokensDamaged, the SHRFMLA's first
-// token byte is made 0xFF, which no token has. "ok\n" when done, else what Python said.
+// formula (C6 of "arts", its SHRFMLA covering C6:C15) is cut after its result; with
+// sharedTokensDamaged, the SHRFMLA's first token byte is made 0xFF, which no token has. "ok\n" when
+// done, else what Python said.
 inline std::string WriteSharedFormulaMasterCutXls(const std::string& path, bool sharedTokensDamaged) {
-  return EditWorkbookStreamCopy(
-      "readxl/deaths.xls", path,
-      std::string("p, master = 0, None\n"
-                  "while p + 4 <= len(d):\n"
-                  "    rid, size = struct.unpack_from('<HH', d, p)\n"
-                  "    if rid == 0x04BC:\n"
-                  "        break\n"
-                  "    master = (p, size) if rid == 6 else None\n"
-                  "    p += 4 + size\n"
-                  "m, size = master\n"
-                  "assert struct.unpack_from('<HH', d, m + 4) == (5, 2) and (struct.unpack_from('<H', d, p + 4)[0], d[p + 8]) == (5, 2)\n"
-                  "struct.pack_into('<H', d, m + 2, 14)\n"
-                  "struct.pack_into('<HH', d, m + 18, 0xEF, size - 18)\n") +
-          (sharedTokensDamaged ? "d[p + 14] = 0xFF\n" : ""));
+  return EditWorkbookStreamCopy("readxl/deaths.xls", path,
+                                kFindFirstSharedFormula + kCutSharedFormulaAnchor +
+                                    (sharedTokensDamaged ? "d[p + 14] = 0xFF\n" : ""));
+}
+
+// A copy of readxl's deaths.xls whose SHRFMLA after C6 of "arts" covers a range starting elsewhere
+// than C6, as Excel writes some: its first row and column made firstRow and firstCol (0-based; the
+// range still ends at C15, so C6 lies inside it, not first), the anchor FORMULA of C6 cut after its
+// result when cutMaster. "ok\n" when done, else what Python said.
+inline std::string WriteSharedFormulaRangeMovedXls(const std::string& path, int firstRow, int firstCol, bool cutMaster) {
+  return EditWorkbookStreamCopy("readxl/deaths.xls", path,
+                                kFindFirstSharedFormula + "struct.pack_into('<H', d, p + 4, " + std::to_string(firstRow) +
+                                    ")\nd[p + 8] = " + std::to_string(firstCol) + "\n" +
+                                    (cutMaster ? kCutSharedFormulaAnchor : ""));
 }
 
 }  // namespace Vexilo::testing

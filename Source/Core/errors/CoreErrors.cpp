@@ -13,12 +13,12 @@ constexpr const char16_t* CoreMessages[VxlErrCount] = {
     u"There is no open file.",  // 2
     u"Invalid row index: \"{0}\"",  // 3
     u"Invalid column index: \"{0}\"",  // 4
-    u"Invalid value for parameter \"{0}\": {1} is not on the range {2} - {3}",  // 5
-    u"Invalid value for parameter \"{0}\": {1} There are no elements in the list.",  // 6
+    u"Invalid value for parameter \"{0}\": {1} is not in the range {2} - {3}",  // 5
+    u"Invalid value for parameter \"{0}\": {1}. There are no elements in the list.",  // 6
     u"Invalid value for parameter \"{0}\": {1} is not a valid value.",  // 7
     u"Vexilo: This feature is not supported (error 8).",
     u"Sheet does not exist: \"{0}\"",  // 9
-    u"Formula too long: \"{0}\"'",  // 10
+    u"Formula too long: \"{0}\"",  // 10
     u"String expected on formula: \"{0}\"",  // 11
     u"Unterminated string on formula: \"{0}\"",  // 12
     u"Unexpected Identifier: \"{0}\" on formula \"{1}\"",  // 13
@@ -26,7 +26,7 @@ constexpr const char16_t* CoreMessages[VxlErrCount] = {
     u"Missing closing parentheses on formula: \"{0}\"",  // 15
     u"Invalid number of parameters to function \"{0}\": Expected between {1} and {2} parameters and found {3}",  // 16
     u"Unexpected end of formula: \"{0}\"",  // 17
-    u"Formula must start with \"=\" or \"{{=\": \"{0}\"'",  // 18
+    u"Formula must start with \"=\" or \"{{=\": \"{0}\"",  // 18
     u"Formula can't be evaluated: \"{0}\"",  // 19
     u"Vexilo: This feature is not supported (error 20).",
     u"Function not found: \"{0}\" on formula \"{1}\"",  // 21
@@ -42,7 +42,7 @@ constexpr const char16_t* CoreMessages[VxlErrCount] = {
     u"Vexilo: This feature is not supported (error 31).",
     u"Vexilo: This feature is not supported (error 32).",
     u"Vexilo: This feature is not supported (error 33).",
-    u"Function with index {0} is not defined. Verify your localized copy of FunctionNames.resx",  // 34
+    u"Function with index {0} is not defined.",  // 34
     u"Vexilo: This feature is not supported (error 35).",
     u"Vexilo: This feature is not supported (error 36).",
     u"Vexilo: This feature is not supported (error 37).",
@@ -147,7 +147,7 @@ constexpr const char16_t* CoreMessages[VxlErrCount] = {
     u"Can't find font \"{0}\". We will use font \"{1}\" as a substitute font.",  // 136
     u"Font \"{0}\" doesn't contain character \"{1}\" (\"{2}\") so it will display as an empty square. Try to use other font to get the real character, or set a suitable \"FallbackFont\".",  // 137
     u"Font \"{0}\" has been replaced by \"{1}\" in the characters it doesn't contain.",  // 138
-    u"Font \"{0}\" doesn't contain an specific font definition for {1}. Vexilo will try to fake {1}, but it will not look as good as a dedicated font, and it will not work with fonts embedded.",  // 139
+    u"Font \"{0}\" doesn't contain a specific font definition for {1}. Vexilo will try to fake {1}, but it will not look as good as a dedicated font, and it will not work with fonts embedded.",  // 139
     u"The requested font (\"{0}\" size=\"{1}\" style=\"{2}\") cannot be created. Error is: \"{3}\"",  // 140
     u"The name cannot be empty.",  // 141
     u"The name cannot have more than {0} characters.",  // 142
@@ -155,12 +155,12 @@ constexpr const char16_t* CoreMessages[VxlErrCount] = {
     u"Named style \"{0}\" already exists.",  // 144
     u"Style \"{0}\" is a built-in style and can't be renamed.",  // 145
     u"Style \"{0}\" is a built-in style and can't be deleted.",  // 146
-    u"Style formats cannot be added with AddFormat. If you want to create a style, use SetStyle instead. If you want to format a cell, set TVxlFormat.IsStyle = false  and TVxlFormat.Parent = \"This Style\" before calling AddFormat.",  // 147
-    u"You can't replace a style format by a cell format or viceversa. When changing XF formats, you need to replace them with formats of the same type.",  // 148
+    u"Style formats cannot be added with AddFormat. If you want to create a style, use SetStyle instead. If you want to format a cell, set TVxlFormat.IsStyle = false and TVxlFormat.Parent = \"This Style\" before calling AddFormat.",  // 147
+    u"You can't replace a style format by a cell format or vice versa. When changing XF formats, you need to replace them with formats of the same type.",  // 148
     u"Cannot read property \"{0}\". The class contains a color of type \"{1}\" and the property \"{0}\" is only valid when ColorType is of kind \"{2}\".",  // 149
     u"The value \"{1}\" is invalid for TExcelColor.{0}. It must be between \"{2}\" and \"{3}\".",  // 150
     u"The value is invalid for TExcelColor.{0}. It must be a member of the enumeration, and not be \"None\".",  // 151
-    u"String constant \"{0} in formula \"{1}\" is too long. (max 255 chars)",  // 152
+    u"String constant \"{0}\" in formula \"{1}\" is too long. (max 255 chars)",  // 152
     u"A cell in this file has a border style defined, but not a border color. This would make Excel crash when loading this file. If you are setting a border style with TVxlBorders.Style, make sure you set a border color too with TVxlBorders.Color.",  // 153
     u"You can't use a themed color to define a theme color.",  // 154
     u"The parameter \"{0}\" cannot be null.",  // 155

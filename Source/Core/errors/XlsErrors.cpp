@@ -9,7 +9,7 @@ namespace Vexilo {
 
 namespace {
 
-// Exactly as stored, with the stray quotes and trailing spaces some of them have.
+// One message per code, as a user reads it: {n} stands for the n-th argument of the raise.
 constexpr const char16_t* XlsMessages[XlsErrCount] = {
     u"Vexilo: Internal Error",  // 0
     u"Too many entries for this kind of record ({0} out of a maximum of {1})",  // 1
@@ -19,7 +19,7 @@ constexpr const char16_t* XlsMessages[XlsErrCount] = {
     u"File \"{0}\" is password protected",  // 5
     u"Feature not supported on Windows CE",  // 6
     u"The file format is not xls 5 or up.",  // 7
-    u"Formula at Row {0}, column {1}  is not supported. Token Id: 0x{0:X2}",  // 8
+    u"The formula at row {0}, column {1} is not supported.",  // 8
     u"Error in Worksheet name: \"{0}\". Token Id: 0x{1:X2}",  // 9
     u"Error reading formula, Token Id: 0x{0:X2} is not supported",  // 10
     u"Invalid type on collection: \"{0}\"",  // 11
@@ -53,7 +53,7 @@ constexpr const char16_t* XlsMessages[XlsErrCount] = {
     u"Number of ROW record is not the same that the cell count",  // 39
     u"Can't find Shared Formula",  // 40
     u"To save this file, you must select a visible sheet",  // 41
-    u"There are not visible sheets on the file",  // 42
+    u"There are no visible sheets in the file.",  // 42
     u"Invalid number of rows. Verify you are not trying to insert more than {0} rows.",  // 43
     u"Invalid number of columns. Verify you are not trying to insert more than {0} columns.",  // 44
     u"Invalid arguments to call MoveRange",  // 45
@@ -66,24 +66,24 @@ constexpr const char16_t* XlsMessages[XlsErrCount] = {
     u"Invalid password to open or create a file.",  // 52
     u"Password is too long. It must be less than 16 characters.",  // 53
     u"This encryption method is not currently supported by Vexilo.",  // 54
-    u"The name \"{0}\" is not valid for a named range. It should have no more than 255 characters, must no start with a number, and must not contain special characters.",  // 55
-    u"Can't find the ObjectPath \"{0}\". ",  // 56
-    u"The array contains an invalid element: \"{0}\". ",  // 57
-    u"The Pocket Excel file (pxl) is not on a format Vexilo can understand. ",  // 58
-    u"The Pocket Excel file (pxl) is not on a format Vexilo can understand. Unknown Token: \"0x{0:X}\" ",  // 59
-    u"The string \"{0}\" is longer than the maximum allowed by Excel ({1} characters)\" ",  // 60
-    u"The string in method \"{0}\" can't be null or empty\" ",  // 61
-    u"The header or footer \"{0}\" is longer than the maximum allowed by Excel ({1} characters)\" ",  // 62
-    u"The file is not on any on the formats supported by Vexilo (Excel 5 or newer, pxl, text or xlsx).\" ",  // 63
-    u"Pocket Excel does not have support for formulas that reference external files.\" ",  // 64
-    u"Vexilo can't read the properties of this file.\" ",  // 65
-    u"The file contains a chart that is invalid.\" ",  // 66
-    u"When TVxlInsertMode is not NoneDown or NoneRight, dest row and dest col cannot be inside the original range.\" ",  // 67
+    u"The name \"{0}\" is not valid for a named range. It should have no more than 255 characters, must not start with a number, and must not contain special characters.",  // 55
+    u"Can't find the ObjectPath \"{0}\".",  // 56
+    u"The array contains an invalid element: \"{0}\".",  // 57
+    u"The Pocket Excel file (pxl) is not in a format Vexilo can understand.",  // 58
+    u"The Pocket Excel file (pxl) is not in a format Vexilo can understand. Unknown token: \"0x{0:X}\".",  // 59
+    u"The string \"{0}\" is longer than the maximum allowed by Excel ({1} characters).",  // 60
+    u"The string in method \"{0}\" can't be null or empty.",  // 61
+    u"The header or footer \"{0}\" is longer than the maximum allowed by Excel ({1} characters).",  // 62
+    u"The file is not in any of the formats supported by Vexilo (Excel 5 or newer, pxl, text or xlsx).",  // 63
+    u"Pocket Excel does not support formulas that reference other files.",  // 64
+    u"Vexilo can't read the properties of this file.",  // 65
+    u"The file contains a chart that is invalid.",  // 66
+    u"When TVxlInsertMode is not NoneDown or NoneRight, dest row and dest col cannot be inside the original range.",  // 67
     u"Cannot change part of a table.\" ",  // 68
-    u"Cannot change part of an Array Formula.\" ",  // 69
-    u"Cannot move a range outside the spreadsheet.\" ",  // 70
-    u"There are too many rules for a conditional format. The maximum number of rules you can have on one cell for Excel 97-2000 is 4.\" ",  // 71
-    u"There are too many cell formats in this file. ",  // 72
+    u"Cannot change part of an array formula.",  // 69
+    u"Cannot move a range outside the spreadsheet.",  // 70
+    u"There are too many rules for a conditional format. The maximum number of rules you can have on one cell for Excel 97-2000 is 4.",  // 71
+    u"There are too many cell formats in this file.",  // 72
     u"The first formula in the data validation has more than 255 characters: \"{0}\".",  // 73
     u"The second formula in the data validation has more than 255 characters: \"{0}\".",  // 74
     u"The first formula in the data validation cannot be null with the stated conditions.",  // 75
@@ -99,8 +99,8 @@ constexpr const char16_t* XlsMessages[XlsErrCount] = {
     u"Sheet \"{0}\" has already been processed and can't be read again.",  // 85
     u"The file has an invalid name.",  // 86
     u"The file has an invalid formula.",  // 87
-    u"There is more than one custom property with the same id \"{0}\". Every custom property must have an unique id.",  // 88
-    u"The id \"{0}\" for the custom property \"{1}\" is invalid. It must be bigger than 1.",  // 89
+    u"There is more than one custom property with the same id \"{0}\". Every custom property must have a unique id.",  // 88
+    u"The id \"{0}\" for the custom property \"{1}\" is invalid. It must be greater than 1.",  // 89
 };
 
 

@@ -97,6 +97,7 @@ class TBiff8Writer {
   std::vector<int32_t> futureCalls_;
   int32_t replaced_ = 0;
   int32_t firstReplaced_ = 0;
+  std::u16string firstReplacedText_;
 };
 
 TBiff8FormulaBytes TBiff8Writer::Write() {
@@ -112,7 +113,10 @@ TBiff8FormulaBytes TBiff8Writer::Write() {
       // caller reports the formula.
       tokens_.Byte(0x1C);
       tokens_.Byte(0x2A);
-      if (replaced_++ == 0) firstReplaced_ = token.GetTokenId();
+      if (replaced_++ == 0) {
+        firstReplaced_ = token.GetTokenId();
+        if (keptText) firstReplacedText_ = static_cast<const TKeptTextToken&>(token).Text();
+      }
       continue;
     }
     WriteToken(i, token);
@@ -124,6 +128,7 @@ TBiff8FormulaBytes TBiff8Writer::Write() {
   result.TokenLength = int32_t(tokens_.Size());
   result.ReplacedTokens = replaced_;
   result.FirstReplacedTokenId = firstReplaced_;
+  result.FirstReplacedText = std::move(firstReplacedText_);
   result.Data = std::move(tokens_.Bytes);
   result.Data.insert(result.Data.end(), extra_.Bytes.begin(), extra_.Bytes.end());
   return result;
@@ -438,12 +443,17 @@ TBiff8FormulaBytes ConvertTokensToBiff8(const INameRecordList* names, TParsedTok
 
 void ReportReplacedTokens(const TBiff8FormulaBytes& written, std::u16string_view where, std::u16string_view range) {
   if (written.ReplacedTokens == 0) return;
-  // A formula kept as its text holds a table reference no range was found for: a binary file has
-  // no token for one.
-  std::u16string message =
-      written.FirstReplacedTokenId == TKeptTextToken::kTokenId
-          ? u"A table reference with no range a .xls file can hold could not be written: #N/A stands in its place."
-          : GetXlsErrorMessage(XlsErr::FormulaTokenNotSupported, {written.FirstReplacedTokenId});
+  // A formula kept as its text holds a table reference no range was found for, or a reference
+  // whose cells were deleted written in a form the parser does not read (Sheet1!#REF!, #REF!$A$1):
+  // a binary file has no token for either.
+  std::u16string message;
+  if (written.FirstReplacedTokenId != TKeptTextToken::kTokenId)
+    message = GetXlsErrorMessage(XlsErr::FormulaTokenNotSupported, {written.FirstReplacedTokenId});
+  else if (UpperCaseAscii(written.FirstReplacedText).find(u"#REF!") != std::u16string::npos)
+    message = u"The formula \"" + written.FirstReplacedText +
+              u"\" refers to cells that were deleted, in a form a .xls file cannot hold: #N/A stands in its place.";
+  else
+    message = u"A table reference with no range a .xls file can hold could not be written: #N/A stands in its place.";
   ReportLeftOut(std::make_unique<TXlsFormulaTokensReplaced>(std::move(message), std::u16string(where),
                                                             written.ReplacedTokens, SavingSheetName(),
                                                             std::u16string(range)));

@@ -4,6 +4,7 @@
 // positions; calls of newer functions are written as function 255 with a "_xlfn." name first.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "Core/streams/ByteHelpers.h"
@@ -23,6 +24,7 @@ struct TBiff8FormulaBytes {
   // formula with any through ReportReplacedTokens.
   int32_t ReplacedTokens = 0;
   int32_t FirstReplacedTokenId = 0;
+  std::u16string FirstReplacedText;  // the first token's text when it is a formula kept as its text
 };
 
 // names: the workbook's defined names, for the "_xlfn." names of newer functions (nullptr writes

@@ -17,13 +17,13 @@ class TWorkbook;
 
 // The report of a sheet name the file format cannot hold (too long, empty, with a character no name
 // may have): the save wrote the sheet under a valid name, and the workbook keeps its own. It is in
-// the save's report, naming both.
+// the save's report, naming both: SheetName (and Stored) the sheet's own name.
 class TSheetRenamedOnSave : public TFileValueMended {
  public:
   TSheetRenamedOnSave(std::u16string message, std::u16string sheetName, std::u16string savedName)
-      : TFileValueMended(std::move(message), sheetName), SheetName(std::move(sheetName)),
-        SavedName(std::move(savedName)) {}
-  std::u16string SheetName;  // the sheet's own name
+      : TFileValueMended(std::move(message), sheetName), SavedName(std::move(savedName)) {
+    SheetName = std::move(sheetName);
+  }
   std::u16string SavedName;  // the name the file holds
 };
 

@@ -176,20 +176,25 @@ void TCellList::LoadSharedFormula(const TxBaseRecord& record) {
 }
 
 // The master FORMULA lost its tokens (cut short, or a token count past the record), so it no longer
-// points to the shared formula; the SHRFMLA's range starts at the master's cell all the same, and the
-// other cells of the range take their formulas from it. A SHRFMLA that cannot be read either costs
-// those cells their formulas: they keep their values, reported.
+// says which cell its shared formula is known by; the SHRFMLA's range holds the master's cell all the
+// same. Excel writes the SHRFMLA after the formula whose cell the others point to: mostly the range's
+// first cell, but also one further right or down that points at itself (G5 of E5:N6, I41 of I36:I41).
+// The shared formula is known by the master's cell and by the range's first, and the other cells
+// of the range take their formulas from it. A SHRFMLA that cannot be read either costs those cells
+// their formulas: they keep their values, reported.
 void TCellList::LoadSharedFormulaOfDamagedMaster(const TxBaseRecord& record) {
   const int32_t row = lastFormula_->Row(), col = lastFormula_->Col();
-  if (record.Data.size() < 5 || GetUInt16At(record.Data, 0) != row || record.Data[4] != col)
+  // The range: first and last row (16 bits each), first and last column (8 bits each).
+  if (record.Data.size() < 6 || row < GetUInt16At(record.Data, 0) || row > GetUInt16At(record.Data, 2) ||
+      col < record.Data[4] || col > record.Data[5])
     RaiseFileValueError(u"a SHRFMLA record follows no formula that points to its first cell");
-  std::unique_ptr<TSharedFormula> shared;
-  if (record.Continue == nullptr) shared = TSharedFormula::Create(record.Data, loadNames_, row, col);
-  if (shared == nullptr) {
-    lostSharedMasters_.emplace_back(row, col);
-    return;
+  const std::pair<int32_t, int32_t> masters[] = {{row, col}, {GetUInt16At(record.Data, 0), record.Data[4]}};
+  for (const auto& [masterRow, masterCol] : masters) {
+    std::unique_ptr<TSharedFormula> shared;
+    if (record.Continue == nullptr) shared = TSharedFormula::Create(record.Data, loadNames_, masterRow, masterCol);
+    if (shared == nullptr) lostSharedMasters_.emplace_back(masterRow, masterCol);
+    else sharedFormulas_.Add(std::move(shared));
   }
-  sharedFormulas_.Add(std::move(shared));
 }
 
 void TCellList::LeaveOutLostSharedFormula(TFormulaRecord& formula) const {

@@ -6,6 +6,7 @@
 
 #include "Core/base/VexiloException.h"
 #include "Core/colors/ColorContext.h"
+#include "Core/colors/ExcelColor.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/DataStream.h"
@@ -34,6 +35,8 @@ TExcelColor ReadColor(std::span<const uint8_t> data) {
   const std::span<const uint8_t> bytes = reader.ReadBytes(8);
   const int32_t type = bytes[0] >> 1;
   if (type == 0 || type == 1) return TExcelColor::FromBiffIndex(bytes[1]);
+  if (type == 3 && !IsValidThemeColor(bytes[1]))
+    RaiseRecordValueError(u"its theme colour " + IntToString(bytes[1]) + u" is past the theme's 12 colours");
   return TExcelColor::FromExtColor(bytes, 0, 2, 4, 1, true, type);
 }
 
@@ -182,6 +185,28 @@ void TDXFRecord::SwapSolidFillColors() {
 }
 
 TDXFRecord::TDXFRecord(int32_t, const TBytes& body) {
+  try {
+    ReadBody(body);
+  } catch (const EVexiloException& e) {
+    // The format keeps its place in the list, which rules and table styles count by, and sets
+    // nothing; the workbook's loader reports it.
+    Clear();
+    damage_ = FileValueWhat(e);
+    if (damage_.empty()) damage_ = e.Message();
+  }
+}
+
+void TDXFRecord::Clear() {
+  const TDXFRecord empty;
+  Font = empty.Font, FontMask = empty.FontMask, NumberFormat.reset();
+  Fill = empty.Fill, HasFill = false;
+  HAlign = empty.HAlign, VAlign = empty.VAlign, Rotation = empty.Rotation, WrapText = false, Indent = 0;
+  JustifyLastLine = ShrinkToFit = false, ReadingOrder = 0, RelativeIndent = 0, AlignmentSet = {};
+  Borders = empty.Borders, BordersMask = empty.BordersMask, InsideBorders.reset();
+  Locked = empty.Locked, Hidden = empty.Hidden, LockedSet = HiddenSet = false;
+}
+
+void TDXFRecord::ReadBody(const TBytes& body) {
   TRecordReader reader(body);
   reader.Skip(12);  // the future-record header
   reader.Skip(4);   // flags, reserved

@@ -37,7 +37,8 @@ class TDXFRecord final : public TBaseRecord {
  public:
   // An empty format: vertical alignment 2 and locked, nothing set.
   TDXFRecord();
-  // A DXF body; a property that runs past the body is a damaged record.
+  // A DXF body. A body that cannot be read (a property past its end, a theme colour past the
+  // theme's) makes an empty format whose Damage() says what was wrong.
   TDXFRecord(int32_t id, const TBytes& body);
   TDXFRecord(const TDXFRecord& other);  // deep: the number format and inside borders are copied
 
@@ -72,6 +73,11 @@ class TDXFRecord final : public TBaseRecord {
   // A solid fill's colour between the file's place (background) and the engine's (foreground).
   void SwapSolidFillColors();
 
+  // What was wrong with the body read; empty for a format read whole.
+  const std::u16string& Damage() const { return damage_; }
+  // Into the workbook's list; a damaged one is reported there, naming its place in the list.
+  void LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader& loader) override;
+
   std::unique_ptr<TBaseRecord> DoCopyTo(const TSheetInfo*) const override { return Clone(); }
   std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TDXFRecord>(*this); }
   int32_t GetId() const override { return kDXFRecordId; }
@@ -83,8 +89,13 @@ class TDXFRecord final : public TBaseRecord {
  private:
   // The properties in their order; count gets their number. Without a workbook colours are zeros.
   TBytes Properties(IColorContext* workbook, int32_t& count) const;
+  void ReadBody(const TBytes& body);
+  // Every part back to what a new, empty format has.
+  void Clear();
   void ReadProperty(int32_t type, std::span<const uint8_t> data, TGradientStops& stops,
                     std::u16string& formatText, int32_t& formatId);
+
+  std::u16string damage_;
 };
 
 }  // namespace Vexilo

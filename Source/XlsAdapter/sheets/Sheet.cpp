@@ -479,6 +479,7 @@ void TSheet::SetSelected(bool value) {
 std::u16string TSheet::GetCodeName() const { return ReadCodeName(CodeName.get()); }
 
 void TSheet::SetCodeName(std::u16string_view name) {
+  SheetGlobals().CodeNameLeftOut = false;
   if (name.empty()) CodeName.reset();
   else CodeName = TCodeNameRecord::CreateNew(name);
 }

@@ -4,7 +4,9 @@
 
 #include <memory>
 
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/errors/CoreErrors.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/formats/ClrtClientRecord.h"
 #include "XlsAdapter/formats/FontRecord.h"
 #include "XlsAdapter/formats/FormatRecord.h"
@@ -14,6 +16,8 @@
 #include "XlsAdapter/formats/XFCRCRecord.h"
 #include "XlsAdapter/formats/XFExtension.h"
 #include "XlsAdapter/formats/XFRecord.h"
+#include "XlsAdapter/records/BaseRecordLoader.h"
+#include "XlsAdapter/sheets/DXFRecord.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 #include "XlsAdapter/workbook/WorkbookLoader.h"
 
@@ -60,6 +64,22 @@ void TXFCRCRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>&, TBaseSection&
 
 void TXFExtRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection&, TWorkbookLoader& workbookLoader) {
   workbookLoader.XFExtRecords.push_back(TakeRecord<TXFExtRecord>(self));
+}
+
+void TDXFRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader& loader) {
+  const int64_t offset = loader.Loader != nullptr ? loader.Loader->RecordOffset : -1;
+  LoadIntoGlobals<TDXFRecord>(self, globals, [offset](TWorkbookGlobals& g, auto record) {
+    if (!record->Damage().empty()) {
+      // Conditional formats and table styles name their formats by place in the list: the damaged
+      // one stays there, setting nothing, as a reader without it shows the cells it formats.
+      const std::u16string index = IntToString(g.DXFRecords.Count());
+      const std::u16string place = offset >= 0 ? u" at byte " + IntToString(int32_t(offset)) : u"";
+      ReportValueMended(u"The differential format " + index + u" of the DXF record" + place +
+                            u" could not be read and sets nothing: " + record->Damage() + u".",
+                        index);
+    }
+    g.DXFRecords.Add(std::move(record));
+  });
 }
 
 template <int32_t RecordId>

@@ -1,5 +1,6 @@
 #include "XlsAdapter/workbook/NameRecordList.h"
 
+#include "Core/base/CurrentSheet.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/BuiltInNames.h"
 #include "Core/formula/ReferenceRewriting.h"
@@ -36,7 +37,13 @@ void TNameRecordList::ReadPendingFormulas(TExcelFile* workbook, TFunctionCache* 
 }
 
 void TNameRecordList::SaveToStream(IDataStream& stream) const {
-  for (int32_t i = 0; i < Count(); ++i) GetItem(i)->Save(stream, this);
+  for (int32_t i = 0; i < Count(); ++i) {
+    // A name local to a sheet is saved as that sheet's: what its save leaves out names the sheet.
+    const int32_t scope = GetItem(i)->NameSheetIndex;
+    const bool local = globals_ != nullptr && scope >= 0 && scope < globals_->SheetCount();
+    const TSavingSheet saving(local ? globals_->GetSheetName(scope) : std::u16string());
+    GetItem(i)->Save(stream, this);
+  }
 }
 
 bool TNameRecordList::GlobalNameExists(int32_t index, std::u16string_view text) const {

@@ -50,7 +50,8 @@ class TNameRecordList : public TBaseRecordList<TNameRecord>, public INameRecordL
   // Converts the formulas the NAME records of a file left for the end of the globals (see
   // TNameRecord::ReadFormula), with this list resolving "_xlfn." names.
   void ReadPendingFormulas(TExcelFile* workbook, TFunctionCache* cache);
-  // Every name in list order; each finds its "_xlfn." names in this list.
+  // Every name in list order; each finds its "_xlfn." names in this list. A name local to a sheet
+  // is written as the saving sheet's (TSavingSheet), so that a report of it names the sheet.
   void SaveToStream(IDataStream& stream) const;
 
   // Lookups; texts compare ignoring ASCII letter case; scope -1 is the workbook.

@@ -316,7 +316,7 @@ void TWorkbook::MakeCodeNamesUnique() {
     if (const std::u16string name = Sheets[i]->GetCodeName(); !name.empty()) take(name);
   for (int32_t i = 0; i < Sheets.Count() && i < globals_->SheetCount(); ++i) {
     TSheet& sheet = *Sheets[i];
-    if (!sheet.GetCodeName().empty()) continue;
+    if (!sheet.GetCodeName().empty() || sheet.SheetGlobals().CodeNameLeftOut) continue;
     // The sheet name split into a base and the run of digits at its end.
     const std::u16string name = globals_->GetSheetName(i);
     size_t digits = name.size();
@@ -351,7 +351,7 @@ void TWorkbook::CheckVisibleSheets() {
     // sheet is shown from this save on.
     firstVisible = 0;
     globals_->SetSheetVisible(0, TXlsSheetVisible::Visible);
-    ReportAndFree(std::make_unique<TSheetShownOnSave>(
+    ReportLeftOut(std::make_unique<TSheetShownOnSave>(
         u"No sheet of the workbook was visible: the saved file shows the first one.", globals_->GetSheetName(0)));
   }
   const int32_t active = globals_->GetActiveSheet();

@@ -131,21 +131,40 @@ std::u16string ChildText(std::u16string_view element, std::u16string_view local)
 }
 
 // The rules of a conditionalFormatting element's text, each with the element's cells: its sqref
-// attribute, else its sqref child (the extensions' form), and the kind its cfRule's type names.
-std::vector<TCondFmtRuleLoss> RulesInText(std::u16string_view element) {
+// attribute, else its sqref child (the extensions' form), and the kind its cfRule's type names. A
+// rule whose id is one of skipIds is passed over.
+std::vector<TCondFmtRuleLoss> RulesInText(std::u16string_view element, const std::vector<std::u16string>& skipIds = {}) {
   std::u16string range = AttributeOfTag(StartTag(element, 0), u"sqref");
   if (range.empty()) range = ChildText(element, u"sqref");
   std::vector<TCondFmtRuleLoss> rules;
-  for (size_t at = FindStartTag(element, u"cfRule", 1); at != kNone; at = FindStartTag(element, u"cfRule", at + 1))
-    rules.push_back({range, AttributeOfTag(StartTag(element, at), u"type")});
+  for (size_t at = FindStartTag(element, u"cfRule", 1); at != kNone; at = FindStartTag(element, u"cfRule", at + 1)) {
+    const std::u16string_view tag = StartTag(element, at);
+    const std::u16string id = skipIds.empty() ? std::u16string() : AttributeOfTag(tag, u"id");
+    if (!id.empty() && std::find(skipIds.begin(), skipIds.end(), id) != skipIds.end()) continue;
+    rules.push_back({range, AttributeOfTag(tag, u"type")});
+  }
   return rules;
 }
 
-// The rules of the conditionalFormatting elements of a sheet's kept extension list.
-void AddExtensionRules(std::u16string_view xml, std::vector<TCondFmtRuleLoss>& into) {
+// The ids by which rules of the sheet's own elements name their extension (a data bar's newer
+// options: the text of an <x14:id> in the rule's extension list).
+std::vector<std::u16string> ExtensionIdsOfRules(const std::vector<std::u16string>& elements) {
+  std::vector<std::u16string> ids;
+  for (const std::u16string_view xml : elements)
+    for (size_t at = FindStartTag(xml, u"id", 0); at != kNone; at = FindStartTag(xml, u"id", at + 1))
+      // ChildText looks from the text's second character: the tag's "<" stands there.
+      if (std::u16string id = at > 0 ? ChildText(xml.substr(at - 1), u"id") : u""; !id.empty()) ids.push_back(std::move(id));
+  return ids;
+}
+
+// The rules of the conditionalFormatting elements of a sheet's kept extension list, but those that
+// extend a rule of the sheet's own elements (their id one of ownRuleIds): one entry per rule, that
+// rule's own.
+void AddExtensionRules(std::u16string_view xml, const std::vector<std::u16string>& ownRuleIds,
+                       std::vector<TCondFmtRuleLoss>& into) {
   for (size_t at = FindStartTag(xml, u"conditionalFormatting", 0); at != kNone;
        at = FindStartTag(xml, u"conditionalFormatting", at + 1)) {
-    const std::vector<TCondFmtRuleLoss> rules = RulesInText(ElementAt(xml, at));
+    const std::vector<TCondFmtRuleLoss> rules = RulesInText(ElementAt(xml, at), ownRuleIds);
     into.insert(into.end(), rules.begin(), rules.end());
   }
 }
@@ -440,7 +459,8 @@ TBinaryCondFmts BinaryCondFmts(const std::vector<std::u16string>& elements,
   for (auto& block : blocks) result.Blocks.push_back(std::move(block.second));
   // The rules of the extensions (data bars with their newer options, icon sets of their own) live in
   // the sheet's kept extension list.
-  for (const std::u16string& xml : extensionXml) AddExtensionRules(xml, result.RulesLeftOut);
+  const std::vector<std::u16string> ownRuleIds = ExtensionIdsOfRules(elements);
+  for (const std::u16string& xml : extensionXml) AddExtensionRules(xml, ownRuleIds, result.RulesLeftOut);
   return result;
 }
 

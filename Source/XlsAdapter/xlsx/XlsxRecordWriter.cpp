@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Core/base/SaveReport.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/drawing/Theme.h"
 #include "Core/errors/XlsErrors.h"
@@ -103,7 +104,7 @@ void TXlsxRecordWriter::ShowSheetIfNoneVisible() {
     for (int32_t i = 0; i < SheetCount() && shownSheet_ < 0; ++i)
       if (SheetInPackage(i) && Globals().GetSheetVisible(i) == state) shownSheet_ = i;
   if (shownSheet_ < 0) RaiseXlsError(XlsErr::NoVisibleSheets);
-  ReportAndFree(std::make_unique<TSheetShownOnSave>(
+  ReportLeftOut(std::make_unique<TSheetShownOnSave>(
       u"No sheet the file format keeps was visible: the saved file shows this one.", Globals().GetSheetName(shownSheet_)));
 }
 

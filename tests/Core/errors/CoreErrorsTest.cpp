@@ -23,7 +23,7 @@ EVexiloCoreException CaughtCoreError(F&& raise) {
 
 TEST(CoreErrors, CodeWithoutArgumentsKeepsItsTextAsStored) {
   EXPECT_EQ(FormatErrorMessage(VxlErr::InvalidRow), u"Invalid row index: \"{0}\"");
-  EXPECT_EQ(FormatErrorMessage(VxlErr::FormulaMustStartWithEquals), u"Formula must start with \"=\" or \"{{=\": \"{0}\"'");
+  EXPECT_EQ(FormatErrorMessage(VxlErr::FormulaMustStartWithEquals), u"Formula must start with \"=\" or \"{{=\": \"{0}\"");
   const auto e = CaughtCoreError([] { RaiseCoreError(VxlErr::NoOpenFile); });
   EXPECT_EQ(e.Message(), u"There is no open file.");
   EXPECT_EQ(e.ErrorCode(), 2);
@@ -39,12 +39,16 @@ TEST(CoreErrors, RaisedErrorsCarryCodeAndFilledMessage) {
       {VxlErr::InvalidRow, {0}, u"Invalid row index: \"0\""},
       {VxlErr::InvalidColumn, {16385}, u"Invalid column index: \"16385\""},
       {VxlErr::ParameterOutOfRange, {u"ActiveSheet", 5, 1, 3},
-       u"Invalid value for parameter \"ActiveSheet\": 5 is not on the range 1 - 3"},
+       u"Invalid value for parameter \"ActiveSheet\": 5 is not in the range 1 - 3"},
       {VxlErr::ParameterListEmpty, {u"ActiveSheet", 5},
-       u"Invalid value for parameter \"ActiveSheet\": 5 There are no elements in the list."},
+       u"Invalid value for parameter \"ActiveSheet\": 5. There are no elements in the list."},
       {VxlErr::FormulaUnexpectedCharacter, {u'#', 3, u"=A#1"}, u"Unexpected character \"#\" at pos 3 on formula: \"=A#1\""},
       {VxlErr::InvalidErrorCode, {u"#n/a"}, u"Invalid error code: \"#n/a\"."},
       {VxlErr::EndOfStream, {12}, u"End of stream reached with 12 bytes left to read"},
+      // Quotes closed, none astray.
+      {VxlErr::FormulaTooLong, {u"=A1"}, u"Formula too long: \"=A1\""},
+      {VxlErr::FormulaStringTooLong, {u"abc", u"=\"abc\""},
+       u"String constant \"abc\" in formula \"=\"abc\"\" is too long. (max 255 chars)"},
   };
   for (const auto& c : cases) {
     const auto e = CaughtCoreError([&] { RaiseCoreError(c.code, TFormatArgs(c.args)); });

@@ -13,12 +13,21 @@ TEST(XlsErrors, RaisedErrorsCarryCodeAndFilledMessage) {
   const Case cases[] = {
       {XlsErr::SheetNameExists, {u"Data"}, u"Sheet name already exists: \"Data\""},
       {XlsErr::InvalidRecordId, {0x1234}, u"Record with ID 0x1234 is invalid"},
-      {XlsErr::FormulaNotSupported, {5, 6}, u"Formula at Row 5, column 6  is not supported. Token Id: 0x05"},
+      {XlsErr::FormulaNotSupported, {5, 6}, u"The formula at row 5, column 6 is not supported."},
       {XlsErr::ErrorReadingRecords, {}, u"Error reading Excel records. File invalid"},
       {XlsErr::InvalidSheetNumber, {7, 1, 3}, u"Sheet number \"7\" invalid. Must be between 1 and 3"},
       {XlsErr::StringTooLong, {u"abc", 255},
-       u"The string \"abc\" is longer than the maximum allowed by Excel (255 characters)\" "},
-      {XlsErr::InvalidPxlToken, {0xAB}, u"The Pocket Excel file (pxl) is not on a format Vexilo can understand. Unknown Token: \"0xAB\" "},
+       u"The string \"abc\" is longer than the maximum allowed by Excel (255 characters)."},
+      {XlsErr::InvalidPxlToken, {0xAB}, u"The Pocket Excel file (pxl) is not in a format Vexilo can understand. Unknown token: \"0xAB\"."},
+      // Read as a user reads them: no stray quote or blank at the end, no words astray.
+      {XlsErr::FileFormatNotSupported, {},
+       u"The file is not in any of the formats supported by Vexilo (Excel 5 or newer, pxl, text or xlsx)."},
+      {XlsErr::HeaderFooterTooLong, {u"&CTitle", 255},
+       u"The header or footer \"&CTitle\" is longer than the maximum allowed by Excel (255 characters)."},
+      {XlsErr::StringNullOrEmpty, {u"SetCellComment"}, u"The string in method \"SetCellComment\" can't be null or empty."},
+      {XlsErr::NoVisibleSheets, {}, u"There are no visible sheets in the file."},
+      {XlsErr::CannotChangePartOfArrayFormula, {}, u"Cannot change part of an array formula."},
+      {XlsErr::TooManyCellFormats, {}, u"There are too many cell formats in this file."},
   };
   for (const auto& c : cases) {
     try {
@@ -36,9 +45,9 @@ TEST(XlsErrors, RaisedErrorsCarryCodeAndFilledMessage) {
 TEST(XlsErrors, MessagesWithoutArgumentsAreKeptAsStored) {
   EXPECT_EQ(GetXlsErrorMessage(XlsErr::InvalidRecordId), u"Record with ID 0x{0:X} is invalid");
   EXPECT_EQ(GetXlsErrorMessage(XlsErr::SheetNameBase), u"Sheet");
-  EXPECT_EQ(GetXlsErrorMessage(XlsErr::ObjectPathNotFound), u"Can't find the ObjectPath \"{0}\". ");
+  EXPECT_EQ(GetXlsErrorMessage(XlsErr::ObjectPathNotFound), u"Can't find the ObjectPath \"{0}\".");
   EXPECT_EQ(GetXlsErrorMessage(XlsErr::InvalidCustomPropertyId),
-            u"The id \"{0}\" for the custom property \"{1}\" is invalid. It must be bigger than 1.");
+            u"The id \"{0}\" for the custom property \"{1}\" is invalid. It must be greater than 1.");
   for (int32_t code = 0; code < XlsErrCount; ++code) {
     EXPECT_FALSE(GetXlsErrorMessage(static_cast<XlsErr>(code)).empty()) << code;
   }

@@ -347,7 +347,7 @@ TEST_F(Biff8Formula, DamagedBytesFailWithoutReadingPastThem) {
     FAIL();
   } catch (const EVexiloXlsAdapterException& e) {
     EXPECT_EQ(e.ErrorCode(), int32_t(XlsErr::FormulaNotSupported));
-    EXPECT_NE(std::string(e.what()).find("Row 4, column 3"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("row 4, column 3"), std::string::npos) << e.what();
   }
   struct TCase {
     TBytes Bytes;

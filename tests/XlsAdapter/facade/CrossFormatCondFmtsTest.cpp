@@ -318,11 +318,11 @@ TEST(CrossFormatCondFmts, ExtensionRulesStayInPackagesAndAreReportedInBinaryFile
   EXPECT_EQ(CondFmtReports([&] { package.Save(FromUtf8(same)); }), std::vector<std::string>{});
   EXPECT_EQ(RunPython(same, kPackageRuleTexts), elements);
   const std::string binary = folder.File("extension.xls");
-  // The data bar (its main rule and its extension's), the colour scale and the icon set are left
-  // out, each named; the prefixed formula rule is written.
+  // The data bar (one rule: its main rule names its extension's by id), the colour scale and the
+  // icon set are left out, each named once; the prefixed formula rule is written.
   EXPECT_EQ(CondFmtReports([&] { package.Save(FromUtf8(binary)); }),
             (std::vector<std::string>{"rules Sheet1 C1:C10 (dataBar)", "rules Sheet1 D1:D5 F2 (colorScale)",
-                                      "rules Sheet1 C1:C10 (dataBar)", "rules Sheet1 E1:E4 G7 (iconSet)"}));
+                                      "rules Sheet1 E1:E4 G7 (iconSet)"}));
   EXPECT_EQ(FactsOf(Facts(binary), "cf|"), std::vector<std::string>{"cf|1|2|0|1|0"});
 }
 

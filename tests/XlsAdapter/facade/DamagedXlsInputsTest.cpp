@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -33,6 +34,7 @@ namespace {
 
 using testing::Bytes;
 using testing::DrawingRecordsAt;
+using testing::FrtRefHeader;
 using testing::RealFixture;
 using testing::RunPython;
 using testing::TRecordList;
@@ -95,6 +97,14 @@ std::string DamagedNewWorkbook(const TTempFolder& folder, const std::string& nam
 
 constexpr int32_t kMended = int32_t(VexiloError::FileValueMended);
 constexpr int32_t kSavedAsValues = int32_t(VexiloError::FormulasSavedAsValues);
+
+// Both saves of a damaged workbook open again with nothing to mend.
+void ExpectSavesOpenWithoutReports(const std::string& binary, const std::string& package) {
+  for (const std::string& saved : {binary, package}) {
+    TXlsFile again;
+    EXPECT_EQ(ReportKinds([&] { again.Open(FromUtf8(saved)); }), std::vector<int32_t>{}) << saved;
+  }
+}
 
 // Opens the file, expecting the reports given.
 void OpenExpecting(TXlsFile& workbook, const std::string& path, const std::vector<int32_t>& reports) {
@@ -655,6 +665,56 @@ TEST(DamagedXlsInputs, ASharedFormulaKeepsItsCellsWhenItsFirstFormulaIsCutShort)
   }
 }
 
+// Excel writes the SHRFMLA of a shared formula after the FORMULA its cells point to, which is not
+// always the first cell of its range: one further right (G5 of E5:N6) or down (I41 of I36:I41),
+// pointing at itself. Built on readxl's deaths.xls (saved by Excel), whose SHRFMLA after C6 has its
+// range made to start left of C6 (B6:C15) or above it (C3:C15): such a file opens with the
+// formulas of the undamaged one, and with C6's FORMULA cut after its result only C6 loses its
+// formula (reported), C7:C15 keep theirs, through both saves (xlrd, openpyxl).
+TEST(DamagedXlsInputs, ASharedFormulaWhoseRangeStartsBeforeItsAnchorKeepsItsCells) {
+  TTempFolder folder;
+  TXlsFile original(true);
+  original.Open(FromUtf8(RealFixture("readxl/deaths.xls")));
+  original.SetActiveSheet(1);
+  int32_t xf = 0;
+  std::vector<std::string> texts;
+  for (int32_t row = 6; row <= 15; ++row) texts.push_back(ToUtf8(original.GetCellValue(row, 3, xf).AsFormula().Text));
+  const std::string values = RunPython(RealFixture("readxl/deaths.xls"),
+                                       "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).col_values(2, 5, 15))");
+  struct TCase {
+    const char* Name;
+    int FirstRow, FirstCol;
+  } cases[] = {{"range starts left", 5, 1}, {"range starts above", 2, 2}};
+  for (const TCase& c : cases)
+    for (const bool cut : {false, true}) {
+      const std::string name = std::string(c.Name) + (cut ? " anchor cut" : "");
+      SCOPED_TRACE(name);
+      const std::string damaged = CaseFile(folder, name, ".xls"), binary = CaseFile(folder, name, "_saved.xls"),
+                        package = CaseFile(folder, name, "_saved.xlsx");
+      ASSERT_EQ(testing::WriteSharedFormulaRangeMovedXls(damaged, c.FirstRow, c.FirstCol, cut), "ok\n");
+      TXlsFile workbook(true);
+      OpenExpecting(workbook, damaged, cut ? std::vector<int32_t>{kMended} : std::vector<int32_t>{});
+      workbook.SetActiveSheet(1);
+      for (int32_t row = 6; row <= 15; ++row) {
+        SCOPED_TRACE(row);
+        const TCellValue cell = workbook.GetCellValue(row, 3, xf);
+        ASSERT_TRUE(cell.IsFormula());
+        if (row == 6 && cut)
+          EXPECT_EQ(ToUtf8(cell.AsFormula().Text),
+                    "=\"Damaged formula: The FORMULA record ends after 14 bytes, before its token count\"");
+        else
+          EXPECT_EQ(ToUtf8(cell.AsFormula().Text), texts[size_t(row - 6)]);
+      }
+      workbook.Save(FromUtf8(binary));
+      workbook.Save(FromUtf8(package));
+      EXPECT_EQ(RunPython(binary, "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).col_values(2, 5, 15))"), values);
+      EXPECT_EQ(testing::RunOpenpyxl({package}, "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                                "print([type(s.cell(r, 3).value).__name__ for r in range(6, 16)])"),
+                std::string(cut ? "['int'" : "['str'") + ", 'str', 'str', 'str', 'str', 'str', 'str', 'str', 'str', 'str']\n");
+      ExpectSavesOpenWithoutReports(binary, package);
+    }
+}
+
 // A damaged record that a workbook can do without is left out and reported, where it had refused the
 // whole file with a bare text: an XFEXT whose theme colour is past the theme's (the first of readxl's
 // deaths.xls, saved by Excel: its cell format keeps the colours of its XF record), and a CONDFMT
@@ -723,10 +783,7 @@ TEST(DamagedXlsInputs, ADamagedRecordTheWorkbookCanDoWithoutIsLeftOutAndReported
     EXPECT_EQ(testing::RunOpenpyxl({package}, "b = openpyxl.load_workbook(sys.argv[1])\n"
                                               "print(sum(len(list(w.conditional_formatting)) for w in b.worksheets))"),
               "0\n");
-    for (const std::string& saved : {binary, package}) {
-      TXlsFile again;
-      EXPECT_EQ(ReportKinds([&] { again.Open(FromUtf8(saved)); }), std::vector<int32_t>{}) << saved;
-    }
+    ExpectSavesOpenWithoutReports(binary, package);
   }
 }
 
@@ -838,7 +895,7 @@ TEST(DamagedXlsInputs, TheCharacterU0000OfANumberFormatIsLeftOut) {
 
 // A damaged workbook that opens can be saved to both formats: one whose sheets are all hidden (each
 // BOUNDSHEET's visibility made 1) shows its first sheet from the save on, reported, as a file needs
-// a visible sheet; a CODENAME whose name cannot be read (a sheet's, or the workbook's: "Sheet1" in
+// a visible sheet, in the save's own report as well; a CODENAME whose name cannot be read (a sheet's, or the workbook's: "Sheet1" in
 // 16-bit characters cut after 2 of its 6) is left out at the open, reported, where it had refused
 // both saves with the end of its data; its report names the sheet (the second's here) as a field.
 TEST(DamagedXlsInputs, AWorkbookThatOpensCanBeSaved) {
@@ -872,6 +929,15 @@ TEST(DamagedXlsInputs, AWorkbookThatOpensCanBeSaved) {
       TXlsFile workbook(true);
       OpenExpecting(workbook, damaged, c.AtOpen);
       EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(saved)); }), c.AtSave);
+      // The save's own report says it too, naming the sheet it showed.
+      std::vector<int32_t> kept;
+      for (const auto& loss : workbook.LastSaveLosses()) {
+        kept.push_back(int32_t(loss->ErrorKind()));
+        if (const auto* shown = dynamic_cast<const TSheetShownOnSave*>(loss.get())) {
+          EXPECT_EQ(shown->SheetName, u"Sheet1");
+        }
+      }
+      EXPECT_EQ(kept, c.AtSave);
       // The first sheet is visible, the second as the file had it.
       const std::string second = std::string(c.Name) == "all sheets hidden" ? "1" : "0";
       if (extension == ".xls")
@@ -886,6 +952,132 @@ TEST(DamagedXlsInputs, AWorkbookThatOpensCanBeSaved) {
       EXPECT_EQ(again.GetSheetCount(), 2);
     }
   }
+}
+
+// The text with the digits after each "at byte " as "#": where a record stands in the stream
+// depends on the records before it.
+std::string WithoutOffsets(std::string text) {
+  for (size_t at = text.find("at byte "); at != std::string::npos; at = text.find("at byte ", at + 1)) {
+    const size_t digits = at + 8;
+    size_t end = digits;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    text.replace(digits, end - digits, "#");
+  }
+  return text;
+}
+
+// Records a workbook can do without, damaged as files from the field hold them, each cost only
+// themselves: the workbook opens with the record left out (or, for a DXF, kept in its place in the
+// list and setting nothing), one report names the record, its place and what was wrong, and both
+// saves of it read back (xlrd, openpyxl) and open again without a report. The records are built as
+// Excel writes them: a SORTDATA of a sheet's sort (its future-record header, the word of its sort
+// kind, its range, ...) cut to its header, which had refused the whole file at the sort kind; a DXF
+// whose fill colour names theme colour 255 (its header, flags, the count of one property: type 1,
+// the foreground colour, of 12 bytes: theme kind with its valid bit, the theme, a tint, RGBA),
+// which had refused the file with a text naming no record; an AUTOFILTER12 of a custom view
+// (0xFFFFFFFF at 40, the view's GUID from 44) cut to 50 bytes, which had refused the file at the
+// GUID; and a sheet's CODENAME that ends after its count of characters, which had read as no name.
+TEST(DamagedXlsInputs, ARecordTheWorkbookCanDoWithoutCostsOnlyItself) {
+  TTempFolder folder;
+  const Bytes sortData = Words({0x0895, 0, 0, 0, 0, 0}) + Words({0x0002}) + Words({0, 9, 0, 0, 0, 0, 0, 0}) +
+                         Words({1, 0, 0, 0}) + Words({0, 0, 0, 9, 0, 0, 0, 0, 0, 0});
+  const Bytes dxf = Words({0x088D, 0, 0, 0, 0, 0}) + Words({0}) + Words({0, 1}) + Words({1, 12}) +
+                    Bytes{7, 0xFF} + Words({0}) + Bytes{0xFF, 0, 0, 0xFF};
+  Bytes view = FrtRefHeader(0x087E, {0, 9, 0, 0}) + Bytes(28, 0) + Bytes{0xFF, 0xFF, 0xFF, 0xFF};
+  for (uint8_t b = 1; b <= 16; ++b) view.push_back(b);
+  ASSERT_EQ(view.size(), 60u);
+  struct TCase {
+    const char* Name;
+    size_t Section;
+    int32_t BeforeId, RecordId;
+    Bytes Body;
+    const char* Report;  // with "#" for the byte of the stream
+    const char* Place;   // the report's sheet and place, "sheet|where"
+    int32_t RecordsSaved;  // of the record's id, in the saved .xls
+  } cases[] = {
+      {"SORTDATA cut to its header", 1, 0x000A, 0x0895, Bytes(sortData.begin(), sortData.begin() + 12),
+       "The sort state of the SORTDATA record at byte # could not be read and was left out: the SORTDATA record "
+       "holds 12 bytes, short of the 14 it needs.",
+       "Sheet1|#", 0},
+      {"DXF of theme colour 255", 0, 0x0085, 0x088D, dxf,
+       "The differential format 0 of the DXF record at byte # could not be read and sets nothing: its theme "
+       "colour 255 is past the theme's 12 colours.",
+       "|", 1},
+      {"AUTOFILTER12 of a view cut to 50 bytes", 1, 0x000A, 0x087E, Bytes(view.begin(), view.begin() + 50),
+       "The custom view's filter criteria of the AUTOFILTER12 record at byte # could not be read and were left out: "
+       "the AUTOFILTER12 record holds 50 bytes, short of the 60 it needs.",
+       "Sheet1|#", 0},
+      {"CODENAME ending after its count", 2, 0x000A, 0x01BA, Words({6}),
+       "The code name of the CODENAME record at byte # could not be read and was left out: its name of 6 "
+       "characters ends after its length",
+       "Sheet2|#", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string damaged = DamagedNewWorkbook(folder, c.Name, 2, [&](TXlsRecordFixture& f) {
+      f.InsertBefore(c.Section, c.BeforeId, {{c.RecordId, c.Body}});
+    });
+    TXlsFile workbook(true);
+    const std::vector<std::string> reports = ReportTexts([&] { workbook.Open(FromUtf8(damaged)); });
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(WithoutOffsets(reports[0]), std::to_string(kMended) + " " + c.Report);
+    TXlsFile placed(true);
+    std::vector<std::string> places = MendedPlaces([&] { placed.Open(FromUtf8(damaged)); });
+    // A record of a sheet is placed by its byte of the stream, the one the report's text names.
+    if (std::string(c.Place).ends_with("#"))
+      for (std::string& place : places) place = place.substr(0, place.find('|') + 1) + "#";
+    EXPECT_EQ(places, std::vector<std::string>{c.Place});
+    EXPECT_EQ(workbook.GetSheetCount(), 2);
+    const std::string binary = CaseFile(folder, c.Name, "_saved.xls"), package = CaseFile(folder, c.Name, "_saved.xlsx");
+    EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(binary)); }), std::vector<int32_t>{});
+    EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(package)); }), std::vector<int32_t>{});
+    EXPECT_EQ(RunPython(binary, testing::kXlsRecordsImport + "print(xlrd.open_workbook(sys.argv[1]).sheet_names(), "
+                                                             "sum(1 for r in xls.records(sys.argv[1]) if r.id == " +
+                                    std::to_string(c.RecordId) + "))"),
+              "['Sheet1', 'Sheet2'] " + std::to_string(c.RecordsSaved) + "\n");
+    EXPECT_EQ(testing::RunOpenpyxl({package}, "b = openpyxl.load_workbook(sys.argv[1])\n"
+                                              "print(b.sheetnames, [w.sheet_properties.codeName for w in b.worksheets])"),
+              "['Sheet1', 'Sheet2'] [None, None]\n");
+    ExpectSavesOpenWithoutReports(binary, package);
+  }
+}
+
+// A sheet's CODENAME of a workbook with macros that ends after its count of characters (the sheet
+// "Compliance" of xlsxwriter's macro01.xlsm, whose project knows it as Sheet1, saved as .xls by the
+// engine and cut so) is left out and reported at the open; no save makes the sheet's name its code
+// name, which would part the sheet from its code: the package has no codeName for it (openpyxl),
+// the .xls no CODENAME in its section, and the workbook keeps its own code name in both.
+TEST(DamagedXlsInputs, ASheetCodeNameCutShortIsLeftOutNotMadeUpFromTheSheetName) {
+  TTempFolder folder;
+  const std::string withMacros = folder.File("macros.xls"), damaged = folder.File("macros_cut.xls");
+  {
+    TXlsFile source(true);
+    source.Open(FromUtf8(RealFixture("xlsxwriter/macro01.xlsm")));
+    source.SetActiveSheetName(u"Compliance");
+    source.Save(FromUtf8(withMacros));
+  }
+  const std::string codeNames = testing::kXlsRecordsImport +
+                                "print([(r.sheet, r.body[3:].decode('latin-1')) for r in xls.records(sys.argv[1]) "
+                                "if r.id == 0x1BA])";
+  ASSERT_EQ(RunPython(withMacros, codeNames), "[(0, 'ThisWorkbook'), (1, 'Sheet1')]\n");
+  TXlsRecordFixture fixture(withMacros);
+  for (auto& [id, body] : fixture.Sections.at(1))
+    if (id == 0x01BA) body.resize(2);
+  fixture.Write(damaged);
+  TXlsFile workbook(true);
+  const std::vector<std::string> reports = ReportTexts([&] { workbook.Open(FromUtf8(damaged)); });
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(WithoutOffsets(reports[0]), std::to_string(kMended) +
+                                            " The code name of the CODENAME record at byte # could not be read and "
+                                            "was left out: its name of 6 characters ends after its length");
+  const std::string binary = folder.File("saved.xls"), package = folder.File("saved.xlsm");
+  workbook.Save(FromUtf8(binary));
+  workbook.Save(FromUtf8(package));
+  EXPECT_EQ(RunPython(binary, codeNames), "[(0, 'ThisWorkbook')]\n");
+  EXPECT_EQ(RunPython(binary, "print(xlrd.open_workbook(sys.argv[1]).sheet_names())"), "['Compliance']\n");
+  EXPECT_EQ(testing::RunOpenpyxl({package}, "b = openpyxl.load_workbook(sys.argv[1], keep_vba=True)\n"
+                                             "print(b.code_name, [(w.title, w.sheet_properties.codeName) for w in b.worksheets])"),
+            "ThisWorkbook [('Compliance', None)]\n");
 }
 
 // A workbook whose sheets cannot be read at all is refused saying why: a file whose globals list no

@@ -627,7 +627,7 @@ TEST(SaveReport, ReportsReachTheHandlerAndTheSaveUnderWay) {
 
 // A sheet name no file format holds (55 characters, none), read from a package that has it, is
 // saved under a valid one: the report of it reaches the handler and the save's report alike, naming
-// the sheet's own name and the one saved, which the saved file holds (read by xlrd and openpyxl).
+// the sheet's own name (also read as the value-mended entry it is) and the one saved, which the saved file holds (read by xlrd and openpyxl).
 TEST(SaveReport, ASheetNameTheSaveChangesIsInTheSavesReport) {
   TTempFolder folder;
   const std::string longName = "Quarterly figures of the northern region, second half 1";
@@ -635,10 +635,13 @@ TEST(SaveReport, ASheetNameTheSaveChangesIsInTheSavesReport) {
   struct TCase {
     std::string Name, Saved;
   } cases[] = {{longName, longName.substr(0, 31)}, {"", "Sheet1"}};
+  // Read as the mended value it also is, the entry names the sheet the same.
   const auto describe = [](const TVexiloErrorInfo& info) {
     const auto* renamed = dynamic_cast<const TSheetRenamedOnSave*>(&info);
+    const auto* mended = dynamic_cast<const TFileValueMended*>(&info);
     return std::to_string(int32_t(info.ErrorKind())) +
-           (renamed ? " '" + ToUtf8(renamed->SheetName) + "' '" + ToUtf8(renamed->SavedName) + "'" : "");
+           (renamed ? " '" + ToUtf8(renamed->SheetName) + "' '" + ToUtf8(renamed->SavedName) + "'" : "") +
+           (mended ? " '" + ToUtf8(mended->SheetName) + "'" : "");
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const TCase& c = cases[i];
@@ -648,7 +651,7 @@ TEST(SaveReport, ASheetNameTheSaveChangesIsInTheSavesReport) {
     workbook.replace(workbook.find("name=\"A\""), 8, "name=\"" + c.Name + "\"");
     const std::unique_ptr<TXlsFile> opened = Testing::OpenedXlsFile(ZipOf(entries));
     TXlsFile& book = *opened;
-    const std::string expected = "266 '" + c.Name + "' '" + c.Saved + "'";
+    const std::string expected = "266 '" + c.Name + "' '" + c.Saved + "' '" + c.Name + "'";
     for (const char* extension : {".xls", ".xlsx"}) {
       const std::string saved = folder.File("saved" + std::to_string(i) + extension);
       EXPECT_EQ(testing::ReportsDuring([&] { book.Save(FromUtf8(saved)); }, describe), std::vector<std::string>{expected});
@@ -664,6 +667,40 @@ TEST(SaveReport, ASheetNameTheSaveChangesIsInTheSavesReport) {
                                    "print(openpyxl.load_workbook(sys.argv[1]).sheetnames)"),
               "['" + c.Saved + "']\n");
   }
+}
+
+// Defined names a .xls cannot hold, as real packages have them: two "_ILF1" naming a table of no
+// range, one local to the sheet and one of the workbook, and one defined as a reference to cells
+// that were deleted ("#REF!$A$1:$B$2", a sheet gone). Each entry of the save's report names its
+// name, the sheet of a local one, and what the formula is; xlrd reads the three names back.
+TEST(SaveReport, AnEntryOfADefinedNameNamesItsSheetAndWhatItHolds) {
+  TTempFolder folder;
+  std::map<std::string, std::string> entries = SheetPackage("<sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData>", "");
+  std::string& workbook = entries["xl/workbook.xml"];
+  workbook.replace(workbook.find("</sheets>"), 9,
+                   "</sheets><definedNames><definedName name=\"_ILF1\" localSheetId=\"0\">Missing[#All]</definedName>"
+                   "<definedName name=\"_ILF1\">Missing[#All]</definedName>"
+                   "<definedName name=\"Gone\">#REF!$A$1:$B$2</definedName></definedNames>");
+  const std::unique_ptr<TXlsFile> opened = Testing::OpenedXlsFile(ZipOf(entries));
+  const std::string saved = folder.File("names.xls");
+  opened->Save(FromUtf8(saved));
+  std::vector<std::string> reported;
+  for (const auto& loss : opened->LastSaveLosses()) {
+    const auto* tokens = dynamic_cast<const TXlsFormulaTokensReplaced*>(loss.get());
+    reported.push_back(tokens ? ToUtf8(tokens->Where) + " '" + ToUtf8(tokens->SheetName) + "' " + ToUtf8(tokens->ErrorMessage())
+                              : ToUtf8(loss->ErrorMessage()));
+  }
+  const std::string table =
+      "A table reference with no range a .xls file can hold could not be written: #N/A stands in its place.";
+  EXPECT_EQ(reported, (std::vector<std::string>{
+                          "_ILF1 'A' " + table,
+                          "_ILF1 '' " + table,
+                          "Gone '' The formula \"#REF!$A$1:$B$2\" refers to cells that were deleted, in a form a .xls "
+                          "file cannot hold: #N/A stands in its place.",
+                      }));
+  EXPECT_EQ(RunPython(saved, "b = xlrd.open_workbook(sys.argv[1])\n"
+                             "print(sorted((n.name, n.scope) for n in b.name_obj_list))"),
+            "[('Gone', -1), ('_ILF1', -1), ('_ILF1', 0)]\n");
 }
 
 }  // namespace

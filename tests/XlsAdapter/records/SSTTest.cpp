@@ -117,7 +117,7 @@ TEST(SST, StringLengthLimit) {
     ADD_FAILURE();
   } catch (const EVexiloXlsAdapterException& e) {
     EXPECT_EQ(e.Message(), u"The string \"" + std::u16string(60, u'x') + u"..." + std::u16string(17, u'x') +
-                               u"\" is longer than the maximum allowed by Excel (32767 characters)\" ");
+                               u"\" is longer than the maximum allowed by Excel (32767 characters).");
   }
 }
 

@@ -112,18 +112,31 @@ TEST(DXFRecord, EdgeCasesOfTheFontProperties) {
   EXPECT_EQ(back.Font.Name, std::u16string(32, u'n'));
 }
 
-TEST(DXFRecord, DamagedPropertiesAreFileErrors) {
-  const std::vector<Bytes> bodies = {
-      Bytes(10, 0),                                             // no header
-      DxfBody({{2, {5, 0xFF}}}),                                // a colour cut short
-      [] { Bytes b = DxfBody({{15, {1}}}); b[20] = 2; return b; }(),  // a size below the property header
-      [] { Bytes b = DxfBody({{15, {1}}}); b[16] = 3; return b; }(),  // more properties than the body holds
-      DxfBody({{24, {40, 0, 'a', 0}}}),                         // a name longer than its data
+// A body that cannot be read makes a format that sets nothing, saying what was wrong, so that the
+// workbook keeps the format's place in its list (rules and table styles name formats by place) and
+// opens; the fill colour first in each body shows that nothing read before the damage stays.
+TEST(DXFRecord, ADamagedBodyMakesAnEmptyFormatSayingWhy) {
+  const struct {
+    Bytes Body;
+    const char16_t* Reason;  // how Damage() starts
+  } cases[] = {
+      {Bytes(10, 0), u"End of stream reached"},  // no header
+      {DxfBody({{1, kRed}, {2, {5, 0xFF}}}), u"End of stream reached"},  // a colour cut short
+      {[] { Bytes b = DxfBody({{1, kRed}, {15, {1}}}); b[32] = 2; return b; }(),
+       u"a property's size of 2 bytes is short of its own header"},
+      {[] { Bytes b = DxfBody({{1, kRed}, {15, {1}}}); b[16] = 3; return b; }(), u"End of stream reached"},
+      {DxfBody({{1, kRed}, {24, {40, 0, 'a', 0}}}), u"End of stream reached"},  // a name longer than its data
+      // A fill colour of theme colour 255 (theme kind with its valid bit, the theme, tint, RGBA).
+      {DxfBody({{1, kRed}, {2, {7, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF}}}), u"its theme colour 255 is past the theme's 12 colours"},
   };
-  for (size_t i = 0; i < bodies.size(); ++i) {
+  for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_THROW(TDXFRecord(kDXFRecordId, bodies[i]), EVexiloException);
+    const TDXFRecord dxf(kDXFRecordId, cases[i].Body);
+    EXPECT_TRUE(dxf.Damage().starts_with(cases[i].Reason)) << std::string(dxf.Damage().begin(), dxf.Damage().end());
+    EXPECT_FALSE(dxf.HasFill);
+    EXPECT_EQ(Types(Body(dxf)), std::vector<int>{});
   }
+  EXPECT_EQ(TDXFRecord(kDXFRecordId, DxfBody({{1, kRed}})).Damage(), u"");
 }
 
 TEST(DXFRecord, CopiesOwnTheirInsideBordersAndNumberFormat) {

@@ -8,6 +8,8 @@
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/ExcelString.h"
 #include "XlsAdapter/records/xBaseRecord.h"
+#include "XlsAdapter/sheets/settings/SheetGlobals.h"
+#include "XlsAdapter/sheets/settings/SheetSettingsHost.h"
 
 namespace Vexilo {
 
@@ -22,6 +24,10 @@ std::u16string ReadCodeName(const TBaseRecord* record) {
 
 bool TCodeNameRecord::IsDamaged(int64_t offset) const {
   try {
+    // A count of characters with nothing after it is a name cut short, which the string reader
+    // takes for an empty one.
+    if (Data.size() == 2 && GetUInt16At(Data, 0) > 0)
+      RaiseRecordValueError(u"its name of " + IntToString(GetUInt16At(Data, 0)) + u" characters ends after its length");
     (void)ReadCodeName(this);
     return false;
   } catch (const EVexiloException& e) {
@@ -37,7 +43,10 @@ bool TCodeNameRecord::IsDamaged(int64_t offset) const {
 
 void TCodeNameRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx,
                                     TBaseRecordLoader& loader, TSheetLoadState& loadState) {
-  if (IsDamaged(loader.RecordOffset)) return self.reset();
+  if (IsDamaged(loader.RecordOffset)) {
+    if (ISheetSettingsHost* host = ISheetSettingsHost::Of(sheet)) host->SheetGlobals().CodeNameLeftOut = true;
+    return self.reset();
+  }
   TxBaseRecord::LoadIntoSheet(self, sheet, rcx, loader, loadState);
 }
 

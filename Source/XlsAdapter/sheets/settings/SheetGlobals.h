@@ -54,6 +54,9 @@ class TSheetGlobals {
   THPageBreakList HPageBreaks;
   TVPageBreakList VPageBreaks;
   std::unique_ptr<TProtectedRangeList> ProtectedRanges = std::make_unique<TProtectedRangeList>();
+  // The sheet's CODENAME could not be read and was left out: no save makes one up for it (from its
+  // sheet name), which would part it from the code the workbook's project keeps under the lost one.
+  bool CodeNameLeftOut = false;
 
   bool GetWsBoolOption(TWsBoolOption option) const { return WsBoolOptions[static_cast<size_t>(option)]; }
   void SetWsBoolOption(TWsBoolOption option, bool value) { WsBoolOptions[static_cast<size_t>(option)] = value; }

@@ -5,6 +5,9 @@
 #include <string_view>
 
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
+#include "Core/errors/XlsErrors.h"
+#include "Core/text/StringUtils.h"
 
 #include "XlsAdapter/records/BaseRecordLoader.h"
 #include "XlsAdapter/records/BaseSection.h"
@@ -28,6 +31,9 @@ void SaveIfAny(const std::unique_ptr<TBaseRecord>& record, IDataStream& stream, 
 // What a SORTDATA record describes: 0 the sheet's sort, 1 a table's, 2 the auto filter's, 3 a query
 // table's, anything else is kept with the sheet's other records.
 int32_t SortDataKind(const TxBaseRecord& record) { return (GetUInt16At(record.Data, 12) >> 3) & 7; }
+constexpr size_t kSortDataKindEnd = 14;  // the future-record header and the word of the kind
+// An AUTOFILTER12 of a custom view: its fields up to the view's GUID and the GUID (16 bytes at 44).
+constexpr size_t kAutoFilter12ViewEnd = 60;
 
 // A kept Open XML filter column carries its column as colId="n" in its start tag (kept XML is
 // written with blanks around "="); false for any other kept element (the sort state).
@@ -201,6 +207,16 @@ void TSortDataRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSec
                                     TBaseRecordLoader& loader, TSheetLoadState& loadState) {
   ISheetSettingsHost* host = ISheetSettingsHost::Of(sheet);
   if (!host) return TBaseRecord::LoadIntoSheet(self, sheet, rcx, loader, loadState);
+  if (Data.size() < kSortDataKindEnd) {
+    // A sort state is worth less than the sheet: one whose record ends before it says what it sorts
+    // is left out, as though the sheet had never been sorted.
+    const int64_t offset = loader.RecordOffset;
+    const std::u16string place = offset >= 0 ? u" at byte " + IntToString(int32_t(offset)) : u"";
+    ReportValueMended(u"The sort state of the SORTDATA record" + place + u" could not be read and was left out: " +
+                          ShortBodyText(u"SORTDATA", Data.size(), kSortDataKindEnd) + u".",
+                      place.empty() ? u"SORTDATA" : IntToString(int32_t(offset)));
+    return self.reset();
+  }
   switch (SortDataKind(*this)) {
     case 0: host->SortAndFilter().SortData = std::move(self); break;
     case 1: host->TableFeatureRecords().Add(std::move(self)); break;
@@ -258,9 +274,20 @@ std::unique_ptr<TAutoFilter12Record> TAutoFilter12Record::FromBodies(std::vector
 
 void TAutoFilter12Record::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx,
                                         TBaseRecordLoader& loader, TSheetLoadState& loadState) {
-  LoadIntoHost<TAutoFilter12Record>(self, sheet, rcx, loader, loadState, [](ISheetSettingsHost& host, auto record, TSheetLoadState&) {
+  const int64_t offset = loader.RecordOffset;
+  LoadIntoHost<TAutoFilter12Record>(self, sheet, rcx, loader, loadState, [offset](ISheetSettingsHost& host, auto record, TSheetLoadState&) {
     if (!record->IsForCustomView()) {
       host.TableFeatureRecords().Add(std::move(record));
+      return;
+    }
+    if (record->Data.size() < kAutoFilter12ViewEnd) {
+      // The criteria of a custom view's filter that names no whole view are left out: the view
+      // filters without them.
+      const std::u16string place = offset >= 0 ? u" at byte " + IntToString(int32_t(offset)) : u"";
+      ReportValueMended(u"The custom view's filter criteria of the AUTOFILTER12 record" + place +
+                            u" could not be read and were left out: " +
+                            ShortBodyText(u"AUTOFILTER12", record->Data.size(), kAutoFilter12ViewEnd) + u".",
+                        place.empty() ? u"AUTOFILTER12" : IntToString(int32_t(offset)));
       return;
     }
     TViewGuid guid{};
