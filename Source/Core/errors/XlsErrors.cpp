@@ -9,7 +9,8 @@ namespace Vexilo {
 
 namespace {
 
-// One message per code, as a user reads it: {n} stands for the n-th argument of the raise.
+// One message per code, as a user reads it: {n} stands for the n-th argument of the raise; 68 names
+// the table a refused edit would cut.
 constexpr const char16_t* XlsMessages[XlsErrCount] = {
     u"Vexilo: Internal Error",  // 0
     u"Too many entries for this kind of record ({0} out of a maximum of {1})",  // 1
@@ -79,7 +80,7 @@ constexpr const char16_t* XlsMessages[XlsErrCount] = {
     u"Vexilo can't read the properties of this file.",  // 65
     u"The file contains a chart that is invalid.",  // 66
     u"When TVxlInsertMode is not NoneDown or NoneRight, dest row and dest col cannot be inside the original range.",  // 67
-    u"Cannot change part of a table.\" ",  // 68
+    u"Cannot change part of the table {0}.",  // 68
     u"Cannot change part of an array formula.",  // 69
     u"Cannot move a range outside the spreadsheet.",  // 70
     u"There are too many rules for a conditional format. The maximum number of rules you can have on one cell for Excel 97-2000 is 4.",  // 71
@@ -119,6 +120,11 @@ void RaiseXlsError(XlsErr code, TFormatArgs args) {
 }
 
 void RaiseXlsError(XlsErr code, std::initializer_list<TFormatArg> args) { RaiseXlsError(code, ArgsOf(args)); }
+
+void RaiseTableCutError(std::u16string_view table, std::u16string_view range) {
+  const std::u16string which = (table.empty() ? u"" : std::u16string(table) + u" ") + u"at " + std::u16string(range);
+  RaiseXlsError(XlsErr::CannotChangePartOfTable, {which});
+}
 
 namespace {
 

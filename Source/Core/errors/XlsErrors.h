@@ -134,6 +134,9 @@ std::u16string GetXlsErrorMessage(XlsErr code, TFormatArgs args);
 
 [[noreturn]] void RaiseXlsError(XlsErr code, std::initializer_list<TFormatArg> args = {});
 [[noreturn]] void RaiseXlsError(XlsErr code, TFormatArgs args);
+// XlsErr 68 for the table named (a data table has no name: empty) over the range or cell given as
+// A1 text, so the refusal says which table it protects.
+[[noreturn]] void RaiseTableCutError(std::u16string_view table, std::u16string_view range);
 
 // A value a file holds that cannot be read: XlsErr 4 ("Error reading Excel records. File invalid")
 // with what is wrong in brackets after it. The loader that reads the record adds where it stands.

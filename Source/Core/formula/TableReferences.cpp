@@ -316,21 +316,25 @@ std::u16string TableReferenceText(const TTableReference& reference) {
     items += u'[' + EscapeTableColumnName(reference.FirstColumn) + u']';
     if (range) items += u":[" + EscapeTableColumnName(reference.LastColumn) + u']';
   }
-  // One item alone goes in one pair of brackets.
-  if (count == 1 && !range) items = items.substr(1, items.size() - 2);
+  // One item alone goes in one pair of brackets, but a column whose name starts or ends with a space
+  // keeps its own: spaces just inside the outer brackets are no part of a name.
+  const std::u16string& column = reference.FirstColumn;
+  const bool spaced = !column.empty() && (column.front() == u' ' || column.back() == u' ');
+  if (count == 1 && !range && !spaced) items = items.substr(1, items.size() - 2);
   return reference.Table + u'[' + items + u']';
 }
 
 namespace {
 
-// The text with each reference that which takes replaced by replace's text for it; nothing when
-// which takes none.
+// The text with each of the references (in text order) that which takes replaced by replace's text
+// for it; nothing when which takes none.
 template <class TWhich, class TReplace>
-std::optional<std::u16string> ReplaceReferences(std::u16string_view text, TWhich&& which, TReplace&& replace) {
+std::optional<std::u16string> ReplaceEachReference(std::u16string_view text, std::vector<TTableReference> references,
+                                                   TWhich&& which, TReplace&& replace) {
   std::u16string result;
   bool changed = false;
   int32_t copied = 0;
-  for (TTableReference& reference : FindTableReferences(text)) {
+  for (TTableReference& reference : references) {
     if (!which(reference)) continue;
     result.append(text.substr(size_t(copied), size_t(reference.Start - copied)));
     result += replace(reference);
@@ -340,6 +344,12 @@ std::optional<std::u16string> ReplaceReferences(std::u16string_view text, TWhich
   if (!changed) return std::nullopt;
   result.append(text.substr(size_t(copied)));
   return result;
+}
+
+// The same over the bracketed references of the text.
+template <class TWhich, class TReplace>
+std::optional<std::u16string> ReplaceReferences(std::u16string_view text, TWhich&& which, TReplace&& replace) {
+  return ReplaceEachReference(text, FindTableReferences(text), which, replace);
 }
 
 // The references to the column of the table: qualified, or unqualified when inTable.
@@ -374,11 +384,16 @@ std::optional<std::u16string> DeleteTableColumnInFormula(std::u16string_view tex
 }
 
 std::optional<std::u16string> DeleteTableInFormula(std::u16string_view text, std::u16string_view table) {
-  return ReplaceReferences(
-      text,
-      [&](const TTableReference& reference) {
-        return !reference.Table.empty() && SameTableName(reference.Table, table);
-      },
+  const auto named = [&](std::u16string_view name) { return SameTableName(name, table); };
+  // Its name alone ("ROWS(Sales)") is a reference to it too.
+  std::vector<TTableReference> references = FindTableReferences(text);
+  std::vector<TTableReference> alone = FindTableNamesAlone(text, named);
+  references.insert(references.end(), alone.begin(), alone.end());
+  std::sort(references.begin(), references.end(),
+            [](const TTableReference& a, const TTableReference& b) { return a.Start < b.Start; });
+  return ReplaceEachReference(
+      text, std::move(references),
+      [&](const TTableReference& reference) { return !reference.Table.empty() && named(reference.Table); },
       [](const TTableReference&) { return u"#REF!"; });
 }
 

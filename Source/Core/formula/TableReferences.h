@@ -92,7 +92,8 @@ int32_t TableReferenceCells(const TTableReference& reference, const TEvaluationT
 std::optional<std::u16string> DeleteTableColumnInFormula(std::u16string_view text, std::u16string_view table,
                                                          bool inTable, std::u16string_view name);
 
-// The text with every reference to the deleted table replaced by #REF!; nothing when none names it.
+// The text with every reference to the deleted table, its name alone included, replaced by #REF!;
+// nothing when none names it.
 std::optional<std::u16string> DeleteTableInFormula(std::u16string_view text, std::u16string_view table);
 
 // Names of tables and columns compare as Excel compares them: without regard to case.

@@ -107,7 +107,7 @@ void CheckMoveKeepsTablesWhole(const TSheetTableList& tables, const TXlsCellRang
                        block.Left <= range.Right;
     const bool inside = block.Top <= range.Top && range.Bottom <= block.Bottom && block.Left <= range.Left &&
                         range.Right <= block.Right;
-    if (meets && !inside) RaiseXlsError(XlsErr::CannotChangePartOfTable);
+    if (meets && !inside) tables[i].RaiseCut();
   }
   const int32_t lines = down ? block.RowCount() : block.ColCount();
   const int32_t acrossFirst = down ? left : top, acrossLast = acrossFirst + (down ? block.ColCount() : block.RowCount()) - 1;

@@ -3,10 +3,12 @@
 // value set in a header cell renames the column, as typing into a header does in Excel: the column
 // takes the text the cell shows (a number or a date its formatted text), made unique within the
 // table without regard to case by a number after it ("Amount2", "Amount3"), and an empty header
-// becomes "Column1" (or the first free "ColumnN"). Spaces before and after the text are left out:
+// becomes "Column1" (or the first free "ColumnN"). Spaces before and after a text typed are left out:
 // inside a reference's brackets they mean nothing ("Sales[ Amount]" names "Amount", "Sales[  ]"
 // the whole table), so a name that kept them would be read back as another column or none; a
-// header of spaces alone is an empty one. The cell then holds the name as its text, as Excel
+// header of spaces alone is an empty one. A name the file holds with spaces around it ("Gender ",
+// from a header Excel kept as it was when the table was made) stays as it is while its header cell
+// holds it: an edit through the table renames nothing. The cell then holds the name as its text, as Excel
 // writes it there: header cells of a table are texts. Every table reference that names the column
 // follows: in cell formulas, the table's own column formulas and those of other tables, defined
 // names, conditional formats and validation rules. The same way a text set in the totals row of a
@@ -223,6 +225,10 @@ void TXlsFile::KeepTableColumnName(int32_t sheet, int32_t row, int32_t col) {
     }
     if (table.HeaderRows <= 0 || table.Range.Top != row - 1) continue;
     if (column >= int32_t(table.Columns.size())) return;
+    // A header that holds its column's name as it is keeps it: an edit through the table leaves the
+    // spaces a name Excel wrote has around it.
+    const TCellValue held = section.Cells.GetValue(row - 1, col - 1, FontList());
+    if (held.IsString() && held.ToString().ToString() == table.Columns[size_t(column)]) return;
     // The text the header shows, read on its sheet.
     const int32_t active = activeSheet_;
     activeSheet_ = sheet;
@@ -327,6 +333,13 @@ void TXlsFile::FinishTableEdits(int32_t sheet) {
       for (const TPackageTable& other : PackageTables(*workbook_)) RewriteTableColumns(*other.Table, -1, nullptr, gone);
       RewriteKeptFormulas(*workbook_, [&](int32_t, int32_t, int32_t) { return gone; }, parse);
     }
+    // The empty data row left in a table whose every data row went is a new row of its calculated
+    // columns, as Excel fills it.
+    for (const std::u16string& name : leftovers.WithoutDataRows)
+      if (const TSheetTable* table = workbook_->Sheets[index]->Tables.Find(name)) {
+        const int32_t row = table->FirstDataRow();
+        FillCalculatedColumns(index + 1, TXlsCellRange::Create(row, table->Range.Left, row, table->Range.Right));
+      }
   }
   // The header cells name the columns: a new column gets its name there, a header copied or moved
   // in renames its column.

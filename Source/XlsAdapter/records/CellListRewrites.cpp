@@ -6,6 +6,7 @@
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/ReferenceRewriting.h"
 #include "XlsAdapter/records/CellList.h"
+#include "XlsAdapter/records/ExcelRange.h"
 #include "Core/formula/FormulaBounds.h"
 #include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/FormulaRecord.h"
@@ -203,23 +204,23 @@ void TCellList::CheckBlockFormulasWhole(const TXlsCellRange& region, const TXlsC
     const auto* formula = dynamic_cast<const TFormulaRecord*>(node);
     if (formula == nullptr) continue;
     TXlsCellRange block;
-    XlsErr error = XlsErr::CannotChangePartOfArrayFormula;
+    const TTableRecord* table = formula->TableRecord();
     if (const TArrayRecord* array = formula->ArrayRecord()) {
       block = TXlsCellRange::Create(formula->Row(), formula->Col(), formula->Row() + array->RowCount() - 1,
                                     formula->Col() + array->ColCount() - 1);
-    } else if (const TTableRecord* table = formula->TableRecord()) {
+    } else if (table != nullptr) {
       // A data table's cells all read its first one, which holds the table: its interior goes whole.
       block = table->Range();
       if (withTableFrame) {
         block.Top = std::max(0, block.Top - 1);
         block.Left = std::max(0, block.Left - 1);
       }
-      error = XlsErr::CannotChangePartOfTable;
     } else {
       continue;
     }
     if (!Meets(block, region) || Inside(block, region) || (alsoWhole != nullptr && Inside(block, *alsoWhole))) continue;
-    RaiseXlsError(error);
+    if (formula->ArrayRecord() == nullptr) table->RaiseCut();
+    RaiseXlsError(XlsErr::CannotChangePartOfArrayFormula);
   }
 }
 
@@ -251,7 +252,10 @@ bool TCellList::SplitsBlock(int32_t row, int32_t col, int32_t rows, int32_t cols
 
 void TCellList::CheckCellChangesWholeBlock(int32_t row, int32_t col, int32_t rows, int32_t cols) const {
   int32_t error = 0;
-  if (SplitsBlock(row, col, rows, cols, error)) RaiseXlsError(XlsErr(error));
+  if (!SplitsBlock(row, col, rows, cols, error)) return;
+  // A cell of a data table: the table's interior is not at hand, the cell names it.
+  if (error == int32_t(XlsErr::CannotChangePartOfTable)) RaiseTableCutError(u"", TExcelRange(row, col, row, col).A1Text());
+  RaiseXlsError(XlsErr(error));
 }
 
 void TCellList::CopyRangeForInsert(const TCellList& source, const TXlsCellRange& range, int32_t destRow,

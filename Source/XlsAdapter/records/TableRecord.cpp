@@ -3,6 +3,7 @@
 #include "Core/base/EngineLimits.h"
 #include "Core/errors/XlsErrors.h"
 #include "XlsAdapter/records/DataStream.h"
+#include "XlsAdapter/records/ExcelRange.h"
 #include "XlsAdapter/records/RecordReader.h"
 #include "XlsAdapter/records/SheetIndexes.h"
 
@@ -84,6 +85,10 @@ void TTableRecord::OffsetBy(int32_t rows, int32_t cols) {
   MoveInput(Row2, Col2, kSecondDeleted, rows, cols);
 }
 
+void TTableRecord::RaiseCut() const {
+  RaiseTableCutError(u"", TExcelRange(FirstRow, FirstCol, LastRow, LastCol).A1Text());
+}
+
 void TTableRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rows, int32_t cols) {
   const int32_t rowShift = int32_t(int64_t(range.RowCount()) * rows);
   const int32_t colShift = int32_t(int64_t(range.ColCount()) * cols);
@@ -98,7 +103,7 @@ void TTableRecord::ArrangeInsertRange(const TXlsCellRange& range, int32_t rows, 
     return colShift < 0 && range.Top <= LastRow && range.Bottom >= FirstRow && range.Left <= LastCol &&
            end >= FirstCol && !(range.Left <= FirstCol && end >= LastCol);
   };
-  if (cutsRows() || cutsCols()) RaiseXlsError(XlsErr::CannotChangePartOfTable);
+  if (cutsRows() || cutsCols()) RaiseCut();
   if (rowShift != 0 && Inside(FirstCol, range.Left, range.Right) && Inside(LastCol, range.Left, range.Right)) {
     if (FirstRow >= range.Top) FirstRow = MovedRowIndex(FirstRow, rowShift);
     if (LastRow >= range.Top) LastRow = MovedRowIndex(LastRow, rowShift);
@@ -133,7 +138,7 @@ void TTableRecord::ArrangeMoveRange(const TXlsCellRange& range, int32_t newRow, 
   // beside it, in the same rows or columns, moves freely.
   const bool overlaps = range.Left <= LastCol && range.Right >= FirstCol && range.Top <= LastRow &&
                         range.Bottom >= FirstRow;
-  if (overlaps) RaiseXlsError(XlsErr::CannotChangePartOfTable);
+  if (overlaps) RaiseCut();
   auto arrange = [&](int32_t& row, int32_t& col, uint16_t bit) {
     if ((Options & bit) == 0 && range.ContainsRow(row) && range.ContainsCol(col)) MoveInput(row, col, bit, rows, cols);
   };

@@ -44,6 +44,8 @@ class TTableRecord {
   bool SecondInputRefDeleted() const { return Col2 < 0; }
   // The interior of the table (0-based).
   TXlsCellRange Range() const { return TXlsCellRange::Create(FirstRow, FirstCol, LastRow, LastCol); }
+  // XlsErr 68 naming the table's interior: an edit would cut it.
+  [[noreturn]] void RaiseCut() const;
 
   // The table was copied by (rows, cols): XlsErr 49/50 when its range leaves the sheet; input cells
   // that leave it become deleted.

@@ -5,6 +5,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/TableReferences.h"
 #include "Core/text/StringUtils.h"
+#include "XlsAdapter/records/ExcelRange.h"
 
 namespace Vexilo {
 
@@ -116,6 +117,10 @@ std::u16string TSheetTable::FreeColumnName() const {
     if (std::u16string name = u"Column" + IntToString(n); ColumnIndex(name) < 0) return name;
 }
 
+void TSheetTable::RaiseCut() const {
+  RaiseTableCutError(DisplayName, TExcelRange(Range.Top, Range.Left, Range.Bottom, Range.Right).A1Text());
+}
+
 void TSheetTableList::Add(std::unique_ptr<TSheetTable> table) {
   tables_.push_back(std::move(table));
   Changed();
@@ -139,11 +144,11 @@ void TSheetTableList::CheckShift(bool byRows, int32_t at, int32_t count, int32_t
     const TLines along = Along(table->Range, byRows), across = Across(table->Range, byRows);
     if (!Meet(across, acrossFirst, acrossLast) || at > along.Last) continue;
     // Some of its cells would shift and others stay.
-    if (across.First < acrossFirst || across.Last > acrossLast) RaiseXlsError(XlsErr::CannotChangePartOfTable);
+    if (across.First < acrossFirst || across.Last > acrossLast) table->RaiseCut();
     // Its header row deleted with some of its rows and not all: Excel keeps a table's header.
     if (count < 0 && byRows && table->HeaderRow && at <= along.First && at - count - 1 >= along.First &&
         at - count - 1 < along.Last)
-      RaiseXlsError(XlsErr::CannotChangePartOfTable);
+      table->RaiseCut();
   }
 }
 
@@ -220,15 +225,14 @@ void TSheetTableList::CheckMove(const TXlsCellRange& block, int32_t newRow, int3
       // A table moved onto part of another that stays.
       const TXlsCellRange moved = range.OffsetTo(range.Top + newRow - block.Top, range.Left + newCol - block.Left);
       for (const auto& other : tables_)
-        if (other != table && !RangeWithin(other->Range, block) && Meet(other->Range, moved))
-          RaiseXlsError(XlsErr::CannotChangePartOfTable);
+        if (other != table && !RangeWithin(other->Range, block) && Meet(other->Range, moved)) other->RaiseCut();
       continue;
     }
     if (!Meet(range, block)) continue;
     // Data cells may leave a table; its header and totals cells stay with it.
     const bool header = table->HeaderRow && block.ContainsRow(range.Top);
     const bool totals = table->TotalsRow && block.ContainsRow(range.Bottom);
-    if (header || totals) RaiseXlsError(XlsErr::CannotChangePartOfTable);
+    if (header || totals) table->RaiseCut();
   }
 }
 

@@ -12,11 +12,11 @@
 //   table, named "ColumnN" until its header cell names it);
 // - lines deleted before it move it; deleted inside it shrink it: a deleted column leaves the list,
 //   a deleted totals row turns the totals off, and when every data row goes the table keeps one
-//   (the workbook inserts an empty one, as Excel leaves an empty data row); deleting every line of
-//   the table deletes it;
+//   (the workbook inserts an empty one across the columns the deletion shifted, and the calculated
+//   columns fill it, as Excel leaves an empty data row); deleting every line of the table deletes it;
 // - an insertion, deletion or move that would shift part of a table's cells and not the rest, that
 //   would delete its header row alone, or that moves part of its header or totals row, is refused
-//   before anything changes (XlsErr 68, "Cannot change part of a table"), as an edit that would split
+//   before anything changes (XlsErr 68, naming the table and its range), as an edit that would split
 //   an array formula is. A move of a whole table moves it; a move over its cells changes only cells.
 
 #include <cstdint>
@@ -106,6 +106,8 @@ class TSheetTable {
   int32_t ColumnIndex(std::u16string_view name) const;
   // "ColumnN" with the first N no other column is named.
   std::u16string FreeColumnName() const;
+  // XlsErr 68 naming the table and its range: an edit would cut it.
+  [[noreturn]] void RaiseCut() const;
 };
 
 // What a block edit left for the workbook to finish in the formulas and cells of the sheet.

@@ -594,18 +594,19 @@ void TWorkbook::ArrangeTableShift(int32_t sheetIndex, const TXlsCellRange& block
     return std::find(leftovers.RemovedParts.begin(), leftovers.RemovedParts.end(), relation.Part) !=
            leftovers.RemovedParts.end();
   });
-  // Excel keeps a data row in a table: an empty one takes the place of the rows deleted, over the
-  // table's columns, or whole when whole rows were deleted.
+  // Excel keeps a data row in a table: an empty one takes the place of the rows deleted, across
+  // the columns the deletion shifted, so that the cells below move back as one block and no table
+  // or array below is cut by it (the deletion's check found them whole in those columns). Tables
+  // whose rows went at the same place share that row.
   for (const std::u16string& name : leftovers.WithoutDataRows) {
     const TSheetTable* table = sheet.Tables.Find(name);
-    if (table == nullptr) continue;
+    if (table == nullptr || table->DataRowCount() > 0) continue;
     const int32_t row = table->FirstDataRow();
     const bool whole = block.Left <= 0 && block.Right >= TCellList::MaxCol;
-    const TXlsCellRange room = whole ? TXlsCellRange::Create(row, 0, row, TCellList::MaxCol)
-                                     : TXlsCellRange::Create(row, table->Range.Left, row, table->Range.Right);
+    const TXlsCellRange room = TXlsCellRange::Create(row, block.Left, row, block.Right);
     InsertAndCopyRange(sheetIndex, room, whole ? 2 : 4, int32_t(TRangeCopyMode::CopyNone), 0, 1, room.Left, row);
   }
-  if (!leftovers.DeletedColumns.empty() || !leftovers.DeletedTables.empty())
+  if (!leftovers.DeletedColumns.empty() || !leftovers.DeletedTables.empty() || !leftovers.WithoutDataRows.empty())
     tableLeftovers_.emplace_back(sheetIndex, std::move(leftovers));
 }
 

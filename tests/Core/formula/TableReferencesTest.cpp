@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Core/base/Utf.h"
 #include "Core/formula/TableReferences.h"
@@ -59,6 +60,10 @@ TEST(TableReferences, RenamingAColumnRewritesTheReferencesThatNameIt) {
       {u"SUBTOTAL(109,[Amount])", true, u"Sum", u"SUBTOTAL(109,[Sum])"},
       {u"SUBTOTAL(109,[Amount])", false, u"Sum", nullptr},  // the formula stands outside the table
       {u"Sales[Tax]+\"Sales[Amount]\"", false, u"Sum", nullptr},
+      // A name with a space at either end keeps its own brackets: spaces just inside the outer
+      // ones are no part of a name.
+      {u"SUM(Sales[Amount])", false, u"Gender ", u"SUM(Sales[[Gender ]])"},
+      {u"SUM(Sales[Amount])", false, u" Column4 ", u"SUM(Sales[[ Column4 ]])"},
   };
   for (const TCase& c : cases) {
     const std::optional<std::u16string> renamed = RenameTableColumnInFormula(c.Text, u"Sales", c.InTable, u"Amount", c.NewName);
@@ -68,8 +73,29 @@ TEST(TableReferences, RenamingAColumnRewritesTheReferencesThatNameIt) {
       ASSERT_TRUE(renamed.has_value()) << ToUtf8(c.Text);
       EXPECT_EQ(ToUtf8(*renamed), ToUtf8(c.Expected));
       // The renamed text reads back with the new name.
-      EXPECT_FALSE(FindTableReferences(*renamed).empty());
+      const std::vector<TTableReference> references = FindTableReferences(*renamed);
+      ASSERT_FALSE(references.empty());
+      EXPECT_EQ(ToUtf8(references[0].FirstColumn), ToUtf8(c.NewName));
     }
+  }
+}
+
+// A deleted table leaves #REF! for every reference to it, bracketed or its name alone, and nothing
+// else: other tables, names it is a part of, texts and qualified names stay.
+TEST(TableReferences, DeletingATableRewritesEveryReferenceToIt) {
+  struct TCase {
+    const char16_t* Text;
+    const char16_t* Expected;  // nullptr: the text stays
+  } cases[] = {
+      {u"ROWS(Sales)+SUM(Sales[Amount])", u"ROWS(#REF!)+SUM(#REF!)"},
+      {u"VLOOKUP(\"c\",sales,3,FALSE)", u"VLOOKUP(\"c\",#REF!,3,FALSE)"},
+      {u"SUM(Sales2)+Other[Sales]+SalesTax", nullptr},
+      {u"\"Sales\"&'Sales'!A1&Book.xlsx!Sales", nullptr},
+  };
+  for (const TCase& c : cases) {
+    const std::optional<std::u16string> deleted = DeleteTableInFormula(c.Text, u"Sales");
+    if (c.Expected == nullptr) EXPECT_FALSE(deleted.has_value()) << ToUtf8(c.Text);
+    else EXPECT_EQ(ToUtf8(deleted.value_or(u"")), ToUtf8(c.Expected));
   }
 }
 

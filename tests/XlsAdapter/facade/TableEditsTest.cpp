@@ -540,6 +540,121 @@ std::vector<std::string> Pairs(TXlsFile& book) {
   return pairs;
 }
 
+// Where Sales should stand after an edit that was made, worked out here from the rules Excel's
+// tables follow (1-based, header row on top): lines inserted at or before its first line move it,
+// after it and up to its last grow it; lines deleted before it move it, inside shrink it (every
+// line: it is gone; its totals row: no totals; every data row: one empty one is kept); a move of
+// the whole table takes it along. Whether the Amount column is gone too, which leaves every
+// reference to it #REF!.
+struct TExpectedSales {
+  int32_t Top = 1, Left = 1, Bottom = 6, Right = 4;
+  bool Totals = true, Gone = false, AmountGone = false;
+  int32_t AmountCol = 2;  // where the Amount column stands
+
+  // Lines [at, at + count - 1] inserted (count > 0) or deleted (count < 0) along rows or columns,
+  // over the lines across [acrossFirst, acrossLast].
+  void Shift(bool byRows, int32_t at, int32_t count, int32_t acrossFirst, int32_t acrossLast) {
+    int32_t& first = byRows ? Top : Left;
+    int32_t& last = byRows ? Bottom : Right;
+    const int32_t crossFirst = byRows ? Left : Top, crossLast = byRows ? Right : Bottom;
+    if (Gone || crossLast < acrossFirst || crossFirst > acrossLast || at > last) return;
+    if (count > 0) {
+      if (!byRows && at <= AmountCol) AmountCol += count;
+      if (at <= first) first += count;
+      last += count;
+      return;
+    }
+    const int32_t from = at, to = at - count - 1;
+    if (from <= first && to >= last) {
+      Gone = true;
+      return;
+    }
+    if (!byRows && from <= AmountCol && AmountCol <= to) AmountGone = true;
+    if (!byRows && AmountCol > to) AmountCol -= to - from + 1;
+    if (byRows && Totals && from <= last && last <= to) Totals = false;
+    const int32_t before = std::max(0, std::min(to, first - 1) - from + 1);
+    const int32_t inside = std::max(0, std::min(to, last) - std::max(from, first) + 1);
+    first -= before;
+    last -= before + inside;
+    // Every data row went: one empty one stays.
+    if (byRows && last - first + 1 - (Totals ? 1 : 0) < 2) last = first + 1 + (Totals ? 1 : 0);
+  }
+  void Move(const TXlsCellRange& block, int32_t destRow, int32_t destCol) {
+    if (Gone || block.Top > Top || block.Bottom < Bottom || block.Left > Left || block.Right < Right) return;
+    const int32_t rows = destRow - block.Top, cols = destCol - block.Left;
+    Top += rows, Bottom += rows, Left += cols, Right += cols, AmountCol += cols;
+  }
+  std::string Text() const {
+    return Gone ? "none"
+                : std::to_string(Top) + " " + std::to_string(Left) + " " + std::to_string(Bottom) + " " +
+                      std::to_string(Right) + "\n";
+  }
+};
+
+// The table Sales as the model holds it, in TExpectedSales's terms.
+std::string ModelSales(TXlsFile& book) {
+  const TSheetTable* table = book.Workbook().Sheets[0]->Tables.Find(u"Sales");
+  if (table == nullptr) return "none";
+  const TXlsCellRange& range = table->Range;
+  return std::to_string(range.Top + 1) + " " + std::to_string(range.Left + 1) + " " + std::to_string(range.Bottom + 1) +
+         " " + std::to_string(range.Right + 1) + "\n";
+}
+
+// What a refused edit must leave as it was: the cells of the sheet's first rows and columns (values and
+// formula texts) and the tables with their columns and calculated formulas.
+std::string SheetState(TXlsFile& book) {
+  std::string state;
+  int32_t xf = 0;
+  for (int32_t row = 1; row <= 24; ++row)
+    for (int32_t col = 1; col <= 14; ++col) {
+      const TCellValue value = book.GetCellValueOnSheet(1, row, col, xf);
+      state += value.IsFormula() ? ToUtf8(value.AsFormula().Text) : ToUtf8(value.ToString().ToString());
+      state += col < 14 ? "|" : "\n";
+    }
+  const TSheetTableList& tables = book.Workbook().Sheets[0]->Tables;
+  for (int32_t i = 0; i < tables.Count(); ++i) {
+    state += ToUtf8(tables[i].DisplayName) + " " + std::to_string(tables[i].Range.Top) + " " +
+             std::to_string(tables[i].Range.Left) + " " + std::to_string(tables[i].Range.Bottom) + " " +
+             std::to_string(tables[i].Range.Right) + ":";
+    for (const TSheetTableColumn& column : tables[i].Columns)
+      state += " " + ToUtf8(column.Name) + "=" + ToUtf8(column.CalculatedFormula);
+    state += "\n";
+  }
+  return state;
+}
+
+// The formulas over Sales's data rows against what the expected table gives: Report!A1's
+// SUM(Sales[Amount]) is the sum of the Amount cells of its data rows (#REF! once the column or the
+// table is gone), and each Tax cell that computes "[@Amount]*0.1" gives a tenth of its row's Amount.
+std::string DataRowDisagreement(TXlsFile& book, const TExpectedSales& sales) {
+  book.Recalc(true);
+  int32_t xf = 0;
+  const TCellValue sum = book.GetCellValueOnSheet(2, 1, 1, xf);
+  if (sales.Gone || sales.AmountGone)
+    return CellResultText(sum) == "#REF!" ? "" : "Report!A1 gives " + CellResultText(sum) + ", not #REF!";
+  const int32_t lastData = sales.Bottom - (sales.Totals ? 1 : 0);
+  double expected = 0;
+  for (int32_t row = sales.Top + 1; row <= lastData; ++row) {
+    // An Amount is a number, a formula's number, or nothing; a text makes the Tax #VALUE!.
+    const TCellValue amount = book.GetCellValueOnSheet(1, row, sales.AmountCol, xf);
+    const bool text = amount.IsString() && !amount.ToString().ToString().empty();
+    const double number = amount.IsNumber()                                                        ? amount.AsNumber()
+                          : amount.IsFormula() && amount.Result.Kind == TFormulaValueKind::Number ? amount.Result.Number
+                                                                                                   : 0;
+    expected += number;
+    for (int32_t col = sales.Left; col <= sales.Right; ++col) {
+      const TCellValue tax = book.GetCellValueOnSheet(1, row, col, xf);
+      if (!tax.IsFormula() || ToUtf8(tax.AsFormula().Text).find("[#This Row],[Amount]]*0.1") == std::string::npos)
+        continue;
+      const bool right = text ? CellResultText(tax) == "#VALUE!"
+                              : tax.Result.Kind == TFormulaValueKind::Number && tax.Result.Number == number * 0.1;
+      if (!right) return "row " + std::to_string(row) + ": " + CellResultText(tax) + " for an Amount of " + std::to_string(number);
+    }
+  }
+  if (sum.Result.Kind == TFormulaValueKind::Number && sum.Result.Number == expected) return "";
+  return "Report!A1 gives " + CellResultText(sum) + ", the data rows sum to " + std::to_string(expected);
+}
+
 // Random block operations through and around the table (a fixed seed: the run is the same each
 // time). After each, made or refused, the table agrees with its cells, every table formula gives
 // what the same formula over plain ranges gives, and now and then both saves open again with the
@@ -553,6 +668,8 @@ TEST_F(TableEdits, RandomEditsKeepTablesAndTheirFormulasTrue) {
     return std::uniform_int_distribution<int32_t>(first, last)(random);
   };
   int32_t made = 0;
+  TExpectedSales sales;
+  constexpr int32_t kEveryLine = 1 << 20;  // whole rows or columns reach across every line
   for (int32_t step = 0; step < 60; ++step) {
     book.SetActiveSheet(1);
     const int32_t row = pick(1, 9), col = pick(1, 6), size = pick(1, 2);
@@ -575,8 +692,10 @@ TEST_F(TableEdits, RandomEditsKeepTablesAndTheirFormulasTrue) {
         {"cells moved", [&] { book.MoveRange(block, destRow, destCol, NoneDown); }},
         {"a header typed", [&] { book.SetCellValue(row % 3 + 1, col, TCellValue::CreateString(u"Amount"), -1); }},
     };
-    const auto& edit = edits[pick(0, int32_t(std::size(edits)) - 1)];
+    const int32_t kind = pick(0, int32_t(std::size(edits)) - 1);
+    const auto& edit = edits[kind];
     const std::string what = edit.Name;
+    const std::string before = SheetState(book);
     const int32_t error = testing::ErrorOf(edit.Edit);
     SCOPED_TRACE("step " + std::to_string(step) + ": " + what + " at R" + std::to_string(row) + "C" +
                  std::to_string(col));
@@ -584,6 +703,30 @@ TEST_F(TableEdits, RandomEditsKeepTablesAndTheirFormulasTrue) {
     // the rows or columns they copy.
     ASSERT_TRUE(error == -1 || error == 68 || error == 43 || error == 44) << error;
     made += error == -1;
+    if (error != -1) {
+      ASSERT_EQ(SheetState(book), before);
+    }
+    const bool inDown = down == BlockDown;
+    const int32_t blockRows = block.RowCount(), blockCols = block.ColCount();
+    if (error == -1) switch (kind) {
+        case 0: sales.Shift(true, row, size, 1, kEveryLine); break;
+        case 1: sales.Shift(true, destRow, size, 1, kEveryLine); break;
+        case 2: sales.Shift(true, row, -size, 1, kEveryLine); break;
+        case 3: sales.Shift(false, col, size, 1, kEveryLine); break;
+        case 4: sales.Shift(false, col, -size, 1, kEveryLine); break;
+        case 5:
+          if (inDown) sales.Shift(true, row, blockRows, block.Left, block.Right);
+          else sales.Shift(false, col, blockCols, block.Top, block.Bottom);
+          break;
+        case 6:
+          if (inDown) sales.Shift(true, row, -blockRows, block.Left, block.Right);
+          else sales.Shift(false, col, -blockCols, block.Top, block.Bottom);
+          break;
+        case 7: sales.Move(block, destRow, destCol); break;
+        default: break;
+      }
+    ASSERT_EQ(ModelSales(book), sales.Text());
+    ASSERT_EQ(DataRowDisagreement(book, sales), "");
     ASSERT_EQ(TableDisagreement(book), "");
     const std::vector<std::string> pairs = Pairs(book);
     for (const std::string& pair : pairs) {
@@ -605,14 +748,8 @@ TEST_F(TableEdits, RandomEditsKeepTablesAndTheirFormulasTrue) {
   book.Save(FromUtf8(package));
   book.Save(FromUtf8(binary));
   EXPECT_EQ(Testing::PackageProblems(package), "");
-  // openpyxl reads the tables where the model has them.
-  const TSheetTableList& tables = book.Workbook().Sheets[0]->Tables;
-  std::string ranges;
-  for (int32_t i = 0; i < tables.Count(); ++i) {
-    const TXlsCellRange& range = tables[i].Range;
-    ranges += std::to_string(range.Top + 1) + " " + std::to_string(range.Left + 1) + " " +
-              std::to_string(range.Bottom + 1) + " " + std::to_string(range.Right + 1) + "\n";
-  }
+  // openpyxl reads the table where the edits should have left it.
+  const std::string ranges = sales.Gone ? "" : sales.Text();
   EXPECT_EQ(RunPython(package,
                       "import openpyxl\n"
                       "s = openpyxl.load_workbook(sys.argv[1])['Data']\n"
