@@ -40,6 +40,7 @@ enum class VexiloError : int32_t {
   ObjectPlacesCut = 284,
   RecalcAtOpenFailed = 285,
   XlsTableLeftOut = 286,
+  TableLeftOut = 287,
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,
@@ -292,6 +293,25 @@ class TExternalValuesLeftOut : public TVexiloErrorInfo {
   std::u16string FileName;   // the other workbook
   std::u16string SheetName;  // its sheet whose cells were left out
   int32_t Count;
+};
+
+// A table of a package that a .xls save has no form for: one entry per table, naming it and its
+// cells. The cells, their formulas (a table reference written as the range it denotes) and, where
+// the sheet has no filter of its own and no other table's took its place, the table's filter (as the
+// sheet's filter) are kept; the table itself, its style and a filter the sheet had no room for go.
+class TTableLeftOut : public TVexiloErrorInfo {
+ public:
+  TTableLeftOut(std::u16string message, std::u16string sheetName, std::u16string table, std::u16string range)
+      : TVexiloErrorInfo(VexiloError::TableLeftOut, std::move(message)),
+        SheetName(std::move(sheetName)),
+        Table(std::move(table)),
+        Range(std::move(range)) {}
+  std::u16string SheetName;
+  std::u16string Table;  // the name formulas use
+  std::u16string Range;  // its cells as an A1 range, header and totals rows included ("A1:C5")
+  bool FilterKept = false;     // the table's filter became the sheet's filter
+  bool FilterLeftOut = false;  // the table has a filter the save did not write (the sheet had another)
+  std::u16string Style;        // the table style left out; empty for none
 };
 
 // A save left out a sheet the file format it wrote has no form for (a VBA module or another sheet

@@ -66,6 +66,9 @@ bool ListOverAnotherSheet(const TDataValidationInfo& info) {
 
 TBinarySaveConversions::TBinarySaveConversions(TXlsFile& file) : file_(file) {
   try {
+    // The save drops the names nothing uses or defines before it writes: dropped first, the names
+    // keep their places while the conversions keep formulas aside and add names of their own.
+    file_.Workbook().PrepareForSave();
     ConvertExternalCaches();
     ConvertNewerValidations();
     ConvertCondFmts();
@@ -74,6 +77,7 @@ TBinarySaveConversions::TBinarySaveConversions(TXlsFile& file) : file_(file) {
     LeaveOutPackageParts();
     ConvertTableReferences();
     RenumberFormats();
+    ConvertTables();
     ConvertAutoFilters();
   } catch (...) {
     Restore();
@@ -98,6 +102,7 @@ void TBinarySaveConversions::Restore() noexcept {
   for (const auto& [filter, count] : filterRecords_)
     while (filter->Records.Count() > count) filter->Records.Delete(filter->Records.Count() - 1);
   filterRecords_.clear();
+  RestoreTableFilters();
   for (TSupBookRecord* book : filledBooks_) book->CachedValues.Clear();
   filledBooks_.clear();
   for (const auto& [sheet, count] : sheetRules_) sheet->DataValidations.RemoveFrom(count);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "XlsAdapter/ole2/Ole2NewFile.h"
 #include "XlsAdapter/sheets/KeptFormula.h"
 
@@ -20,6 +21,7 @@ class TFormulaRecord;
 class TNameRecord;
 class TAutoFilter;
 class TSheet;
+class TSheetTable;
 class TSupBookRecord;
 class TXlsFile;
 struct TPackageTable;
@@ -30,7 +32,8 @@ class TBinarySaveConversions {
   // newer validation rules of the sheets' extension lists (into the sheets' rules), the sheets'
   // conditional formats (into CONDFMT blocks after the sheets' own), the embedded objects (into
   // pictures whose OBJ names a storage, which Storages gives) and the lines kept as VML markup (into
-  // lines of the sheets' drawings) and the criteria of the filtered columns (into AUTOFILTER records), gives the
+  // lines of the sheets' drawings), the filter of a table (into the filter of its sheet, where the sheet has none) and
+  // the criteria of the filtered columns (into AUTOFILTER records), gives the
   // formulas kept as their text for their table references (cells and names) the ranges those references denote,
   // and renumbers the number formats whose ids lie beyond the binary range (a package's may take any id) into free
   // ids of it, the XFs following them.
@@ -54,6 +57,11 @@ class TBinarySaveConversions {
   void ConvertTableReferences();
   void ConvertRuleTableReferences(const std::vector<TPackageTable>& tables);
   void RestoreTableReferences() noexcept;
+  // Gives each sheet without a filter of its own the filter of one of its tables, and reports each
+  // table (BinarySaveTables.cpp).
+  void ConvertTables();
+  void GiveSheetTableFilter(int32_t sheetIndex, const TSheetTable& table);
+  void RestoreTableFilters() noexcept;
   void RenumberFormats();
   void RestoreFormatIds() noexcept;
   void ConvertAutoFilters();
@@ -69,14 +77,25 @@ class TBinarySaveConversions {
   int32_t namesBefore_ = -1;  // the name count before the first list name, -1 for none made
   std::vector<std::pair<TSheet*, int32_t>> addedObjects_;  // each embedded object's picture, by index
   std::vector<TOle2NewEntry> storages_;
-  // The formulas given ranges for their table references, with the texts they kept.
-  std::vector<std::pair<TFormulaRecord*, std::u16string>> tableFormulas_;
-  std::vector<std::pair<TArrayRecord*, std::u16string>> tableArrays_;
-  std::vector<std::pair<TNameRecord*, std::u16string>> tableNames_;
+  // The formulas given ranges for their table references, with the tokens they had.
+  std::vector<std::pair<TFormulaRecord*, TParsedTokenList>> tableFormulas_;
+  std::vector<std::pair<TArrayRecord*, TParsedTokenList>> tableArrays_;
+  std::vector<std::pair<TNameRecord*, TParsedTokenList>> tableNames_;
   std::vector<std::pair<TKeptFormula*, TKeptFormula>> tableRules_;  // each rule formula given ranges, as it was
   std::vector<std::pair<int32_t, int32_t>> renumbered_;  // each format's (id, id for the save)
   std::vector<int32_t> renumberedCellXFs_, renumberedStyleXFs_;  // the XFs that follow them
   std::vector<std::pair<TAutoFilter*, int32_t>> filterRecords_;  // each filter given records, its count before
+  // Each sheet given a table's filter: its filter-mode flag and count of kept filter columns before,
+  // and the sheet's filter-database name the save gave the table's range, with the formula it had
+  // (no name: one made for the save, among the names after namesBefore_).
+  struct TTableFilterGiven {
+    TSheet* Sheet = nullptr;
+    bool FilterMode = false;
+    size_t KeptColumns = 0;
+    TNameRecord* Name = nullptr;
+    TParsedTokenList NameFormula;
+  };
+  std::vector<TTableFilterGiven> tableFilters_;
 };
 
 }  // namespace Vexilo

@@ -2,16 +2,26 @@
 // but it holds the cells such a reference denotes: as Excel does when it saves a .xls, the formulas
 // kept as their text for their table references (cells, array formulas, defined names) are written
 // with each reference replaced by its range at the time of the save ("Sales[Amount]" ->
-// "$C$2:$C$9"). A formula whose references cannot all be given a range (an unknown table or column,
-// "#This Row" outside the table's rows, a name with "#This Row") keeps its text, and the writer
-// reports it as a table reference it could not write. The formulas of validation rules and
-// conditional formats are given ranges the same way. Afterwards the formulas get their texts back.
+// "$C$2:$C$9"), a reference that denotes no cells by the error it gives ("Missing[Amount]" ->
+// "#REF!"), so that the file shows what the workbook shows. A table's name alone is a reference
+// too, also where a formula holds it as a name: a package's formula reads it so when the table
+// parts are not read yet, and the name it adds (one only formulas use, defined nowhere) is found by
+// the formulas typed after; that name holds the table's data rows in the saved file. A formula that
+// still cannot be given tokens (a name's "#This Row"
+// outside the table, a text the engine cannot read) keeps its text, and the writer reports it as a
+// table reference it could not write. The formulas of validation rules and conditional formats are
+// given ranges the same way. Afterwards the formulas get their tokens back.
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Core/base/VexiloException.h"
+#include "Core/formula/FormulaTextWriter.h"
+#include "Core/formula/TableReferences.h"
 #include "Core/formula/tokens/KeptTextToken.h"
+#include "Core/formula/tokens/NameToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "XlsAdapter/facade/BinarySaveConversions.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -20,11 +30,39 @@
 #include "XlsAdapter/sheets/CondFmt.h"
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/workbook/GlobalsExcelFile.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/XlsxTables.h"
 
 namespace Vexilo {
+
+namespace {
+
+// For each defined name (by 0-based index), whether it stands for a table: a name only formulas use,
+// defined nowhere, that bears a table's name.
+std::vector<bool> TableStandInNames(const TNameRecordList& names, const std::vector<TPackageTable>& tables) {
+  std::vector<bool> standIns(size_t(names.Count()), false);
+  for (int32_t i = 0; i < names.Count(); ++i) {
+    const TNameRecord& name = *names[i];
+    if (!name.AddedForUse || !name.Formula().IsEmpty()) continue;
+    for (const TPackageTable& table : tables)
+      if (SameTableName(table.Name, name.Name)) standIns[size_t(i)] = true;
+  }
+  return standIns;
+}
+
+bool NamesTableStandIn(const TParsedTokenList& tokens, const std::vector<bool>& standIns) {
+  for (int32_t i = 0; i < tokens.Count(); ++i) {
+    const auto* name = dynamic_cast<const TNameToken*>(&tokens.GetToken(i));
+    if (name != nullptr && name->NameIndex >= 1 && name->NameIndex <= int32_t(standIns.size()) &&
+        standIns[size_t(name->NameIndex - 1)])
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 void TBinarySaveConversions::ConvertTableReferences() {
   TWorkbook& workbook = file_.Workbook();
@@ -32,13 +70,34 @@ void TBinarySaveConversions::ConvertTableReferences() {
   if (tables.empty()) return;
   const std::vector<std::u16string> sheetNames = workbook.SheetNames();
   TWorkbookGlobals& globals = workbook.Globals();
-  // The tokens for a kept text at its place, or nullptr.
-  const auto converted = [&](const TParsedTokenList* tokens, int32_t sheet, int32_t row,
-                             int32_t col) -> std::unique_ptr<TParsedTokenList> {
-    const TKeptTextToken* kept = AsKeptTextFormula(tokens);
-    if (kept == nullptr) return nullptr;
-    const std::optional<std::u16string> text = TableReferencesAsRanges(kept->Text(), tables, sheetNames, sheet, row, col);
-    return text ? ParseTableRangesFormula(file_, *text, sheet, row, col) : nullptr;
+  const std::vector<bool> standIns = TableStandInNames(globals.Names, tables);
+  const TGlobalsFormulaText names(globals);
+  // The formula's text where it names a table: kept as its text, or holding a name that stands for
+  // a table, printed as a package holds it.
+  const auto tableFormulaText = [&](const TParsedTokenList& tokens, int32_t row,
+                                    int32_t col) -> std::optional<std::u16string> {
+    if (const TKeptTextToken* kept = AsKeptTextFormula(&tokens)) return kept->Text();
+    if (!NamesTableStandIn(tokens, standIns)) return std::nullopt;
+    TFormulaTextOptions options;
+    options.FileMode = true;
+    options.WithoutEquals = true;
+    options.Globals = &names;
+    try {
+      return TokensToFormulaText(tokens, row < 0 ? 0 : row, col < 0 ? 0 : col, options);
+    } catch (const EVexiloException&) {
+    } catch (const ERangeError&) {
+    }
+    return std::nullopt;
+  };
+  // The tokens for the formula at its place with ranges for its table references (for tokens
+  // nullptr, of the text given), or nullptr.
+  const auto converted = [&](const TParsedTokenList* tokens, int32_t sheet, int32_t row, int32_t col,
+                             std::u16string_view given) -> std::unique_ptr<TParsedTokenList> {
+    const std::optional<std::u16string> text =
+        tokens != nullptr ? tableFormulaText(*tokens, row, col) : std::optional<std::u16string>(given);
+    if (!text) return nullptr;
+    const std::optional<std::u16string> ranges = TableReferencesAsRanges(*text, tables, sheetNames, sheet, row, col);
+    return ranges ? ParseTableRangesFormula(file_, *ranges, sheet, row, col) : nullptr;
   };
   for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
     TCellList& cells = workbook.Sheets[s]->Cells;
@@ -48,23 +107,29 @@ void TBinarySaveConversions::ConvertTableReferences() {
         auto* formula = cell.Kind == TCellKind::Record ? dynamic_cast<TFormulaRecord*>(cell.Payload.Record) : nullptr;
         if (formula == nullptr) continue;
         if (TArrayRecord* array = formula->ArrayRecord()) {
-          std::unique_ptr<TParsedTokenList> tokens = converted(array->Tokens(), s, row, cell.Col);
+          if (array->Tokens() == nullptr) continue;
+          std::unique_ptr<TParsedTokenList> tokens = converted(array->Tokens(), s, row, cell.Col, {});
           if (!tokens) continue;
-          tableArrays_.emplace_back(array, AsKeptTextFormula(array->Tokens())->Text());
+          tableArrays_.emplace_back(array, std::move(*array->Tokens()));
           array->ReplaceTokens(std::move(*tokens));
           continue;
         }
-        std::unique_ptr<TParsedTokenList> tokens = converted(formula->Tokens(), s, row, cell.Col);
+        if (formula->Tokens() == nullptr) continue;
+        std::unique_ptr<TParsedTokenList> tokens = converted(formula->Tokens(), s, row, cell.Col, {});
         if (!tokens) continue;
-        tableFormulas_.emplace_back(formula, AsKeptTextFormula(formula->Tokens())->Text());
+        tableFormulas_.emplace_back(formula, std::move(*formula->MutableTokens()));
         formula->ReplaceTokens(std::move(tokens));
       }
   }
   for (int32_t i = 0; i < globals.Names.Count(); ++i) {
     TNameRecord& name = *globals.Names[i];
-    std::unique_ptr<TParsedTokenList> tokens = converted(&name.Formula(), -1, -1, -1);
+    // A name that stands for a table holds the table's data rows for the save: the formulas that
+    // used it use it no more, and a save drops a name nothing uses or defines, whose place the
+    // tokens kept for afterwards count on.
+    std::unique_ptr<TParsedTokenList> tokens = standIns[size_t(i)] ? converted(nullptr, -1, -1, -1, name.Name)
+                                                                   : converted(&name.Formula(), -1, -1, -1, {});
     if (!tokens) continue;
-    tableNames_.emplace_back(&name, AsKeptTextFormula(&name.Formula())->Text());
+    tableNames_.emplace_back(&name, std::move(name.Formula()));
     name.SetFormula(std::move(*tokens));
   }
   ConvertRuleTableReferences(tables);
@@ -124,11 +189,11 @@ void TBinarySaveConversions::ConvertRuleTableReferences(const std::vector<TPacka
 
 void TBinarySaveConversions::RestoreTableReferences() noexcept {
   try {
-    for (auto& [formula, text] : tableFormulas_) formula->ReplaceTokens(KeptTextFormula(std::move(text)));
-    for (auto& [array, text] : tableArrays_) array->ReplaceTokens(std::move(*KeptTextFormula(std::move(text))));
-    for (auto& [name, text] : tableNames_) name->SetFormula(std::move(*KeptTextFormula(std::move(text))));
+    for (auto& [formula, tokens] : tableFormulas_) formula->ReplaceTokens(std::make_unique<TParsedTokenList>(std::move(tokens)));
   } catch (...) {  // only memory can fail here
   }
+  for (auto& [array, tokens] : tableArrays_) array->ReplaceTokens(std::move(tokens));
+  for (auto& [name, tokens] : tableNames_) name->SetFormula(std::move(tokens));
   for (auto& [formula, kept] : tableRules_) *formula = std::move(kept);
   tableRules_.clear();
   tableFormulas_.clear();

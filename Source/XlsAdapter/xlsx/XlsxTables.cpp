@@ -416,19 +416,20 @@ TEvaluationTable AsEvaluationTable(const TPackageTable& table) {
 }
 
 // The cells of a reference into the table, as an absolute reference ("#This Row" keeps its row
-// relative); nothing when it denotes none.
-std::optional<std::u16string> RangeText(const TTableReference& reference, const TPackageTable& package, int32_t row) {
+// relative), in text; kNoError, or the error the reference gives when it denotes no cells (#REF! for
+// a column the table lacks).
+int32_t RangeText(const TTableReference& reference, const TPackageTable& package, int32_t row, std::u16string& text) {
   const TEvaluationTable table = AsEvaluationTable(package);
   int32_t first = -1, last = -1;
   TTableCells cells;
-  if (!TableReferenceColumns(reference, table, first, last) ||
-      TableReferenceCells(reference, table, first, last, row, cells) != kNoError)
-    return std::nullopt;
+  if (!TableReferenceColumns(reference, table, first, last)) return kErrorRef;
+  if (const int32_t error = TableReferenceCells(reference, table, first, last, row, cells); error != kNoError)
+    return error;
   const bool rowAbsolute = (reference.Rows & kTableRowsThisRow) == 0;
-  std::u16string text = CellText(cells.FirstRow, cells.FirstCol, rowAbsolute);
+  text = CellText(cells.FirstRow, cells.FirstCol, rowAbsolute);
   if (cells.FirstRow != cells.LastRow || cells.FirstCol != cells.LastCol)
     text += u':' + CellText(cells.LastRow, cells.LastCol, rowAbsolute);
-  return text;
+  return kNoError;
 }
 
 }  // namespace
@@ -451,12 +452,17 @@ std::optional<std::u16string> TableReferencesAsRanges(std::u16string_view text, 
   int32_t copied = 0;
   for (const TTableReference& reference : references) {
     const TPackageTable* table = TableOf(reference, tables, sheet, row, col);
-    if (table == nullptr || table->Sheet < 0 || table->Sheet >= int32_t(sheetNames.size())) return std::nullopt;
-    const std::optional<std::u16string> range = RangeText(reference, *table, table->Sheet == sheet ? row : -1);
-    if (!range) return std::nullopt;
+    std::u16string range;
+    const int32_t error = table == nullptr || table->Sheet < 0 || table->Sheet >= int32_t(sheetNames.size())
+                              ? kErrorRef
+                              : RangeText(reference, *table, table->Sheet == sheet ? row : -1, range);
+    // "#This Row" in a formula of no cell takes the row of each cell that uses the formula: it has no
+    // error of its own.
+    if (error != kNoError && row < 0 && (reference.Rows & kTableRowsThisRow) != 0) return std::nullopt;
     result.append(text.substr(size_t(copied), size_t(reference.Start - copied)));
-    if (table->Sheet != sheet) result += QuoteSheetNameIfNeeded(sheetNames[size_t(table->Sheet)]) + u'!' + *range;
-    else result += *range;
+    if (error != kNoError) result += ErrorCodeText(error);
+    else if (table->Sheet != sheet) result += QuoteSheetNameIfNeeded(sheetNames[size_t(table->Sheet)]) + u'!' + range;
+    else result += range;
     copied = reference.End;
   }
   result.append(text.substr(size_t(copied)));

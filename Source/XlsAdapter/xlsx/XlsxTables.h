@@ -96,10 +96,12 @@ class TPackageTableCache {
 
 // The formula text with every table reference replaced by the cells it denotes now, as a format
 // without tables holds it ("Sales[Amount]" -> "$C$2:$C$9", "Sales[[#This Row],[Amount]]" -> "$C5",
-// on another sheet with the sheet's name), for a binary save. The formula stands on the 0-based
-// sheet, row and column; sheet and row -1 for a formula of no cell (a defined name). Nothing when
-// the text holds no reference, when one names no table or column of the workbook, or when the row
-// of "#This Row" is none of the table's.
+// on another sheet with the sheet's name), for a binary save. A reference that denotes no cells is
+// replaced by the error it gives ("Missing[Amount]" -> "#REF!", "#This Row" outside the table's
+// rows -> "#VALUE!"), as Excel holds a reference whose table or column went. The formula stands on
+// the 0-based sheet, row and column; sheet and row -1 for a formula of no cell (a defined name).
+// Nothing when the text holds no reference, or when a formula of no cell has a "#This Row" that
+// denotes no cells (its row is that of each cell using it).
 std::optional<std::u16string> TableReferencesAsRanges(std::u16string_view text, const std::vector<TPackageTable>& tables,
                                                       const std::vector<std::u16string>& sheetNames, int32_t sheet,
                                                       int32_t row, int32_t col);

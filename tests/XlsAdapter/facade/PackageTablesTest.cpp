@@ -134,10 +134,14 @@ const char* const kSalesPackageReader =
     "print([r.formula for cf in s.conditional_formatting for r in cf.rules], "
     "[v.formula1 for v in s.data_validations.dataValidation])\n";
 
-// The workbook saved as .xls: the places of the formulas whose tokens the save reported written as #N/A.
+// The workbook saved as .xls: the places of the formulas whose tokens the save reported written as
+// #N/A, and each table the save reported ("table", its sheet, name and cells).
 std::vector<std::string> PlacesOfReplacedTokens(TXlsFile& book, const std::string& path) {
   std::vector<std::string> places = testing::ReportsDuring([&] { book.Save(FromUtf8(path)); },
                                                            [](const TVexiloErrorInfo& info) {
+                                                             if (const auto* t = dynamic_cast<const TTableLeftOut*>(&info))
+                                                               return "table " + ToUtf8(t->SheetName) + " " +
+                                                                      ToUtf8(t->Table) + " " + ToUtf8(t->Range);
                                                              const auto* r = dynamic_cast<const TXlsFormulaTokensReplaced*>(&info);
                                                              return r ? ToUtf8(r->Where) : std::string();
                                                            });
@@ -251,11 +255,9 @@ TEST_F(PackageTables, SpacesAroundAHeaderAreNoPartOfTheColumnName) {
                   "]]*0.2\n");
 
     const std::string binary = folder_.File("spaces.xls");
-    const std::vector<std::string> lost = PlacesOfReplacedTokens(book, binary);
-    // As before any rename: E6 alone, which names a table the workbook does not hold (the rule's and the
-    // validation's references become their ranges).
-    ASSERT_EQ(lost.size(), 1u);
-    EXPECT_NE(lost[0].find("E6"), std::string::npos) << lost[0];
+    // As before any rename: the table alone is reported; every reference becomes its range (the
+    // rule's and the validation's too), E6's, which names a table the workbook does not hold, #REF!.
+    EXPECT_EQ(PlacesOfReplacedTokens(book, binary), std::vector<std::string>{"table Data Sales A1:C5"});
     EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Data')\n"
                                 "print(s.cell_value(0, 1), s.cell_value(0, 4), s.cell_value(1, 2), s.cell_value(4, 1))"),
               name + " 60.0 2.0 60.0\n");
@@ -337,11 +339,10 @@ TEST_F(PackageTables, AnXlsSaveWritesTheRangesTheReferencesDenote) {
   TXlsFile book(true);
   book.Open(FromUtf8(source));
   const std::string saved = folder_.File("ranges.xls");
-  const std::vector<std::string> reports = PlacesOfReplacedTokens(book, saved);
-  // Only the formula naming a table the workbook lacks is written as #N/A; the conditional format
-  // and the validation get the ranges their references denote, as the cells do.
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_NE(reports[0].find("E6"), std::string::npos) << reports[0];
+  // Nothing is written as #N/A: the formula naming a table the workbook lacks is written with the
+  // error its reference gives, the conditional format and the validation get the ranges their
+  // references denote, as the cells do. The table itself is reported.
+  EXPECT_EQ(PlacesOfReplacedTokens(book, saved), std::vector<std::string>{"table Data Sales A1:C5"});
 
   // xlrd reads the results the formulas had.
   EXPECT_EQ(RunPython(saved, "b = xlrd.open_workbook(sys.argv[1])\n"
@@ -378,6 +379,11 @@ TEST_F(PackageTables, AnXlsSaveWritesTheRangesTheReferencesDenote) {
     EXPECT_EQ(value.Result, TSingleFormulaValue::CreateNumber(c.Value));
   }
   EXPECT_EQ(ToUtf8(binary.GetNamedRangeByName(u"AmountColumn", 0).RangeFormula), "Data!$B$2:$B$4");
+  binary.SetActiveSheet(1);
+  int32_t xf = 0;
+  const TCellValue missing = binary.GetCellValue(6, 5, xf);
+  EXPECT_EQ(missing.AsFormula().Text, u"=SUM(#REF!)");
+  EXPECT_EQ(missing.Result, TSingleFormulaValue::CreateError(kErrorRef));
 
   // The workbook keeps its table references: a package saved after the .xls has them.
   const std::string package = folder_.File("after.xlsx");
@@ -563,13 +569,11 @@ TEST_F(PackageTables, TypedAndEvaluatedFormulasNamingTablesCalculate) {
   EXPECT_EQ(reopened.GetCellValue(1, 10, xf).Result, Number(3));
   EXPECT_EQ(reopened.GetCellValue(3, 11, xf).Result, Number(40));
 
-  // A .xls save writes a table's name alone as its data rows, as it writes the bracketed references:
-  // only the formulas whose references denote no cells (the typed J5, J6, K9 and the file's E6) are
-  // written with #N/A and reported.
+  // A .xls save writes a table's name alone as its data rows, as it writes the bracketed references;
+  // the formulas whose references denote no cells (the typed J5, J6, K9 and the file's E6) are
+  // written with the errors those give. Nothing is written as #N/A; the table is reported.
   const std::string binary = folder_.File("typed.xls");
-  std::string lost;
-  for (const std::string& place : PlacesOfReplacedTokens(book, binary)) lost += place.substr(place.rfind('!') + 1) + " ";
-  EXPECT_EQ(lost, "J5 E6 J6 K9 ");
+  EXPECT_EQ(PlacesOfReplacedTokens(book, binary), std::vector<std::string>{"table Data Sales A1:C5"});
   EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Data')\n"
                               "print(s.cell_value(0, 9), s.cell_value(1, 9))"),
             "3.0 20.0\n");
@@ -582,6 +586,10 @@ TEST_F(PackageTables, TypedAndEvaluatedFormulasNamingTablesCalculate) {
   binaryBook.SetActiveSheet(1);
   EXPECT_EQ(binaryBook.GetCellValue(1, 10, xf).Result, Number(3));
   EXPECT_EQ(binaryBook.GetCellValue(2, 10, xf).Result, Number(20));
+  EXPECT_EQ(binaryBook.GetCellValue(5, 10, xf).Result, error(kErrorRef));
+  EXPECT_EQ(binaryBook.GetCellValue(6, 10, xf).Result, error(kErrorRef));
+  EXPECT_EQ(binaryBook.GetCellValue(9, 11, xf).Result, error(kErrorValue));
+  EXPECT_EQ(binaryBook.GetCellValue(6, 5, xf).Result, error(kErrorRef));
 }
 
 // SUBTOTAL and AGGREGATE leave out the rows a table's own filter hides as they leave out those the

@@ -1,6 +1,6 @@
 // The report of what a save leaves out comes from the writers, where they leave it out: a save of
 // a real workbook in the other file format reports exactly what the saved file lacks. The drawing
-// objects, rules and validations of each worksheet are counted in both files by the files
+// objects, rules, validations and tables of each worksheet are counted in both files by the files
 // themselves (olefile records for .xls, the package's XML for .xlsx); what the saved file holds
 // fewer of is what the save's report, read from the workbook object, says it left out.
 #include <gtest/gtest.h>
@@ -44,7 +44,8 @@ using testing::ZipOf;
 // the source, then "n NAME kind lost" for each kind the saved file holds fewer of on that sheet (n
 // the line's number). Kinds: shapes (drawing shapes, connectors, text boxes and VML lines), charts,
 // pictures (of drawings, and in cells), controls (form controls but the drop-down arrows of
-// filters), rules (conditional formats) and validations. Only worksheets are counted: a chart sheet is its chart.
+// filters), rules (conditional formats), validations and tables (a package's table parts; in a binary
+// file the FEAT11 or FEAT12 record Excel writes for each). Only worksheets are counted: a chart sheet is its chart.
 const std::string kCounts = testing::kXlsRecordsImport + R"py(import posixpath, re, zipfile
 import xml.etree.ElementTree as ET
 
@@ -80,6 +81,8 @@ def xls_counts(path):
             kind = 'rules'
         elif r.id == 0x1BE:
             kind = 'validations'
+        elif r.id in (0x872, 0x878):
+            kind = 'tables'
         if kind:
             c[kind] = c.get(kind, 0) + 1
     return {name: out.get(name, {}) for name, kind in sheets if kind == 0}
@@ -138,6 +141,7 @@ def xlsx_counts(path):
         c['validations'] = len(re.findall(r'<(?:x14:)?dataValidation[ >]', text))
         # A picture in a cell: the cell names its rich value by vm.
         c['pictures'] = len(re.findall(r'<c [^>]*\bvm="', text))
+        c['tables'] = sum(1 for i, k, t in rels(z, part) if k == 'table')
         for i, k, t in rels(z, part):
             if k == 'drawing' and t in z.namelist():
                 drawing_counts(z.read(t), c)
@@ -166,6 +170,7 @@ std::string KindOf(VexiloError kind) {
     case VexiloError::FormControlsLeftOut: return "controls";
     case VexiloError::ConditionalFormatsLeftOut: return "rules";
     case VexiloError::XlsValidationLeftOut: return "validations";
+    case VexiloError::TableLeftOut: return "tables";
     default: return "";
   }
 }
@@ -176,6 +181,7 @@ std::pair<std::string, int32_t> SheetAndCount(const TVexiloErrorInfo& info) {
   if (const auto* charts = dynamic_cast<const TChartsLeftOut*>(&info)) return {ToUtf8(charts->SheetName), charts->Count};
   if (const auto* rules = dynamic_cast<const TConditionalFormatsOfSheet*>(&info)) return {ToUtf8(rules->SheetName), rules->Count};
   if (const auto* rule = dynamic_cast<const TXlsValidationLeftOut*>(&info)) return {ToUtf8(rule->SheetName), 1};
+  if (const auto* table = dynamic_cast<const TTableLeftOut*>(&info)) return {ToUtf8(table->SheetName), 1};
   return {"", 0};
 }
 
@@ -254,6 +260,7 @@ TLossPlace PlaceOf(const TVexiloErrorInfo& info) {
   if (const auto* p = dynamic_cast<const TFilterCriteriaLeftOut*>(&info))
     return {ToUtf8(p->SheetName), p->Column >= 0 ? ToUtf8(ColumnLetters(p->Column + 1)) : ""};
   if (const auto* p = dynamic_cast<const TPivotTableLeftOut*>(&info)) return {ToUtf8(p->SheetName), ToUtf8(p->Name)};
+  if (const auto* p = dynamic_cast<const TTableLeftOut*>(&info)) return {ToUtf8(p->SheetName), ToUtf8(p->Range)};
   if (const auto* p = dynamic_cast<const TExternalValuesLeftOut*>(&info)) return {ToUtf8(p->SheetName), ToUtf8(p->FileName)};
   if (const auto* p = dynamic_cast<const TConditionalFormatsOfSheet*>(&info)) return {ToUtf8(p->SheetName), ToUtf8(p->Range)};
   if (const auto* p = dynamic_cast<const TSheetRenamedOnSave*>(&info)) return {ToUtf8(p->SheetName), "", false};
@@ -334,8 +341,9 @@ for path in open(sys.argv[1], encoding='utf-8').read().split('\n')[:-1]:
             print(first_worksheet(path))
 )py"),
             expectedSheets);
-  // The files show charts, pictures, formulas as values and pivot tables left out.
+  // The files show charts, pictures, formulas as values, pivot tables and tables left out.
   EXPECT_GE(entries, 50);
+  EXPECT_TRUE(kinds.contains(int32_t(VexiloError::TableLeftOut)));
   EXPECT_TRUE(kinds.contains(int32_t(VexiloError::ChartsLeftOut)));
   EXPECT_TRUE(kinds.contains(int32_t(VexiloError::FormulasSavedAsValues)));
   EXPECT_TRUE(kinds.contains(int32_t(VexiloError::PivotTableLeftOut)));
@@ -443,7 +451,7 @@ print('comments', sorted((r, c, n.text) for (r, c), n in book.sheet_by_index(0).
 )py";
 
 // Each report of the workbook's last save, as "kind sheet object" (for replaced tokens the sheet, the
-// formula's place, the rule's range and the message).
+// formula's place, the rule's range and the message; for a table its sheet, name and cells).
 std::vector<std::string> Losses(const TXlsFile& book) {
   std::vector<std::string> out;
   for (const auto& loss : book.LastSaveLosses()) {
@@ -453,22 +461,20 @@ std::vector<std::string> Losses(const TXlsFile& book) {
     else if (const auto* tokens = dynamic_cast<const TXlsFormulaTokensReplaced*>(loss.get()))
       text += " " + ToUtf8(tokens->SheetName) + " " + ToUtf8(tokens->Where) + " " + ToUtf8(tokens->Range) + " " +
               ToUtf8(tokens->ErrorMessage());
+    else if (const auto* table = dynamic_cast<const TTableLeftOut*>(loss.get()))
+      text += " " + ToUtf8(table->SheetName) + " " + ToUtf8(table->Table) + " " + ToUtf8(table->Range);
     out.push_back(text);
   }
   return out;
 }
 
 // A table reference in a conditional format or a validation of a package becomes, in a .xls, the
-// range it denotes, as in cells; one that names no column of the table is reported as a table
-// reference that could not be written. A comment box reaching past column IV is written cut to the
-// grid and reported; the box inside the grid is not.
+// range it denotes, as in cells; one that names no column of the table the error it gives, #REF!.
+// The table is reported. A comment box reaching past column IV is written cut to the grid and
+// reported; the box inside the grid is not.
 TEST(SaveReport, RuleTableReferencesBecomeRangesAndCutBoxesAreReported) {
   TTempFolder folder;
   const std::string boxes = "boxes end in columns [4, 255]\ncomments [(1, 1, 'sees'), (1, 254, 'kast')]\n";
-  const std::string tableReport =
-      " A table reference with no range a .xls file can hold could not be written: #N/A stands in its place.";
-  const std::string formatReport = "260 A conditional format D1:D3" + tableReport;
-  const std::string validationReport = "260 A data validation E1:E3" + tableReport;
   struct TCase {
     const char* Column;
     const char* Tokens;  // of the validation, then of the conditional format
@@ -478,9 +484,10 @@ TEST(SaveReport, RuleTableReferencesBecomeRangesAndCutBoxesAreReported) {
       // argument, function 7); D1>SUM($B$2:$B$4): D1 relative to the rule's cell (0x4C), the area,
       // SUM (function 4) and ">" (0x0D).
       {"Amount", "validation 2d010003000100010042010700\nformat 4c000000c02d0100030001000100420104000d\n",
-       {"284 A shape 1026"}},
-      // The column is no column of the table: both formulas keep their text and #N/A stands in it.
-      {"Nope", "validation 1c2a\nformat 1c2a\n", {"284 A shape 1026", formatReport, validationReport}},
+       {"287 A Sales A1:B4", "284 A shape 1026"}},
+      // The column is no column of the table: #REF! (0x2A, its 4 bytes) stands for the area.
+      {"Nope", "validation 2a000000c042010700\nformat 4c000000c02a000000c0420104000d\n",
+       {"287 A Sales A1:B4", "284 A shape 1026"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Column);

@@ -172,9 +172,6 @@ TEST_F(TableEdits, TablesFollowTheBlocksOfTheirSheet) {
     const char* Table;          // openpyxl: ref, filter ref, column names, header cells
     const char* Results;        // Report!A1:A5 after the edit, in the engine and in both saves reopened
     const char16_t* BinarySum;  // Report!A1's formula in the .xls reopened
-    // Report!A1:A5 in the .xls reopened, when not Results: a reference to rows the table has not
-    // is no range, and the save writes #N/A for it (and reports it).
-    const char* BinaryResults = nullptr;
   } cases[] = {
       {"a copy of a data row inserted inside",
        [&](TXlsFile& b) { b.InsertAndCopyRange(rows(3, 3), 3, 1, 1, WholeRowsDown, TRangeCopyMode::CopyAll); },
@@ -193,7 +190,7 @@ TEST_F(TableEdits, TablesFollowTheBlocksOfTheirSheet) {
        u"=SUM(Data!$B$2)"},
       {"the totals row deleted", [&](TXlsFile& b) { b.DeleteRange(rows(6, 6), WholeRowsDown); },
        "A1:D5 A1:D5 ['Item', 'Amount', 'Tax', 'Note'] ['Item', 'Amount', 'Tax', 'Note']", "100 #REF! 4 10 4",
-       u"=SUM(Data!$B$2:$B$5)", "100 #N/A 4 10 4"},
+       u"=SUM(Data!$B$2:$B$5)"},
       // The new column is named as Excel names it, in the model and in its header cell.
       {"a column inserted inside",
        [&](TXlsFile& b) { b.InsertAndCopyRange(cols(3, 3), 1, 3, 1, WholeColsRight, TRangeCopyMode::CopyNone); },
@@ -238,7 +235,7 @@ TEST_F(TableEdits, TablesFollowTheBlocksOfTheirSheet) {
     binaryBook.Open(FromUtf8(binary));
     int32_t xf = 0;
     EXPECT_EQ(binaryBook.GetCellValueOnSheet(2, 1, 1, xf).AsFormula().Text, c.BinarySum);
-    EXPECT_EQ(ReportResults(binaryBook), c.BinaryResults ? c.BinaryResults : c.Results);
+    EXPECT_EQ(ReportResults(binaryBook), c.Results);
   }
 }
 

@@ -1,0 +1,476 @@
+// The tables of a package through a .xls save, which has no form for a table: a table's filter
+// becomes its sheet's filter where the sheet has none (the rows it hides stay hidden by a filter,
+// so SUBTOTAL gives what it gave), a table's name alone in a formula is written as the range it
+// means, a reference that denotes no cells as the error it gives, and every table is reported with
+// its sheet and cells. The saved files are read by xlrd and the tests' record reader, the packages'
+// tables by openpyxl; the engine opens the saved file again and recalculates it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
+#include "Core/cells/CellValue.h"
+#include "Core/errors/ErrorCodes.h"
+#include "XlsAdapter/facade/EngineSetup.h"
+#include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/xlsx/XlsxTestUtil.h"
+#include "support/XlsRecordsScript.h"
+
+namespace Vexilo {
+namespace cross_format_tables {
+
+using testing::FormulaCell;
+using testing::InlineTextCell;
+using testing::NumberCell;
+using testing::RealFixture;
+using testing::RunPython;
+using testing::TTempFolder;
+
+const std::string kTablesRNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// A sheet of a test package: its name, the worksheet's children before the table parts, the
+// parts of its tables.
+struct TTableSheet {
+  std::string Name;
+  std::string Children;
+  std::vector<std::string> Tables;
+};
+
+// A table part as Excel writes one: a header row, the filter's markup ("" for a table without a
+// filter, a filter of no criteria being <autoFilter ref=".."/>), the columns by name, the style
+// ("" for a tableStyleInfo without a name).
+std::string TablePart(int id, const std::string& name, const std::string& ref, const std::string& filter,
+                      const std::vector<std::string>& columns, const std::string& style) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<table xmlns=\"" + testing::kMainNs +
+                    "\" id=\"" + std::to_string(id) + "\" name=\"" + name + "\" displayName=\"" + name + "\" ref=\"" +
+                    ref + "\" totalsRowShown=\"0\">" + filter + "<tableColumns count=\"" +
+                    std::to_string(columns.size()) + "\">";
+  for (size_t i = 0; i < columns.size(); ++i)
+    xml += "<tableColumn id=\"" + std::to_string(i + 1) + "\" name=\"" + columns[i] + "\"/>";
+  xml += "</tableColumns><tableStyleInfo " + (style.empty() ? std::string() : "name=\"" + style + "\" ") +
+         "showFirstColumn=\"0\" showLastColumn=\"0\" showRowStripes=\"1\" showColumnStripes=\"0\"/></table>";
+  return xml;
+}
+
+// Writes the package of the sheets (and the workbook's definedNames element, if given) at path.
+std::string TablePackage(const std::string& path, const std::vector<TTableSheet>& sheets,
+                         const std::string& definedNames = "") {
+  const std::string worksheetType = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+  const std::string tableType = "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml";
+  std::map<std::string, std::string> entries;
+  std::string types = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                      "<Override PartName=\"/xl/workbook.xml\" "
+                      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+  std::string sheetList, workbookRels;
+  int tableNumber = 0;
+  for (size_t s = 0; s < sheets.size(); ++s) {
+    const std::string n = std::to_string(s + 1);
+    sheetList += "<sheet name=\"" + sheets[s].Name + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+    workbookRels += "<Relationship Id=\"rId" + n + "\" Type=\"" + testing::kRelTypes + "worksheet\" Target=\"worksheets/sheet" +
+                    n + ".xml\"/>";
+    types += "<Override PartName=\"/xl/worksheets/sheet" + n + ".xml\" ContentType=\"" + worksheetType + "\"/>";
+    std::string parts, rels;
+    for (size_t t = 0; t < sheets[s].Tables.size(); ++t) {
+      const std::string table = "table" + std::to_string(++tableNumber) + ".xml";
+      entries["xl/tables/" + table] = sheets[s].Tables[t];
+      types += "<Override PartName=\"/xl/tables/" + table + "\" ContentType=\"" + tableType + "\"/>";
+      rels += "<Relationship Id=\"rIdT" + std::to_string(t + 1) + "\" Type=\"" + testing::kRelTypes +
+              "table\" Target=\"../tables/" + table + "\"/>";
+      parts += "<tablePart r:id=\"rIdT" + std::to_string(t + 1) + "\"/>";
+    }
+    entries["xl/worksheets/sheet" + n + ".xml"] =
+        "<worksheet xmlns=\"" + testing::kMainNs + "\" xmlns:r=\"" + kTablesRNs + "\">" + sheets[s].Children +
+        (parts.empty() ? "" : "<tableParts count=\"" + std::to_string(sheets[s].Tables.size()) + "\">" + parts + "</tableParts>") +
+        "</worksheet>";
+    entries["xl/worksheets/_rels/sheet" + n + ".xml.rels"] = "<Relationships xmlns=\"" + testing::kRelsNs + "\">" + rels +
+                                                             "</Relationships>";
+  }
+  entries["[Content_Types].xml"] = types + "</Types>";
+  entries["_rels/.rels"] = "<Relationships xmlns=\"" + testing::kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" +
+                           testing::kRelTypes + "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+  entries["xl/workbook.xml"] = "<workbook xmlns=\"" + testing::kMainNs + "\" xmlns:r=\"" + kTablesRNs + "\"><sheets>" +
+                               sheetList + "</sheets>" + definedNames + "</workbook>";
+  entries["xl/_rels/workbook.xml.rels"] = "<Relationships xmlns=\"" + testing::kRelsNs + "\">" + workbookRels + "</Relationships>";
+  const TBytes bytes = testing::ZipOf(entries);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return path;
+}
+
+// Rows of an item and a number from row 2, those in `hidden` (1-based) hidden as a filter leaves them.
+std::string ItemRows(const std::vector<std::pair<std::string, int>>& items, const std::vector<int>& hidden,
+                     char itemColumn = 'A') {
+  std::string rows;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const std::string row = std::to_string(i + 2);
+    const bool isHidden = std::find(hidden.begin(), hidden.end(), int(i + 2)) != hidden.end();
+    rows += "<row r=\"" + row + "\"" + (isHidden ? " hidden=\"1\"" : "") + ">" +
+            InlineTextCell(std::string(1, itemColumn) + row, items[i].first) +
+            NumberCell(std::string(1, char(itemColumn + 1)) + row, std::to_string(items[i].second)) + "</row>";
+  }
+  return rows;
+}
+
+// What a saved binary file holds of each sheet's filter, one line per sheet that has one: the
+// sheet, its AUTOFILTERINFO column count, FILTERMODE, its filter-database name's cells (as xlrd
+// reads the hidden built-in name: first row, last row + 1, first column, last column + 1, 0-based),
+// each AUTOFILTER record's column and first condition (operator and number), AUTOFILTER12 records
+// by column, and the hidden rows (1-based).
+const std::string kXlsSheetFilters = testing::kXlsRecordsImport + R"py(
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+areas = {n.scope: n.result.value[0].coords[2:] for n in book.name_obj_list if n.name == '_FilterDatabase'}
+recs = xls.records(sys.argv[1])
+ops = {1: '<', 2: '=', 3: '<=', 4: '>', 5: '<>', 6: '>='}
+for s, sheet in enumerate(book.sheets()):
+    mine = [r for r in recs if r.sheet == s + 1]
+    info = [struct.unpack_from('<H', r.body)[0] for r in mine if r.id == 0x9D]
+    if not info and s not in areas:
+        continue
+    out = [sheet.name, 'columns %s' % info, 'filtermode' if any(r.id == 0x9B for r in mine) else 'no filtermode',
+           'name %s' % (areas.get(s),)]
+    for r in mine:
+        if r.id == 0x9E:
+            col, flags = struct.unpack_from('<HH', r.body)
+            vt, op = r.body[4], r.body[5]
+            value = '%g' % struct.unpack_from('<d', r.body, 6)[0] if vt == 4 else 'type%d' % vt
+            out.append('filter %d %s%s' % (col, ops.get(op, '?'), value))
+        elif r.id == 0x87E:
+            out.append('filter12 %d' % struct.unpack_from('<H', r.body, 12)[0])
+    out.append('hidden %s' % [r + 1 for r, i in sorted(sheet.rowinfo_map.items()) if i.hidden])
+    print(' | '.join(out))
+)py";
+
+// The table entries of the action's saves: sheet, table, range, what of the filter was kept or
+// left out and the style left out.
+std::vector<std::string> TableReportsDuring(const std::function<void()>& action) {
+  std::vector<std::string> reports = testing::ReportsDuring(action, [](const TVexiloErrorInfo& info) {
+    const auto* table = dynamic_cast<const TTableLeftOut*>(&info);
+    if (table == nullptr) return std::string();
+    return ToUtf8(table->SheetName) + " " + ToUtf8(table->Table) + " " + ToUtf8(table->Range) +
+           (table->FilterKept ? " filter kept" : "") + (table->FilterLeftOut ? " filter left out" : "") +
+           (table->Style.empty() ? "" : " style " + ToUtf8(table->Style));
+  });
+  std::erase(reports, std::string());
+  return reports;
+}
+
+// Every report of the action's saves but the tables': kind and message.
+std::vector<std::string> OtherReportsDuring(const std::function<void()>& action) {
+  std::vector<std::string> reports = testing::ReportsDuring(action, [](const TVexiloErrorInfo& info) {
+    if (info.ErrorKind() == VexiloError::TableLeftOut) return std::string();
+    return std::to_string(int32_t(info.ErrorKind())) + " " + ToUtf8(info.ErrorMessage());
+  });
+  std::erase(reports, std::string());
+  return reports;
+}
+
+TSingleFormulaValue Number(double v) { return TSingleFormulaValue::CreateNumber(v); }
+TSingleFormulaValue Error(int32_t code) { return TSingleFormulaValue::CreateError(code); }
+
+TSingleFormulaValue ResultAt(TXlsFile& book, int32_t sheet, int32_t row, int32_t col) {
+  book.SetActiveSheet(sheet);
+  int32_t xf = 0;
+  return book.GetCellValue(row, col, xf).Result;
+}
+
+std::u16string FormulaAt(TXlsFile& book, int32_t sheet, int32_t row, int32_t col) {
+  book.SetActiveSheet(sheet);
+  int32_t xf = 0;
+  const TCellValue value = book.GetCellValue(row, col, xf);
+  return value.IsFormula() ? value.AsFormula().Text : u"(no formula)";
+}
+
+class CrossFormatTables : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitializeEngine(); }
+  TTempFolder folder_;
+};
+
+// The table "Fees" on A1:B7 filtered as Excel writes it, on Fee > 1000 (a custom filter a .xls
+// holds): rows 2, 4 and 7 (500, 800, 300) are hidden; the subtotals Excel stored leave them out
+// (1500 + 2500 + 1200), SUM does not.
+std::string FeesPackage(const std::string& path) {
+  const std::string filter = R"(<autoFilter ref="A1:B7"><filterColumn colId="1"><customFilters>)"
+                             R"(<customFilter operator="greaterThan" val="1000"/></customFilters></filterColumn></autoFilter>)";
+  const std::string data =
+      "<sheetData><row r=\"1\">" + InlineTextCell("A1", "Item") + InlineTextCell("B1", "Fee") +
+      FormulaCell("D1", "SUBTOTAL(9,Fees[Fee])", "5200") + "</row>" +
+      ItemRows({{"a", 500}, {"b", 1500}, {"c", 800}, {"d", 2500}, {"e", 1200}, {"f", 300}}, {2, 4, 7}) +
+      "<row r=\"9\">" + FormulaCell("D9", "SUBTOTAL(109,B2:B7)", "5200") + FormulaCell("E9", "SUM(Fees[Fee])", "6800") +
+      FormulaCell("F9", "AGGREGATE(9,5,Fees[Fee])", "5200") + "</row></sheetData>";
+  return TablePackage(path, {{"Fees", data, {TablePart(1, "Fees", "A1:B7", filter, {"Item", "Fee"}, "TableStyleMedium2")}}});
+}
+
+// A table's own filter becomes the sheet's filter in the .xls: its range the sheet's filter-database
+// name, its criteria AUTOFILTER records (a custom condition, a colour of Excel's real file as
+// AUTOFILTER12), FILTERMODE where it filters; the rows it hid stay hidden, and the subtotals over
+// them give the same after the file is opened again and recalculated, typed ones too. The
+// Excel-written autofilter-colors.xlsx hides rows 2 and 5 to 11 of its table over A1:C11 by the
+// colour of column A: of C2:C11 (1 to 10) it shows 2 and 3.
+TEST_F(CrossFormatTables, ATablesFilterBecomesTheSheetsFilterAndSubtotalsHold) {
+  struct TCell {
+    int32_t Row, Col;
+    const char16_t* Typed;  // typed before the save, or nullptr for a cell of the file
+    TSingleFormulaValue Value;
+  };
+  const struct {
+    std::string Package;
+    std::string Filters;
+    std::vector<TCell> Cells;
+  } cases[] = {
+      {FeesPackage(folder_.File("fees.xlsx")),
+       "Fees | columns [2] | filtermode | name (0, 7, 0, 2) | filter 1 >1000 | hidden [2, 4, 7]\n",
+       {{1, 4, nullptr, Number(5200)},
+        {9, 4, nullptr, Number(5200)},
+        {9, 5, nullptr, Number(6800)},
+        {9, 6, nullptr, Number(5200)},
+        {10, 4, u"=SUBTOTAL(9,B1:B7)", Number(5200)}}},
+      {RealFixture("libreoffice/autofilter-colors.xlsx"),
+       "Sheet1 | columns [3] | filtermode | name (0, 11, 0, 3) | filter12 0 | hidden [2, 5, 6, 7, 8, 9, 10, 11]\n",
+       {{13, 3, u"=SUBTOTAL(9,C2:C11)", Number(5)},
+        {14, 3, u"=SUBTOTAL(109,__Anonymous_Sheet_DB__0[Both])", Number(5)},
+        {15, 3, u"=SUM(C2:C11)", Number(55)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Package);
+    TXlsFile book(true);
+    book.Open(FromUtf8(c.Package));
+    book.SetActiveSheet(1);
+    for (const TCell& cell : c.Cells)
+      if (cell.Typed != nullptr) book.SetCellFromText(cell.Row, cell.Col, cell.Typed);
+    book.RecalcForced();
+    for (const TCell& cell : c.Cells) EXPECT_EQ(ResultAt(book, 1, cell.Row, cell.Col), cell.Value) << cell.Row << "," << cell.Col;
+    const std::string saved = folder_.File("filtered.xls");
+    EXPECT_EQ(OtherReportsDuring([&] { book.Save(FromUtf8(saved)); }), std::vector<std::string>{});
+    EXPECT_EQ(RunPython(saved, kXlsSheetFilters), c.Filters);
+    TXlsFile binary(true);
+    binary.Open(FromUtf8(saved));
+    binary.RecalcForced();
+    for (const TCell& cell : c.Cells)
+      EXPECT_EQ(ResultAt(binary, 1, cell.Row, cell.Col), cell.Value) << ToUtf8(FormulaAt(binary, 1, cell.Row, cell.Col));
+    // The workbook keeps its tables and no filter of the sheet: a package saved after has the same.
+    const std::string package = folder_.File("after.xlsx");
+    book.Save(FromUtf8(package));
+    EXPECT_EQ(RunPython(package, "import openpyxl\n"
+                                 "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                 "print(s.auto_filter.ref, [(t.ref, t.autoFilter.ref) for t in s.tables.values()])"),
+              "None [('" + std::string(c.Filters.starts_with("Fees") ? "A1:B7', 'A1:B7" : "A1:C11', 'A1:C11") + "')]\n");
+  }
+}
+
+// A sheet holds one filter: of two tables with filters on one sheet the one whose filter has
+// criteria gives it (rows 3 and 4 of its table hidden), the other's is left out; a sheet's own
+// filter stays the sheet's, a table's beside it left out; a table without a header row has no
+// filter. Each table is reported once with its sheet and cells, its filter kept or left out and
+// its style left out.
+TEST_F(CrossFormatTables, EachTableIsReportedWithWhatTheFileKeptOfIt) {
+  const std::string two =
+      "<sheetData><row r=\"1\">" + InlineTextCell("A1", "Name") + InlineTextCell("B1", "Qty") +
+      InlineTextCell("D1", "Code") + InlineTextCell("E1", "Price") + "</row>" +
+      "<row r=\"2\">" + InlineTextCell("A2", "a") + NumberCell("B2", "1") + InlineTextCell("D2", "x") +
+      NumberCell("E2", "10") + "</row><row r=\"3\" hidden=\"1\">" + InlineTextCell("A3", "b") + NumberCell("B3", "2") +
+      InlineTextCell("D3", "y") + NumberCell("E3", "20") + "</row><row r=\"4\" hidden=\"1\">" + InlineTextCell("A4", "c") +
+      NumberCell("B4", "3") + InlineTextCell("D4", "z") + NumberCell("E4", "30") + "</row></sheetData>";
+  const std::string own = "<sheetData><row r=\"1\">" + InlineTextCell("A1", "Kind") + InlineTextCell("C1", "Key") +
+                          InlineTextCell("D1", "Value") + "</row>" + ItemRows({{"k", 1}, {"l", 2}}, {}, 'C') +
+                          "<row r=\"6\">" + NumberCell("A6", "7") + NumberCell("B6", "8") + "</row></sheetData>"
+                          "<autoFilter ref=\"A1:A3\"/>";
+  const std::string headerless = R"(<table xmlns=")" + testing::kMainNs +
+                                 R"(" id="5" name="Bare" displayName="Bare" ref="A6:B6" headerRowCount="0" )"
+                                 R"(totalsRowShown="0"><tableColumns count="2"><tableColumn id="1" name="Column1"/>)"
+                                 R"(<tableColumn id="2" name="Column2"/></tableColumns></table>)";
+  const std::string source = TablePackage(
+      folder_.File("tables.xlsx"),
+      {{"Two", two,
+        {TablePart(1, "Plain", "A1:B4", "<autoFilter ref=\"A1:B4\"/>", {"Name", "Qty"}, "TableStyleMedium2"),
+         TablePart(2, "Picked", "D1:E4",
+                   R"(<autoFilter ref="D1:E4"><filterColumn colId="0"><filters><filter val="x"/></filters>)"
+                   R"(</filterColumn></autoFilter>)",
+                   {"Code", "Price"}, "TableStyleLight1")}},
+       {"Own", own, {TablePart(3, "Beside", "C1:D3", "<autoFilter ref=\"C1:D3\"/>", {"Key", "Value"}, ""), headerless}}});
+  TXlsFile book(true);
+  book.Open(FromUtf8(source));
+  const std::string saved = folder_.File("tables.xls");
+  EXPECT_EQ(TableReportsDuring([&] { book.Save(FromUtf8(saved)); }),
+            (std::vector<std::string>{"Two Plain A1:B4 filter left out style TableStyleMedium2",
+                                      "Two Picked D1:E4 filter kept style TableStyleLight1",
+                                      "Own Beside C1:D3 filter left out", "Own Bare A6:B6"}));
+  EXPECT_EQ(RunPython(saved, kXlsSheetFilters),
+            "Two | columns [2] | filtermode | name (0, 4, 3, 5) | filter 0 =type6 | hidden [3, 4]\n"
+            "Own | columns [1] | no filtermode | name (0, 3, 0, 1) | hidden []\n");
+  // The message says what of the table the file holds and what it left out.
+  const std::vector<std::string> messages = testing::ReportsDuring([&] { book.Save(FromUtf8(saved)); },
+                                                                   [](const TVexiloErrorInfo& info) {
+                                                                     return ToUtf8(info.ErrorMessage());
+                                                                   });
+  ASSERT_EQ(messages.size(), 4u);
+  EXPECT_EQ(messages[1],
+            "The table Picked on D1:E4 has no form in a .xls file and was left out of the save; its cells and formulas "
+            "were kept, its references written as the ranges they denote, its filter as the sheet's filter. Its style "
+            "TableStyleLight1 was left out.");
+}
+
+// Sheet "Data" with the table "Sales" over A1:C5 (Item, Qty, Price; items a to d, the price of c
+// 30) and formulas Excel stored naming it alone: its rows (4) and a lookup in it (30), directly and
+// through a defined name. Such a name is read before the table parts, as a name only the formulas
+// use. B13 adds the table's Qty to a name nothing defines.
+std::string SalesAlonePackage(const std::string& path) {
+  std::string data = "<sheetData><row r=\"1\">" + InlineTextCell("A1", "Item") + InlineTextCell("B1", "Qty") +
+                     InlineTextCell("C1", "Price") + FormulaCell("E1", "ROWS(Sales)", "4") + "</row>";
+  const char* items[] = {"a", "b", "c", "d"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string row = std::to_string(i + 2);
+    data += "<row r=\"" + row + "\">" + InlineTextCell("A" + row, items[i]) + NumberCell("B" + row, std::to_string(i + 1)) +
+            NumberCell("C" + row, std::to_string(10 * (i + 1))) +
+            (i == 0 ? FormulaCell("E2", "VLOOKUP(\"c\",Sales,3,FALSE)", "30") : "") +
+            (i == 1 ? FormulaCell("E3", "SalesRows*10", "40") : "") + "</row>";
+  }
+  // A stored formula Excel shows #NAME? for: it names a name the workbook does not define.
+  data += "<row r=\"13\"><c r=\"B13\" t=\"e\"><f>SUM(Sales[Qty])+NoSuchName</f><v>#NAME?</v></c></row></sheetData>";
+  return TablePackage(path, {{"Data", data, {TablePart(1, "Sales", "A1:C5", "<autoFilter ref=\"A1:C5\"/>",
+                                                        {"Item", "Qty", "Price"}, "TableStyleMedium2")}}},
+                      "<definedNames><definedName name=\"SalesRows\">ROWS(Sales)</definedName></definedNames>");
+}
+
+// A table's name alone in a stored formula, in a defined name, and in formulas typed after the file
+// is open (which find the name the stored ones left), is written by the .xls save as the range it
+// means, as a bracketed reference is: the file shows the values (xlrd), the engine reads ranges
+// and recalculates them to the same. Nothing is reported but the table, and the workbook keeps
+// its formulas.
+TEST_F(CrossFormatTables, ATablesNameAloneIsWrittenAsTheRangeItMeans) {
+  TXlsFile book(true);
+  book.Open(FromUtf8(SalesAlonePackage(folder_.File("alone.xlsx"))));
+  book.SetActiveSheet(1);
+  book.SetCellFromText(4, 5, u"=ROWS(Sales)*2");
+  book.SetCellFromText(5, 5, u"=INDEX(Sales,2,1)");
+  book.RecalcForced();
+  const struct {
+    int32_t Row;
+    const char16_t* Text;  // in the reopened .xls
+    TSingleFormulaValue Value;
+  } cells[] = {
+      {1, u"=ROWS($A$2:$C$5)", Number(4)},
+      {2, u"=VLOOKUP(\"c\",$A$2:$C$5,3,FALSE)", Number(30)},
+      {3, u"=SalesRows*10", Number(40)},
+      {4, u"=ROWS($A$2:$C$5)*2", Number(8)},
+      {5, u"=INDEX($A$2:$C$5,2,1)", TSingleFormulaValue::CreateString(u"b")},
+  };
+  for (const auto& c : cells) EXPECT_EQ(ResultAt(book, 1, c.Row, 5), c.Value) << c.Row;
+  const std::string saved = folder_.File("alone.xls");
+  EXPECT_EQ(OtherReportsDuring([&] { book.Save(FromUtf8(saved)); }), std::vector<std::string>{});
+  EXPECT_EQ(RunPython(saved, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Data')\n"
+                             "print([s.cell_value(r, 4) for r in range(5)])"),
+            "[4.0, 30.0, 40.0, 8.0, 'b']\n");
+  TXlsFile binary(true);
+  binary.Open(FromUtf8(saved));
+  EXPECT_EQ(ToUtf8(binary.GetNamedRangeByName(u"SalesRows", 0).RangeFormula), "ROWS(Data!$A$2:$C$5)");
+  binary.RecalcForced();
+  for (const auto& c : cells) {
+    SCOPED_TRACE(ToUtf8(c.Text));
+    EXPECT_EQ(FormulaAt(binary, 1, c.Row, 5), c.Text);
+    EXPECT_EQ(ResultAt(binary, 1, c.Row, 5), c.Value);
+  }
+  const std::string package = folder_.File("alone-after.xlsx");
+  book.Save(FromUtf8(package));
+  EXPECT_EQ(RunPython(package, "import openpyxl\n"
+                               "b = openpyxl.load_workbook(sys.argv[1])\n"
+                               "print(b['Data']['E1'].value, b['Data']['E4'].value, b.defined_names['SalesRows'].attr_text)"),
+            "=ROWS(Sales) =ROWS(Sales)*2 ROWS(Sales)\n");
+}
+
+// Formulas whose table references denote no cells give errors: the .xls save writes each such
+// reference as the error it gives, so the file opened again shows the same result after a
+// recalculation (a caught error too), and nothing is written as #N/A.
+TEST_F(CrossFormatTables, ReferencesThatDenoteNoCellsAreWrittenAsTheirErrors) {
+  TXlsFile book(true);
+  book.Open(FromUtf8(SalesAlonePackage(folder_.File("errors.xlsx"))));
+  const struct {
+    const char16_t* Typed;  // nullptr for the file's formula
+    const char16_t* Saved;  // the formula of the reopened .xls
+    TSingleFormulaValue Value;
+    const char* Why;
+  } cases[] = {
+      {u"=SUM(Missing[Qty])", u"=SUM(#REF!)", Error(kErrorRef), "a table the workbook lacks"},
+      {u"=Sales[Nope]", u"=#REF!", Error(kErrorRef), "a column the table lacks"},
+      {u"=Sales[[#Totals],[Qty]]", u"=#REF!", Error(kErrorRef), "a totals row the table has not"},
+      {u"=Sales[@Qty]*2", u"=#VALUE!*2", Error(kErrorValue), "this row below the table"},
+      {u"=IFERROR(Missing[Qty],-1)", u"=IFERROR(#REF!,-1)", Number(-1), "the error caught"},
+      {nullptr, u"=SUM($B$2:$B$5)+NoSuchName", Error(kErrorName), "B13 of the file: a name defined nowhere"},
+  };
+  book.SetActiveSheet(1);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    if (cases[i].Typed != nullptr) book.SetCellFromText(int32_t(i) + 8, 2, cases[i].Typed);
+  book.RecalcForced();
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(ResultAt(book, 1, int32_t(i) + 8, 2), cases[i].Value) << cases[i].Why;
+  const std::string saved = folder_.File("errors.xls");
+  EXPECT_EQ(OtherReportsDuring([&] { book.Save(FromUtf8(saved)); }), std::vector<std::string>{});
+  TXlsFile binary(true);
+  binary.Open(FromUtf8(saved));
+  binary.RecalcForced();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].Why);
+    EXPECT_EQ(FormulaAt(binary, 1, int32_t(i) + 8, 2), cases[i].Saved);
+    EXPECT_EQ(ResultAt(binary, 1, int32_t(i) + 8, 2), cases[i].Value);
+  }
+  // xlrd reads the errors the workbook showed (#REF! 0x17, #VALUE! 0x0F, #NAME? 0x1D).
+  EXPECT_EQ(RunPython(saved, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Data')\n"
+                             "print([s.cell_value(r, 1) for r in range(7, 13)])"),
+            "[23, 23, 23, 15, -1.0, 29]\n");
+}
+
+// The tables of the real packages that hold them, in and out: each table openpyxl reads in a
+// package has one entry in the report of its .xls save, naming its sheet, name and cells; the
+// sheet whose filter a table's became has that table's filter range as its filter-database name
+// (xlrd), and no sheet gets two.
+TEST_F(CrossFormatTables, EveryTableOfTheRealPackagesReachesTheXlsOrIsReported) {
+  const char* const files[] = {"xlsxwriter/table01.xlsx",     "libreoffice/tdf131424.xlsx", "libreoffice/autofilter-colors.xlsx",
+                               "readxl/deaths.xlsx",          "libxlsxwriter/table17.xlsx", "libxlsxwriter/table10.xlsx",
+                               "libxlsxwriter/table23.xlsx"};
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    const std::string tables = RunPython(RealFixture(file), R"py(import openpyxl
+for s in openpyxl.load_workbook(sys.argv[1]).worksheets:
+    for t in s.tables.values():
+        print(s.title, t.displayName, t.ref, t.autoFilter.ref if t.autoFilter is not None else '-')
+)py");
+    ASSERT_FALSE(tables.empty());
+    TXlsFile book(true);
+    book.Open(FromUtf8(RealFixture(file)));
+    const std::string saved = folder_.File("real.xls");
+    std::string reported;
+    std::vector<std::string> kept;  // "sheet table" of each table whose filter became its sheet's
+    testing::ReportsDuring([&] { book.Save(FromUtf8(saved)); }, [&](const TVexiloErrorInfo& info) {
+      if (const auto* table = dynamic_cast<const TTableLeftOut*>(&info)) {
+        reported += ToUtf8(table->SheetName) + " " + ToUtf8(table->Table) + " " + ToUtf8(table->Range) + "\n";
+        if (table->FilterKept) kept.push_back(ToUtf8(table->SheetName) + " " + ToUtf8(table->Table) + " ");
+      }
+      return std::string();
+    });
+    // openpyxl's lines without the filter ranges; the filter range of each table kept, by sheet.
+    std::string read, filters;
+    for (size_t start = 0, end; (end = tables.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string line = tables.substr(start, end - start);
+      read += line.substr(0, line.rfind(' ')) + "\n";
+      for (const std::string& table : kept)
+        if (line.starts_with(table)) filters += table.substr(0, table.find(' ')) + " " + line.substr(line.rfind(' ') + 1) + "\n";
+    }
+    EXPECT_EQ(reported, read);
+    EXPECT_EQ(RunPython(saved, R"py(
+book = xlrd.open_workbook(sys.argv[1])
+for n in book.name_obj_list:
+    if n.name == '_FilterDatabase':
+        r0, r1, c0, c1 = n.result.value[0].coords[2:]
+        print(book.sheet_by_index(n.scope).name, xlrd.cellname(r0, c0) + ':' + xlrd.cellname(r1 - 1, c1 - 1))
+)py"),
+              filters);
+  }
+}
+
+}  // namespace cross_format_tables
+}  // namespace Vexilo
