@@ -83,4 +83,10 @@ std::string TNamespaceStack::DeclarationsText() const {
   return text;
 }
 
+std::vector<TNamespaceAndLevel> TNamespaceStack::LevelDeclarations() const {
+  size_t first = list_.size();
+  while (first > 0 && list_[first - 1].Level >= level_) --first;
+  return {list_.begin() + ptrdiff_t(first), list_.end()};
+}
+
 }  // namespace Vexilo

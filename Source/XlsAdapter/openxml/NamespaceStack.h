@@ -43,6 +43,8 @@ class TNamespaceStack {
   // The declarations of the current level and above, innermost first, as attribute text.
   // Values are escaped like attribute values so the text is well-formed.
   std::string DeclarationsText() const;
+  // The declarations of the current level, in the order they were made.
+  std::vector<TNamespaceAndLevel> LevelDeclarations() const;
 
  private:
   void ResetCache() { cached_ = -1; }

@@ -625,6 +625,13 @@ std::vector<TXmlAtt> TXmlReader::GetAttributes() {
   return result;
 }
 
+std::vector<TXmlAtt> TXmlReader::GetNamespaceDeclarations() const {
+  std::vector<TXmlAtt> result;
+  for (const TNamespaceAndLevel& declaration : namespaces_.LevelDeclarations())
+    result.push_back({FromUtf8(declaration.Key), FromUtf8(declaration.Value), u"xmlns"});
+  return result;
+}
+
 // ---- text ---------------------------------------------------------------------------------------
 
 bool TXmlReader::ReadText(std::u16string& text, size_t limit) {

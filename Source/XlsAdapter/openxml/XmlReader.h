@@ -82,6 +82,10 @@ class TXmlReader {
   }
   std::string_view AttributeValueUtf8(int32_t index);
   std::vector<TXmlAtt> GetAttributes();
+  // The namespace declarations of the current start tag, which GetAttributes leaves out, in the
+  // order written: Prefix "xmlns", Name the prefix declared (empty for the default namespace),
+  // Value the namespace.
+  std::vector<TXmlAtt> GetNamespaceDeclarations() const;
 
   // Reads character data after a start tag. True when it ended at an end tag, on which the reader
   // then stands; false (with an empty text) when a child start tag comes first, before whose "<"

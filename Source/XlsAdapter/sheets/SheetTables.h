@@ -31,11 +31,13 @@ namespace Vexilo {
 
 struct TKeptPart;
 
-// An attribute of a table part's element that the model does not read: its qualified name and its
-// value, escaped as the part wrote them.
+// An attribute of a table part's element that the model does not read, as the XML reader gives it:
+// its prefix as written, its local name and its value. A namespace declaration has the prefix
+// "xmlns" and the prefix it declares as its name (empty for the default namespace).
 struct TKeptAttribute {
-  std::string Name;
-  std::string Value;
+  std::u16string Prefix;
+  std::u16string Name;
+  std::u16string Value;
 };
 
 struct TSheetTableColumn {
@@ -51,20 +53,20 @@ struct TSheetTableColumn {
   std::string OtherChildren;  // xmlColumnPr, extLst, ... as written
 };
 
-// A filterColumn of the table's filter, as written, with the column it filters (0-based in the
-// table): Before ends just before the value of its colId, After starts just after it.
+// A filterColumn of the table's filter: the column it filters (0-based in the table), its other
+// attributes, and its content (the filters, custom filters, ... markup) as written.
 struct TSheetTableFilterColumn {
   int32_t Column = 0;
-  std::string Before;
-  std::string After;
+  std::vector<TKeptAttribute> OtherAttributes;
+  std::string Content;
 };
 
 // A sortCondition of the table's sort state: the cells it sorts by (0-based, they follow the table),
-// its start tag split around the value of its ref as a filter column's is around its colId.
+// its other attributes and its content as a filter column's.
 struct TSheetTableSortCondition {
   TXlsCellRange Ref;
-  std::string Before;
-  std::string After;
+  std::vector<TKeptAttribute> OtherAttributes;
+  std::string Content;
 };
 
 class TSheetTable {
@@ -92,7 +94,7 @@ class TSheetTable {
   bool ShowFirstColumn = false, ShowLastColumn = false, ShowRowStripes = false, ShowColumnStripes = false;
   std::vector<TKeptAttribute> StyleAttributes;
 
-  std::string Prefix;  // of the root element's name ("x:" for "x:table"), given to every element written
+  std::string Prefix;  // of the root element's name ("x" for "x:table"), given to every element written
   std::vector<TKeptAttribute> RootAttributes;  // namespaces, totalsRowShown, ...
   std::string OtherChildren;  // after tableStyleInfo: the extension list
   // Counts the changes made to the table outside its list's edits (a column renamed, a formula

@@ -13,8 +13,13 @@
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/TableReferences.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
+#include "Core/streams/MemoryStream.h"
+#include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/openxml/KeptParts.h"
+#include "XlsAdapter/openxml/OpenXmlErrors.h"
+#include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/openxml/XmlText.h"
+#include "XlsAdapter/openxml/XmlWriter.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/SheetTables.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -23,7 +28,10 @@ namespace Vexilo {
 
 namespace {
 
-// A piece of the part's bytes: an attribute's value or an element's text, as written.
+// The scan of formula elements in kept XML fragments (conditional formats, extension lists), whose
+// texts a rewrite changes in place, every other byte as it was.
+
+// A piece of the fragment's bytes: an element's text, as written.
 struct TXmlSpan {
   size_t Start = 0;
   size_t End = 0;
@@ -39,20 +47,11 @@ struct TXmlStartTag {
   std::vector<std::pair<std::string_view, TXmlSpan>> Attributes;  // by qualified name
   bool Empty = false;
   size_t ContentStart = 0;
-
-  // The attribute of the local name (namespace declarations are none).
-  const TXmlSpan* Attribute(std::string_view name) const;
 };
 
 std::string_view LocalPart(std::string_view name) {
   const size_t colon = name.find(':');
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-const TXmlSpan* TXmlStartTag::Attribute(std::string_view name) const {
-  for (const auto& [key, span] : Attributes)
-    if (LocalPart(key) == name && !key.starts_with("xmlns")) return &span;
-  return nullptr;
 }
 
 // The start tag at p (its '<'); nothing for markup the scan cannot read.
@@ -117,37 +116,6 @@ void ScanStartTags(std::string_view xml, TVisit&& visit) {
     p = tag->End;
     visit(*tag);
   }
-}
-
-// The end of the element the tag starts (after its end tag); nothing when it has none.
-std::optional<size_t> ElementEnd(std::string_view xml, const TXmlStartTag& tag) {
-  if (tag.Empty) return tag.End;
-  const std::string close = "</" + std::string(tag.QualifiedName);
-  for (size_t p = xml.find(close, tag.ContentStart); p != std::string_view::npos; p = xml.find(close, p + 1)) {
-    const size_t q = xml.find_first_not_of(" \t\r\n", p + close.size());
-    if (q != std::string_view::npos && xml[q] == '>') return q + 1;
-  }
-  return std::nullopt;
-}
-
-// Calls visit(tag, end) for each child element of the content [from, to), in order; false when the
-// content cannot be read.
-template <class TVisit>
-bool ForEachChild(std::string_view xml, size_t from, size_t to, TVisit&& visit) {
-  size_t p = from;
-  while ((p = xml.find('<', p)) != std::string_view::npos && p < to) {
-    if (const size_t next = SkipOtherMarkup(xml, p); next != p) {
-      p = next;
-      continue;
-    }
-    const std::optional<TXmlStartTag> tag = ParseStartTag(xml, p);
-    if (!tag) return false;
-    const std::optional<size_t> end = ElementEnd(xml, *tag);
-    if (!end || *end > to) return false;
-    visit(*tag, *end);
-    p = *end;
-  }
-  return true;
 }
 
 // The text of an element's content or attribute as written: the five entities, character
@@ -218,143 +186,6 @@ TXmlSpan ContentOf(std::string_view xml, const TXmlStartTag& tag) {
   return {tag.ContentStart, end == std::string_view::npos ? xml.size() : end};
 }
 
-int32_t IntAttribute(std::string_view xml, const TXmlStartTag& tag, std::string_view name, int32_t absent) {
-  const TXmlSpan* span = tag.Attribute(name);
-  if (span == nullptr) return absent;
-  int32_t value = absent;
-  const std::string_view text = Piece(xml, *span);
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
-
-std::string_view PartText(const TKeptPart& part) {
-  return {reinterpret_cast<const char*>(part.Data.data()), part.Data.size()};
-}
-
-bool BoolAttribute(std::string_view xml, const TXmlStartTag& tag, std::string_view name, bool absent) {
-  const TXmlSpan* span = tag.Attribute(name);
-  if (span == nullptr) return absent;
-  const std::string_view text = Piece(xml, *span);
-  return text == "1" || text == "true";
-}
-
-std::u16string TextAttribute(std::string_view xml, const TXmlStartTag& tag, std::string_view name) {
-  const TXmlSpan* span = tag.Attribute(name);
-  return span ? DecodeXmlText(Piece(xml, *span)) : std::u16string();
-}
-
-// The tag's attributes but those of the local names the model reads, as written.
-std::vector<TKeptAttribute> KeptAttributes(std::string_view xml, const TXmlStartTag& tag,
-                                           std::initializer_list<std::string_view> modelled) {
-  std::vector<TKeptAttribute> kept;
-  for (const auto& [name, span] : tag.Attributes) {
-    const bool read = !name.starts_with("xmlns") &&
-                      std::find(modelled.begin(), modelled.end(), LocalPart(name)) != modelled.end();
-    if (!read) kept.push_back({std::string(name), std::string(Piece(xml, span))});
-  }
-  return kept;
-}
-
-std::optional<TXlsCellRange> RangeAttribute(std::string_view xml, const TXmlStartTag& tag) {
-  const TXmlSpan* ref = tag.Attribute("ref");
-  if (ref == nullptr) return std::nullopt;
-  try {
-    const TXlsCellRange range = TXlsCellRange::CreateFromText(DecodeXmlText(Piece(xml, *ref))).ToZeroBased();
-    if (range.HasValue && range.Top >= 0 && range.Left >= 0 && range.Top <= range.Bottom && range.Left <= range.Right)
-      return range;
-  } catch (const EVexiloException&) {
-  }
-  return std::nullopt;
-}
-
-// The element's markup split around the value of one of its start tag's attributes.
-bool SplitAround(std::string_view xml, const TXmlStartTag& tag, size_t end, std::string_view name, std::string& before,
-                 std::string& after) {
-  const TXmlSpan* span = tag.Attribute(name);
-  if (span == nullptr) return false;
-  before = xml.substr(tag.Start, span->Start - tag.Start);
-  after = xml.substr(span->End, end - span->End);
-  return true;
-}
-
-// A formula element of a column: its text, and whether it is an array formula.
-void ReadColumnFormula(std::string_view xml, const TXmlStartTag& tag, std::u16string& text, bool& array) {
-  array = BoolAttribute(xml, tag, "array", false);
-  if (!tag.Empty) text = DecodeXmlText(Piece(xml, ContentOf(xml, tag)));
-}
-
-bool ReadTableColumns(std::string_view xml, const TXmlStartTag& columns, size_t end, TSheetTable& table) {
-  return ForEachChild(xml, columns.ContentStart, end, [&](const TXmlStartTag& tag, size_t tagEnd) {
-    if (tag.LocalName != "tableColumn") return;
-    TSheetTableColumn column;
-    column.Id = IntAttribute(xml, tag, "id", 0);
-    column.Name = TextAttribute(xml, tag, "name");
-    column.TotalsFunction = TextAttribute(xml, tag, "totalsRowFunction");
-    if (column.TotalsFunction == u"none") column.TotalsFunction.clear();
-    column.TotalsLabel = TextAttribute(xml, tag, "totalsRowLabel");
-    column.OtherAttributes = KeptAttributes(xml, tag, {"id", "name", "totalsRowFunction", "totalsRowLabel"});
-    if (!tag.Empty) {
-      const size_t close = xml.rfind('<', tagEnd - 1);
-      ForEachChild(xml, tag.ContentStart, close, [&](const TXmlStartTag& child, size_t childEnd) {
-        if (child.LocalName == "calculatedColumnFormula")
-          ReadColumnFormula(xml, child, column.CalculatedFormula, column.CalculatedArray);
-        else if (child.LocalName == "totalsRowFormula")
-          ReadColumnFormula(xml, child, column.TotalsFormula, column.TotalsArray);
-        else
-          column.OtherChildren += xml.substr(child.Start, childEnd - child.Start);
-      });
-    }
-    table.Columns.push_back(std::move(column));
-  });
-}
-
-bool ReadFilter(std::string_view xml, const TXmlStartTag& filter, size_t end, TSheetTable& table) {
-  table.HasFilter = true;
-  table.FilterAttributes = KeptAttributes(xml, filter, {"ref"});
-  if (filter.Empty) return true;
-  const size_t close = xml.rfind('<', end - 1);
-  return ForEachChild(xml, filter.ContentStart, close, [&](const TXmlStartTag& tag, size_t tagEnd) {
-    TSheetTableFilterColumn column;
-    if (tag.LocalName == "filterColumn" && SplitAround(xml, tag, tagEnd, "colId", column.Before, column.After)) {
-      column.Column = IntAttribute(xml, tag, "colId", 0);
-      table.FilterColumns.push_back(std::move(column));
-    } else {
-      table.FilterOtherChildren += xml.substr(tag.Start, tagEnd - tag.Start);
-    }
-  });
-}
-
-bool ReadSort(std::string_view xml, const TXmlStartTag& sort, size_t end, TSheetTable& table) {
-  const std::optional<TXlsCellRange> ref = RangeAttribute(xml, sort);
-  if (!ref) return false;
-  table.HasSort = true;
-  table.SortRef = *ref;
-  table.SortAttributes = KeptAttributes(xml, sort, {"ref"});
-  if (sort.Empty) return true;
-  const size_t close = xml.rfind('<', end - 1);
-  return ForEachChild(xml, sort.ContentStart, close, [&](const TXmlStartTag& tag, size_t tagEnd) {
-    TSheetTableSortCondition condition;
-    const std::optional<TXlsCellRange> conditionRef = RangeAttribute(xml, tag);
-    if (tag.LocalName == "sortCondition" && conditionRef &&
-        SplitAround(xml, tag, tagEnd, "ref", condition.Before, condition.After)) {
-      condition.Ref = *conditionRef;
-      table.SortConditions.push_back(std::move(condition));
-    } else {
-      table.SortOtherChildren += xml.substr(tag.Start, tagEnd - tag.Start);
-    }
-  });
-}
-
-void ReadStyle(std::string_view xml, const TXmlStartTag& style, TSheetTable& table) {
-  table.HasStyle = true;
-  table.StyleName = TextAttribute(xml, style, "name");
-  table.ShowFirstColumn = BoolAttribute(xml, style, "showFirstColumn", false);
-  table.ShowLastColumn = BoolAttribute(xml, style, "showLastColumn", false);
-  table.ShowRowStripes = BoolAttribute(xml, style, "showRowStripes", false);
-  table.ShowColumnStripes = BoolAttribute(xml, style, "showColumnStripes", false);
-  table.StyleAttributes = KeptAttributes(
-      xml, style, {"name", "showFirstColumn", "showLastColumn", "showRowStripes", "showColumnStripes"});
-}
 
 // The edits of one text, made from its end so that earlier spans hold.
 struct TXmlEdit {
@@ -512,44 +343,192 @@ int32_t TPackageTable::ColumnIndex(std::u16string_view name) const {
   return -1;
 }
 
-std::unique_ptr<TSheetTable> ReadTablePart(TKeptPart& part) {
-  const std::string_view xml = PartText(part);
-  size_t p = 0;
-  while ((p = xml.find('<', p)) != std::string_view::npos) {
-    const size_t next = SkipOtherMarkup(xml, p);
-    if (next == p) break;
-    p = next;
+namespace {
+
+// Reads a table part with the XML reader into the table, element by element in the order of its
+// document. What the model does not read is kept: a start tag's other attributes and namespace
+// declarations as the reader gives them, other elements as written.
+class TTablePartReader {
+ public:
+  TTablePartReader(TXmlReader& xml, TSheetTable& table) : xml_(xml), table_(table) {}
+
+  // False for a part that is no table Excel could open.
+  bool Read() {
+    if (!xml_.NextTag() || xml_.IsEndTag() || xml_.LocalNameUtf8() != "table" || xml_.IsEmptyElement()) return false;
+    const std::optional<TXlsCellRange> range = Range();
+    if (!range) return false;
+    table_.Prefix = xml_.PrefixUtf8();
+    table_.Id = Int("id", 0);
+    table_.Name = xml_.GetXstringAttribute(u"name");
+    table_.DisplayName = xml_.GetXstringAttribute(u"displayName");
+    if (table_.DisplayName.empty()) table_.DisplayName = table_.Name;
+    if (table_.Name.empty()) table_.Name = table_.DisplayName;
+    table_.Range = *range;
+    table_.HeaderRow = Int("headerRowCount", 1) > 0;
+    table_.TotalsRow = Int("totalsRowCount", 0) > 0;
+    table_.RootAttributes = Kept({"id", "name", "displayName", "ref", "headerRowCount", "totalsRowCount"});
+    bool read = true;
+    Children([&](std::string_view name) {
+      if (name == "autoFilter") ReadFilter();
+      else if (name == "sortState") read = ReadSort() && read;
+      else if (name == "tableColumns") ReadColumns();
+      else if (name == "tableStyleInfo") ReadStyle();
+      else table_.OtherChildren += ToUtf8(xml_.ReadOuterXml());
+    });
+    // A table whose columns are not those of its cells is none Excel opens: it stays as it was read.
+    return read && !table_.DisplayName.empty() && int32_t(table_.Columns.size()) == table_.Range.ColCount();
   }
-  if (p == std::string_view::npos) return nullptr;
-  const std::optional<TXmlStartTag> root = ParseStartTag(xml, p);
-  if (!root || root->LocalName != "table" || root->Empty) return nullptr;
-  const std::optional<size_t> end = ElementEnd(xml, *root);
-  const std::optional<TXlsCellRange> range = RangeAttribute(xml, *root);
-  if (!end || !range) return nullptr;
+
+ private:
+  // Calls read(local name) for each child of the element the reader stands on, the reader on the
+  // child's start tag; read leaves it past the child. The reader ends past the element.
+  template <class TRead>
+  void Children(TRead&& read) {
+    if (!xml_.IsEmptyElement()) {
+      for (NextInside(); !xml_.IsEndTag(); NextInside(false)) read(xml_.LocalNameUtf8());
+    }
+    xml_.NextTag();
+  }
+  // Moves on to the next tag (unless the reader moved on already); the part ending inside an element
+  // is a part cut short.
+  void NextInside(bool move = true) {
+    if (move) xml_.NextTag();
+    if (!xml_.IsEndTag() && xml_.Eof()) RaisePlainError(kEndOfXmlFile, u"a table part is cut short");
+  }
+
+  int32_t Int(std::string_view name, int32_t absent) {
+    const std::string_view text = xml_.GetAttributeUtf8(name);
+    int32_t value = absent;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+  }
+  bool Bool(std::string_view name) {
+    const std::string_view text = xml_.GetAttributeUtf8(name);
+    return text == "1" || text == "true";
+  }
+  std::optional<TXlsCellRange> Range() {
+    try {
+      const TXlsCellRange range = TXlsCellRange::CreateFromText(xml_.GetAttribute(u"ref")).ToZeroBased();
+      if (range.HasValue && range.Top >= 0 && range.Left >= 0 && range.Top <= range.Bottom && range.Left <= range.Right)
+        return range;
+    } catch (const EVexiloException&) {
+    }
+    return std::nullopt;
+  }
+  // The start tag's namespace declarations and its attributes but the unprefixed ones the model reads.
+  std::vector<TKeptAttribute> Kept(std::initializer_list<std::string_view> modelled) {
+    std::vector<TKeptAttribute> kept;
+    for (TXmlAtt& declaration : xml_.GetNamespaceDeclarations())
+      kept.push_back({std::move(declaration.Prefix), std::move(declaration.Name), std::move(declaration.Value)});
+    for (TXmlAtt& attribute : xml_.GetAttributes()) {
+      const bool read = attribute.Prefix.empty() && std::find(modelled.begin(), modelled.end(),
+                                                              ToUtf8(attribute.Name)) != modelled.end();
+      if (!read) kept.push_back({std::move(attribute.Prefix), std::move(attribute.Name), std::move(attribute.Value)});
+    }
+    return kept;
+  }
+
+  void ReadColumns() {
+    Children([&](std::string_view name) {
+      if (name == "tableColumn") ReadColumn();
+      else xml_.SkipElement();
+    });
+  }
+
+  void ReadColumn() {
+    TSheetTableColumn column;
+    column.Id = Int("id", 0);
+    column.Name = xml_.GetXstringAttribute(u"name");
+    column.TotalsFunction = xml_.GetAttribute(u"totalsRowFunction");
+    if (column.TotalsFunction == u"none") column.TotalsFunction.clear();
+    column.TotalsLabel = xml_.GetXstringAttribute(u"totalsRowLabel");
+    column.OtherAttributes = Kept({"id", "name", "totalsRowFunction", "totalsRowLabel"});
+    Children([&](std::string_view name) {
+      if (name == "calculatedColumnFormula") ReadFormula(column.CalculatedFormula, column.CalculatedArray);
+      else if (name == "totalsRowFormula") ReadFormula(column.TotalsFormula, column.TotalsArray);
+      else column.OtherChildren += ToUtf8(xml_.ReadOuterXml());
+    });
+    table_.Columns.push_back(std::move(column));
+  }
+
+  // A formula element of a column: its text (character data sections included), and whether it is
+  // an array formula.
+  void ReadFormula(std::u16string& text, bool& array) {
+    array = Bool("array");
+    text = xml_.ReadElementText();
+  }
+
+  void ReadFilter() {
+    table_.HasFilter = true;
+    table_.FilterAttributes = Kept({"ref"});
+    Children([&](std::string_view name) {
+      if (name == "filterColumn" && xml_.HasAttribute("colId")) {
+        TSheetTableFilterColumn column;
+        column.Column = Int("colId", 0);
+        column.OtherAttributes = Kept({"colId"});
+        column.Content = ToUtf8(xml_.ReadInnerXml());
+        xml_.NextTag();
+        table_.FilterColumns.push_back(std::move(column));
+      } else {
+        table_.FilterOtherChildren += ToUtf8(xml_.ReadOuterXml());
+      }
+    });
+  }
+
+  // False for a sort state without its cells.
+  bool ReadSort() {
+    const std::optional<TXlsCellRange> ref = Range();
+    if (!ref) {
+      xml_.SkipElement();
+      return false;
+    }
+    table_.HasSort = true;
+    table_.SortRef = *ref;
+    table_.SortAttributes = Kept({"ref"});
+    Children([&](std::string_view name) {
+      const std::optional<TXlsCellRange> conditionRef = name == "sortCondition" ? Range() : std::nullopt;
+      if (conditionRef) {
+        TSheetTableSortCondition condition;
+        condition.Ref = *conditionRef;
+        condition.OtherAttributes = Kept({"ref"});
+        condition.Content = ToUtf8(xml_.ReadInnerXml());
+        xml_.NextTag();
+        table_.SortConditions.push_back(std::move(condition));
+      } else {
+        table_.SortOtherChildren += ToUtf8(xml_.ReadOuterXml());
+      }
+    });
+    return true;
+  }
+
+  void ReadStyle() {
+    table_.HasStyle = true;
+    table_.StyleName = xml_.GetAttribute(u"name");
+    table_.ShowFirstColumn = Bool("showFirstColumn");
+    table_.ShowLastColumn = Bool("showLastColumn");
+    table_.ShowRowStripes = Bool("showRowStripes");
+    table_.ShowColumnStripes = Bool("showColumnStripes");
+    table_.StyleAttributes =
+        Kept({"name", "showFirstColumn", "showLastColumn", "showRowStripes", "showColumnStripes"});
+    xml_.SkipElement();
+  }
+
+  TXmlReader& xml_;
+  TSheetTable& table_;
+};
+
+}  // namespace
+
+std::unique_ptr<TSheetTable> ReadTablePart(TKeptPart& part) {
   auto table = std::make_unique<TSheetTable>();
   table->Part = &part;
-  table->Prefix = root->QualifiedName.substr(0, root->QualifiedName.size() - root->LocalName.size());
-  table->Id = IntAttribute(xml, *root, "id", 0);
-  table->Name = TextAttribute(xml, *root, "name");
-  table->DisplayName = TextAttribute(xml, *root, "displayName");
-  if (table->DisplayName.empty()) table->DisplayName = table->Name;
-  if (table->Name.empty()) table->Name = table->DisplayName;
-  table->Range = *range;
-  table->HeaderRow = IntAttribute(xml, *root, "headerRowCount", 1) > 0;
-  table->TotalsRow = IntAttribute(xml, *root, "totalsRowCount", 0) > 0;
-  table->RootAttributes =
-      KeptAttributes(xml, *root, {"id", "name", "displayName", "ref", "headerRowCount", "totalsRowCount"});
-  bool read = true;
-  const size_t close = xml.rfind('<', *end - 1);
-  read = ForEachChild(xml, root->ContentStart, close, [&](const TXmlStartTag& tag, size_t tagEnd) {
-    if (tag.LocalName == "autoFilter") read = ReadFilter(xml, tag, tagEnd, *table) && read;
-    else if (tag.LocalName == "sortState") read = ReadSort(xml, tag, tagEnd, *table) && read;
-    else if (tag.LocalName == "tableColumns") read = ReadTableColumns(xml, tag, tagEnd, *table) && read;
-    else if (tag.LocalName == "tableStyleInfo") ReadStyle(xml, tag, *table);
-    else table->OtherChildren += xml.substr(tag.Start, tagEnd - tag.Start);
-  }) && read;
-  // A table whose columns are not those of its cells is none Excel opens: it stays as it was read.
-  if (!read || table->DisplayName.empty() || int32_t(table->Columns.size()) != table->Range.ColCount()) return nullptr;
+  TReadOnlyMemoryStream stream(part.Data.data(), int64_t(part.Data.size()));
+  try {
+    TXmlReader xml(stream);
+    if (!TTablePartReader(xml, *table).Read()) return nullptr;
+  } catch (const EVexiloException&) {
+    return nullptr;  // markup the reader cannot read: the part stays as it is
+  }
   return table;
 }
 
@@ -562,59 +541,45 @@ std::u16string RangeRefText(const TXlsCellRange& range) {
   return text;
 }
 
-// Writes a table part's elements in the order of its document.
+// Writes a table part's elements with the XML writer in the order of its document, each element
+// under the prefix the part's root had.
 class TTablePartWriter {
  public:
-  explicit TTablePartWriter(const TSheetTable& table) : table_(table) {}
+  TTablePartWriter(const TSheetTable& table, TXmlWriter& xml)
+      : table_(table), xml_(xml), prefix_(FromUtf8(table.Prefix)) {}
 
-  std::string Write() {
-    out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
-    Open("table");
+  void Write() {
+    xml_.WriteStartDocument(u"UTF-8", true);
+    xml_.WriteMarkupAscii("\r\n");
+    Open(u"table");
     Kept(table_.RootAttributes, true);
-    Attribute("id", IntToString(int32_t(table_.Id)));
-    Attribute("name", table_.Name);
-    Attribute("displayName", table_.DisplayName);
-    Attribute("ref", RangeRefText(table_.Range));
-    if (!table_.HeaderRow) Attribute("headerRowCount", u"0");
-    if (table_.TotalsRow) Attribute("totalsRowCount", u"1");
+    xml_.WriteAttribute(u"id", IntToString(int32_t(table_.Id)));
+    xml_.WriteAttribute(u"name", EscapeOfficeUnderscores(table_.Name));
+    xml_.WriteAttribute(u"displayName", EscapeOfficeUnderscores(table_.DisplayName));
+    xml_.WriteAttribute(u"ref", RangeRefText(table_.Range));
+    if (!table_.HeaderRow) xml_.WriteAttribute(u"headerRowCount", u"0");
+    if (table_.TotalsRow) xml_.WriteAttribute(u"totalsRowCount", u"1");
     Kept(table_.RootAttributes, false);
-    out_ += '>';
     WriteFilter();
     WriteSort();
     WriteColumns();
     WriteStyle();
-    out_ += table_.OtherChildren;
-    Close("table");
-    return std::move(out_);
+    Raw(table_.OtherChildren);
+    xml_.WriteEndElement();
+    xml_.WriteEndDocument();
   }
 
  private:
-  void Open(std::string_view name) { out_ += '<' + table_.Prefix + std::string(name); }
-  void Close(std::string_view name) { out_ += "</" + table_.Prefix + std::string(name) + '>'; }
-  // Closes the start tag: the element ends there when it has no content.
-  void Content(std::string_view name, const std::string& content) {
-    if (content.empty()) {
-      out_ += "/>";
-      return;
-    }
-    out_ += '>';
-    out_ += content;
-    Close(name);
+  void Open(std::u16string_view name) { xml_.WriteStartElementPrefixed(prefix_, name, {}); }
+  void Flag(std::u16string_view name, bool on) { xml_.WriteAttribute(name, on ? u"1" : u"0"); }
+  void Raw(const std::string& markup) {
+    if (!markup.empty()) xml_.WriteRaw(FromUtf8(markup));
   }
-  void Attribute(std::string_view name, std::u16string_view value) {
-    out_ += ' ';
-    out_ += name;
-    out_ += "=\"";
-    AppendEscapedAttribute(out_, value);
-    out_ += '"';
-  }
-  void Flag(std::string_view name, bool on) { Attribute(name, on ? u"1" : u"0"); }
   // The namespace declarations among them, or the rest.
   void Kept(const std::vector<TKeptAttribute>& attributes, bool namespaces) {
-    for (const TKeptAttribute& attribute : attributes) {
-      if (attribute.Name.starts_with("xmlns") != namespaces) continue;
-      out_ += ' ' + attribute.Name + "=\"" + attribute.Value + '"';
-    }
+    for (const TKeptAttribute& attribute : attributes)
+      if ((attribute.Prefix == u"xmlns") == namespaces)
+        xml_.WriteAttributePrefixed(attribute.Prefix, attribute.Name, {}, attribute.Value);
   }
 
   // The filter's cells are the header and data rows.
@@ -622,78 +587,97 @@ class TTablePartWriter {
     if (!table_.HasFilter) return;
     TXlsCellRange range = table_.Range;
     range.Bottom = table_.LastDataRow();
-    Open("autoFilter");
-    Attribute("ref", RangeRefText(range));
+    Open(u"autoFilter");
     Kept(table_.FilterAttributes, true);
+    xml_.WriteAttribute(u"ref", RangeRefText(range));
     Kept(table_.FilterAttributes, false);
-    std::string content;
-    for (const TSheetTableFilterColumn& column : table_.FilterColumns)
-      content += column.Before + std::to_string(column.Column) + column.After;
-    Content("autoFilter", content + table_.FilterOtherChildren);
+    for (const TSheetTableFilterColumn& column : table_.FilterColumns) {
+      Open(u"filterColumn");
+      Kept(column.OtherAttributes, true);
+      xml_.WriteAttribute(u"colId", IntToString(column.Column));
+      Kept(column.OtherAttributes, false);
+      Raw(column.Content);
+      xml_.WriteEndElement();
+    }
+    Raw(table_.FilterOtherChildren);
+    xml_.WriteEndElement();
   }
 
   void WriteSort() {
     if (!table_.HasSort) return;
-    Open("sortState");
+    Open(u"sortState");
     Kept(table_.SortAttributes, true);
     Kept(table_.SortAttributes, false);
-    Attribute("ref", RangeRefText(table_.SortRef));
-    std::string content;
+    xml_.WriteAttribute(u"ref", RangeRefText(table_.SortRef));
     for (const TSheetTableSortCondition& condition : table_.SortConditions) {
-      content += condition.Before;
-      AppendEscapedAttribute(content, RangeRefText(condition.Ref));
-      content += condition.After;
+      Open(u"sortCondition");
+      Kept(condition.OtherAttributes, true);
+      Kept(condition.OtherAttributes, false);
+      xml_.WriteAttribute(u"ref", RangeRefText(condition.Ref));
+      Raw(condition.Content);
+      xml_.WriteEndElement();
     }
-    Content("sortState", content + table_.SortOtherChildren);
+    Raw(table_.SortOtherChildren);
+    xml_.WriteEndElement();
   }
 
-  void WriteFormula(std::string& content, std::string_view name, const std::u16string& text, bool array) {
+  void WriteFormula(std::u16string_view name, const std::u16string& text, bool array) {
     if (text.empty()) return;
-    content += '<' + table_.Prefix + std::string(name) + (array ? " array=\"1\">" : ">");
-    AppendEscapedXml(content, text);
-    content += "</" + table_.Prefix + std::string(name) + '>';
+    Open(name);
+    if (array) xml_.WriteAttribute(u"array", u"1");
+    xml_.WriteString(text, false);
+    xml_.WriteEndElement();
   }
 
   void WriteColumns() {
-    Open("tableColumns");
-    Attribute("count", IntToString(int32_t(table_.Columns.size())));
-    out_ += '>';
+    Open(u"tableColumns");
+    xml_.WriteAttribute(u"count", IntToString(int32_t(table_.Columns.size())));
     for (const TSheetTableColumn& column : table_.Columns) {
-      Open("tableColumn");
-      Attribute("id", IntToString(int32_t(column.Id)));
+      Open(u"tableColumn");
+      xml_.WriteAttribute(u"id", IntToString(int32_t(column.Id)));
       Kept(column.OtherAttributes, true);
-      Attribute("name", column.Name);
-      if (!column.TotalsFunction.empty()) Attribute("totalsRowFunction", column.TotalsFunction);
-      if (!column.TotalsLabel.empty()) Attribute("totalsRowLabel", column.TotalsLabel);
+      xml_.WriteAttribute(u"name", EscapeOfficeUnderscores(column.Name));
+      if (!column.TotalsFunction.empty()) xml_.WriteAttribute(u"totalsRowFunction", column.TotalsFunction);
+      if (!column.TotalsLabel.empty()) xml_.WriteAttribute(u"totalsRowLabel", EscapeOfficeUnderscores(column.TotalsLabel));
       Kept(column.OtherAttributes, false);
-      std::string content;
-      WriteFormula(content, "calculatedColumnFormula", column.CalculatedFormula, column.CalculatedArray);
-      WriteFormula(content, "totalsRowFormula", column.TotalsFormula, column.TotalsArray);
-      Content("tableColumn", content + column.OtherChildren);
+      WriteFormula(u"calculatedColumnFormula", column.CalculatedFormula, column.CalculatedArray);
+      WriteFormula(u"totalsRowFormula", column.TotalsFormula, column.TotalsArray);
+      Raw(column.OtherChildren);
+      xml_.WriteEndElement();
     }
-    Close("tableColumns");
+    xml_.WriteEndElement();
   }
 
   void WriteStyle() {
     if (!table_.HasStyle) return;
-    Open("tableStyleInfo");
-    if (!table_.StyleName.empty()) Attribute("name", table_.StyleName);
-    Flag("showFirstColumn", table_.ShowFirstColumn);
-    Flag("showLastColumn", table_.ShowLastColumn);
-    Flag("showRowStripes", table_.ShowRowStripes);
-    Flag("showColumnStripes", table_.ShowColumnStripes);
+    Open(u"tableStyleInfo");
+    if (!table_.StyleName.empty()) xml_.WriteAttribute(u"name", table_.StyleName);
+    Flag(u"showFirstColumn", table_.ShowFirstColumn);
+    Flag(u"showLastColumn", table_.ShowLastColumn);
+    Flag(u"showRowStripes", table_.ShowRowStripes);
+    Flag(u"showColumnStripes", table_.ShowColumnStripes);
     Kept(table_.StyleAttributes, true);
     Kept(table_.StyleAttributes, false);
-    out_ += "/>";
+    xml_.WriteEndElement();
   }
 
   const TSheetTable& table_;
-  std::string out_;
+  TXmlWriter& xml_;
+  std::u16string prefix_;
 };
 
 }  // namespace
 
-std::string TablePartXml(const TSheetTable& table) { return TTablePartWriter(table).Write(); }
+std::string TablePartXml(const TSheetTable& table) {
+  TMemoryStream stream;
+  {
+    TXmlWriter xml(stream, TXmlEncoding::Utf8, false);
+    TTablePartWriter(table, xml).Write();
+    xml.Close();
+  }
+  const TBytes& bytes = stream.Bytes();
+  return {bytes.begin(), bytes.end()};
+}
 
 void ReadSheetTables(TSheet& sheet) {
   for (const TKeptSheetRelation& relation : sheet.KeptParts.Related) {

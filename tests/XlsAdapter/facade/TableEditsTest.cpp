@@ -276,7 +276,7 @@ TEST_F(TableEdits, AnUneditedTableIsWrittenAsItWasRead) {
   const std::string part = Testing::PackageParts(saved).at("xl/tables/table1.xml");
   for (const char* kept :
        {"xr:uid=\"{5C0D2E1A-0B7B-4C1E-9D3C-2B9E1F0A7D11}\"", "xr3:uid=\"{9A4B6C5E-4FBF-405C-B170-6FD25D4EB155}\"",
-        "mc:Ignorable=\"xr xr3\"", "<autoFilter ref=\"A1:D5\" xr:uid=\"{6D1E3F2B-1C8C-4D2F-8E4D-3CAF2A1B8E22}\"/>"})
+        "mc:Ignorable=\"xr xr3\"", "<autoFilter ref=\"A1:D5\" xr:uid=\"{6D1E3F2B-1C8C-4D2F-8E4D-3CAF2A1B8E22}\" />"})
     EXPECT_NE(part.find(kept), std::string::npos) << kept << "\n" << part;
 }
 
