@@ -25,7 +25,7 @@
 #include "XlsAdapter/sheets/settings/SortAndFilter.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
-#include "XlsAdapter/xlsx/OpenXmlReader.h"
+#include "XlsAdapter/xlsx/XlsxTables.h"
 
 namespace Vexilo {
 
@@ -58,17 +58,10 @@ const TSheetTable* TableFilterOfSheet(const TSheetTableList& tables) {
   return first;
 }
 
-// A filtered column of the table as the sheet's filter keeps one: its element as the part wrote it,
-// with the prefix of a part that names its elements so bound on the element itself.
+// A filtered column of the table as the sheet's filter keeps one: its element alone, with the
+// prefix of a part that names its elements so bound on the element itself.
 std::u16string FilterColumnMarkup(const TSheetTable& table, const TSheetTableFilterColumn& column) {
-  std::string xml = column.Before + std::to_string(column.Column) + column.After;
-  if (!table.Prefix.empty()) {
-    const std::string start = "<" + table.Prefix + "filterColumn";
-    if (xml.starts_with(start))
-      xml.insert(start.size(), " xmlns:" + table.Prefix.substr(0, table.Prefix.size() - 1) + "=\"" +
-                                   ToUtf8(kSpreadsheetMLNamespaceUri) + "\"");
-  }
-  return FromUtf8(xml);
+  return FromUtf8(FilterColumnXml(table, column));
 }
 
 void ReportTableLeftOut(const std::u16string& sheetName, const TSheetTable& table, bool filterKept) {

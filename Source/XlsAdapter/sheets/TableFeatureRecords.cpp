@@ -149,7 +149,7 @@ void ReadTableFeature(const TxBaseRecord& record, TTableFeature& feature) {
   table->TotalsRow = totalsRows == 1;
   table->HasFilter = (flags & kTableAutoFilter) != 0;
   // A table whose totals row was never shown says so, as Excel's table parts do.
-  if (!table->TotalsRow && !(flags & kTableTotalsShown)) table->RootAttributes.push_back({"totalsRowShown", "0"});
+  if (!table->TotalsRow && !(flags & kTableTotalsShown)) table->RootAttributes.push_back({u"", u"totalsRowShown", u"0"});
   for (uint16_t i = 0; i < columnCount; ++i) ReadTableColumn(reader, flags, source, *table, feature);
   if (feature.Name.empty()) throw TTableNotModelled{u"a table without a name"};
   if (int32_t(table->Columns.size()) != table->Range.ColCount() || table->DataRowCount() < 0)

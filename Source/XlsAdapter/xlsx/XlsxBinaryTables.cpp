@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Core/base/SaveReport.h"
+#include "Core/base/Utf.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "XlsAdapter/openxml/KeptParts.h"
 #include "XlsAdapter/sheets/Sheet.h"
@@ -78,7 +79,7 @@ TBinaryTablePartsForSave::TBinaryTablePartsForSave(TWorkbook& workbook)
         given_.push_back({&table, table.Id, table.RootAttributes});
         if (table.Id <= 0 || TableIdTaken(workbook, table)) table.Id = LargestTableId(workbook) + 1;
         table.RootAttributes.insert(table.RootAttributes.begin(),
-                                    TKeptAttribute{"xmlns", std::string(kSpreadsheetMLNamespace)});
+                                    TKeptAttribute{u"xmlns", u"", FromUtf8(kSpreadsheetMLNamespace)});
         auto part = std::make_unique<TKeptPart>();
         part->Name = store.FreePartName(u"/xl/tables/table", partNumber, u".xml");
         part->ContentType = kTablePartContentType;

@@ -23,6 +23,7 @@
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/SheetTables.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/OpenXmlWriter.h"
 
 namespace Vexilo {
 
@@ -591,18 +592,24 @@ class TTablePartWriter {
     Kept(table_.FilterAttributes, true);
     xml_.WriteAttribute(u"ref", RangeRefText(range));
     Kept(table_.FilterAttributes, false);
-    for (const TSheetTableFilterColumn& column : table_.FilterColumns) {
-      Open(u"filterColumn");
-      Kept(column.OtherAttributes, true);
-      xml_.WriteAttribute(u"colId", IntToString(column.Column));
-      Kept(column.OtherAttributes, false);
-      Raw(column.Content);
-      xml_.WriteEndElement();
-    }
+    for (const TSheetTableFilterColumn& column : table_.FilterColumns) WriteFilterColumn(column, false);
     Raw(table_.FilterOtherChildren);
     xml_.WriteEndElement();
   }
 
+ public:
+  // A filter column; standing alone (no part around it), a prefixed element declares its prefix.
+  void WriteFilterColumn(const TSheetTableFilterColumn& column, bool alone) {
+    Open(u"filterColumn");
+    if (alone && !prefix_.empty()) xml_.WriteAttributePrefixed(u"xmlns", prefix_, {}, FromUtf8(kSpreadsheetMLNamespace));
+    Kept(column.OtherAttributes, true);
+    xml_.WriteAttribute(u"colId", IntToString(column.Column));
+    Kept(column.OtherAttributes, false);
+    Raw(column.Content);
+    xml_.WriteEndElement();
+  }
+
+ private:
   void WriteSort() {
     if (!table_.HasSort) return;
     Open(u"sortState");
@@ -667,6 +674,17 @@ class TTablePartWriter {
 };
 
 }  // namespace
+
+std::string FilterColumnXml(const TSheetTable& table, const TSheetTableFilterColumn& column) {
+  TMemoryStream stream;
+  {
+    TXmlWriter xml(stream, TXmlEncoding::Utf8, false);
+    TTablePartWriter(table, xml).WriteFilterColumn(column, true);
+    xml.Close();
+  }
+  const TBytes& bytes = stream.Bytes();
+  return {bytes.begin(), bytes.end()};
+}
 
 std::string TablePartXml(const TSheetTable& table) {
   TMemoryStream stream;

@@ -23,6 +23,7 @@ class IFormulaParsingWorkbook;
 class TParsedTokenList;
 class TSheet;
 class TSheetTable;
+struct TSheetTableFilterColumn;
 class TWorkbook;
 
 struct TPackageTable {
@@ -52,6 +53,8 @@ struct TPackageTable {
 std::unique_ptr<TSheetTable> ReadTablePart(TKeptPart& part);
 // The part's bytes written from the table.
 std::string TablePartXml(const TSheetTable& table);
+// One filter column of the table as its element alone, a prefixed element declaring its prefix.
+std::string FilterColumnXml(const TSheetTable& table, const TSheetTableFilterColumn& column);
 // Reads the tables of the sheet's table parts into its table list.
 void ReadSheetTables(TSheet& sheet);
 // Before a package save: each table part holds what its table says now.

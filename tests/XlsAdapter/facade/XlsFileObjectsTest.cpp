@@ -76,7 +76,7 @@ Bytes Emf() {
   return emf;
 }
 
-IImageProperties At(int32_t row, int32_t col) {
+IImageProperties AnchorAt(int32_t row, int32_t col) {
   TClientAnchor anchor = TClientAnchor::InitDefault();
   anchor.Row1 = row, anchor.Col1 = col, anchor.Row2 = row + 2, anchor.Col2 = col + 1;
   return CreateImageProperties(anchor, u"");
@@ -119,7 +119,7 @@ TEST(XlsFileObjects, PicturesOfEachKindAreAddedReadAndFoundAtTheirAnchors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    book.AddImage(c.data, c.given, At(c.row, 2));
+    book.AddImage(c.data, c.given, AnchorAt(c.row, 2));
     ASSERT_EQ(book.GetImageCount(), int32_t(&c - cases.data()) + 1);
     TMemoryStream read;
     EXPECT_EQ(book.GetImage(book.GetImageCount(), read), c.stored);
@@ -146,8 +146,8 @@ TEST(XlsFileObjects, PicturesAreReplacedClearedAndDeletedAndShareTheirStoreEntry
   TXlsFile book(true);
   book.NewFile(1, 0);
   const Bytes red = Picture(folder, "red.png", "red"), blue = Picture(folder, "blue.png", "blue");
-  book.AddImage(red, TXlsImgType::Png, At(1, 1));
-  book.AddImage(red, TXlsImgType::Png, At(5, 1));
+  book.AddImage(red, TXlsImgType::Png, AnchorAt(1, 1));
+  book.AddImage(red, TXlsImgType::Png, AnchorAt(5, 1));
   const TEscherBStoreRecord& store = *book.Workbook().Globals().DrawingGroup.GetBlipStore();
   EXPECT_EQ(store.Children.GetCount(), 1) << "equal pictures share one entry";
   book.SetImage(2, blue, TXlsImgType::Png);
@@ -190,7 +190,7 @@ TEST(XlsFileObjects, PicturePropertiesAreReadAndTheirAnchorNameAndTextSet) {
   TTempFolder folder;
   TXlsFile book(true);
   book.NewFile(1, 0);
-  IImageProperties properties = At(3, 2);
+  IImageProperties properties = AnchorAt(3, 2);
   properties->SetShapeName(u"Logo").SetAltText(u"Ettevõtte logo");
   properties->SetFileName(u"logo.png").SetBrightness(10).SetGamma(3).SetLocked(false).SetPrint(false);
   properties->SetCropArea(InitCropArea(100, 200, 300, 400));
@@ -207,7 +207,7 @@ TEST(XlsFileObjects, PicturePropertiesAreReadAndTheirAnchorNameAndTextSet) {
   EXPECT_FALSE(read->GetPrint());
   EXPECT_EQ(read->GetCropArea(), InitCropArea(100, 200, 300, 400));
   // Setting moves the picture and renames it; nothing else changes.
-  IImageProperties moved = At(8, 4);
+  IImageProperties moved = AnchorAt(8, 4);
   moved->SetShapeName(u"Uus").SetAltText(u"");
   moved->SetBrightness(0);
   book.SetImageProperties(1, moved);
@@ -317,8 +317,8 @@ TEST(XlsFileObjects, AnchorsNamesAndShapeOptionsOfObjectsReachTheFile) {
   TTempFolder folder;
   TXlsFile book(true);
   book.NewFile(1, 0);
-  book.AddImage(Picture(folder, "a.png", "red"), TXlsImgType::Png, At(1, 1));
-  book.AddImage(Picture(folder, "b.png", "blue"), TXlsImgType::Png, At(5, 1));
+  book.AddImage(Picture(folder, "a.png", "red"), TXlsImgType::Png, AnchorAt(1, 1));
+  book.AddImage(Picture(folder, "b.png", "blue"), TXlsImgType::Png, AnchorAt(5, 1));
   TClientAnchor moved = TClientAnchor::InitDefault();
   moved.Row1 = 10, moved.Col1 = 5, moved.Row2 = 12, moved.Col2 = 7;
   book.SetObjectAnchor(2, u"", moved);
@@ -366,9 +366,9 @@ TEST(XlsFileObjects, ObjectsAreFoundByShapeIdAndByTheBlockTheyLieInAndDeletedByI
   book.NewFile(1, 0);
   const Bytes red = Picture(folder, "r.png", "red"), green = Picture(folder, "g.png", "green"),
               blue = Picture(folder, "b.png", "blue");
-  book.AddImage(red, TXlsImgType::Png, At(1, 1));    // A1:B3
-  book.AddImage(green, TXlsImgType::Png, At(5, 1));  // A5:B7
-  book.AddImage(blue, TXlsImgType::Png, At(5, 4));   // D5:E7
+  book.AddImage(red, TXlsImgType::Png, AnchorAt(1, 1));    // A1:B3
+  book.AddImage(green, TXlsImgType::Png, AnchorAt(5, 1));  // A5:B7
+  book.AddImage(blue, TXlsImgType::Png, AnchorAt(5, 4));   // D5:E7
   ASSERT_EQ(book.GetObjectCount(), 3);
   for (int32_t i = 1; i <= 3; ++i) EXPECT_EQ(book.GetObjectIndexByShapeId(book.GetObjectShapeId(i)), i);
   EXPECT_EQ(book.GetObjectIndexByShapeId(4711), -1);
