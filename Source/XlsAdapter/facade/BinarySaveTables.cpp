@@ -20,6 +20,7 @@
 #include "Core/formula/XlsNamedRange.h"
 #include "XlsAdapter/facade/BinarySaveConversions.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/records/ExcelRange.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/settings/SortAndFilter.h"
@@ -31,15 +32,11 @@ namespace Vexilo {
 
 namespace {
 
-// The last row and column a binary sheet holds.
-constexpr int32_t kTableFilterLastRow = 65535;
-constexpr int32_t kTableFilterLastCol = 255;
-
 // Whether the sheet's filter can be the table's: a filter needs the header row, and the binary grid
 // must hold its cells.
 bool TableFilterFits(const TSheetTable& table) {
-  return table.HasFilter && table.HeaderRow && table.Range.Bottom <= kTableFilterLastRow &&
-         table.Range.Right <= kTableFilterLastCol;
+  return table.HasFilter && table.HeaderRow && table.Range.Bottom <= TCellList::MaxBiff8Row &&
+         table.Range.Right <= TCellList::MaxBiff8Col;
 }
 
 // A table a package part defines. A table read from a binary file's own table records has no part:

@@ -37,7 +37,7 @@ using testing::TTempFolder;
 // A table part as Excel writes one: its columns (name, then the calculated column's formula or
 // nothing), a filter over the header and data rows, a totals row when totals is given (the
 // columns' totalsRowFunction or totalsRowLabel attributes, "" for none).
-struct TTablePartSpec {
+struct TTablePartLayout {
   std::string Name;
   std::string Ref;
   std::string FilterRef;
@@ -45,15 +45,15 @@ struct TTablePartSpec {
   std::vector<std::string> Totals;
 };
 
-std::string TablePartXml(const TTablePartSpec& spec, int id) {
-  std::string xml = "<table xmlns=\"" + testing::kMainNs + "\" id=\"" + std::to_string(id) + "\" name=\"" + spec.Name +
-                    "\" displayName=\"" + spec.Name + "\" ref=\"" + spec.Ref + "\"" +
-                    (spec.Totals.empty() ? " totalsRowShown=\"0\"" : " totalsRowCount=\"1\"") + "><autoFilter ref=\"" +
-                    spec.FilterRef + "\"/><tableColumns count=\"" + std::to_string(spec.Columns.size()) + "\">";
-  for (size_t i = 0; i < spec.Columns.size(); ++i) {
-    const auto& [name, formula] = spec.Columns[i];
+std::string TablePartXml(const TTablePartLayout& layout, int id) {
+  std::string xml = "<table xmlns=\"" + testing::kMainNs + "\" id=\"" + std::to_string(id) + "\" name=\"" + layout.Name +
+                    "\" displayName=\"" + layout.Name + "\" ref=\"" + layout.Ref + "\"" +
+                    (layout.Totals.empty() ? " totalsRowShown=\"0\"" : " totalsRowCount=\"1\"") + "><autoFilter ref=\"" +
+                    layout.FilterRef + "\"/><tableColumns count=\"" + std::to_string(layout.Columns.size()) + "\">";
+  for (size_t i = 0; i < layout.Columns.size(); ++i) {
+    const auto& [name, formula] = layout.Columns[i];
     xml += "<tableColumn id=\"" + std::to_string(i + 1) + "\" name=\"" + name + "\"";
-    if (i < spec.Totals.size() && !spec.Totals[i].empty()) xml += " " + spec.Totals[i];
+    if (i < layout.Totals.size() && !layout.Totals[i].empty()) xml += " " + layout.Totals[i];
     xml += formula.empty() ? "/>" : "><calculatedColumnFormula>" + formula + "</calculatedColumnFormula></tableColumn>";
   }
   return xml +
@@ -67,7 +67,7 @@ std::string SpacedTextCell(const std::string& ref, const std::string& text) {
 }
 
 // The package of sheet "Data" with the rows and tables given, written to path.
-void WriteTablesPackage(const std::string& path, const std::string& rows, const std::vector<TTablePartSpec>& tables) {
+void WriteTablesPackage(const std::string& path, const std::string& rows, const std::vector<TTablePartLayout>& tables) {
   std::string parts, relations, types;
   std::map<std::string, std::string> extra;
   for (size_t i = 0; i < tables.size(); ++i) {
@@ -128,7 +128,7 @@ const char* const kTablesReader =
 class TableEditEdges : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { InitializeEngine(); }
-  std::unique_ptr<TXlsFile> Open(const std::string& rows, const std::vector<TTablePartSpec>& tables) {
+  std::unique_ptr<TXlsFile> Open(const std::string& rows, const std::vector<TTablePartLayout>& tables) {
     const std::string path = folder_.File("tables.xlsx");
     WriteTablesPackage(path, rows, tables);
     auto book = std::make_unique<TXlsFile>(true);
@@ -144,7 +144,7 @@ class TableEditEdges : public ::testing::Test {
 };
 
 // Table T1 on A3:C4 (one data row) above table T2 on A6:D8; F1:F3 read them.
-const std::vector<TTablePartSpec> kTwoTables = {
+const std::vector<TTablePartLayout> kTwoTables = {
     {"T1", "A3:C4", "A3:C4", {{"a", ""}, {"b", ""}, {"c", ""}}, {}},
     {"T2", "A6:D8", "A6:D8", {{"p", ""}, {"q", ""}, {"r", ""}, {"s", ""}}, {}},
 };
@@ -221,7 +221,7 @@ TEST_F(TableEditEdges, FormulasNamingADeletedTableReadRef) {
 }
 
 // Sales on A1:C4 with the calculated column Tax as Excel writes "=[@Amount]*0.1", and no totals row.
-const std::vector<TTablePartSpec> kSalesTable = {
+const std::vector<TTablePartLayout> kSalesTable = {
     {"Sales", "A1:C4", "A1:C4", {{"Item", ""}, {"Amount", ""}, {"Tax", "Sales[[#This Row],[Amount]]*0.1"}}, {}}};
 std::string SalesRows() {
   std::string rows = "<row r=\"1\">" + InlineTextCell("A1", "Item") + InlineTextCell("B1", "Amount") +
@@ -270,7 +270,7 @@ TEST_F(TableEditEdges, TheDataRowLeftTakesTheCalculatedColumn) {
 // they are through rows and columns inserted and deleted through the table and a move of the whole
 // table: in the header cells, the column names and the formulas that name the columns.
 TEST_F(TableEditEdges, HeaderSpacesSurviveEditsThroughTheTable) {
-  const std::vector<TTablePartSpec> table = {
+  const std::vector<TTablePartLayout> table = {
       {"People", "A1:C3", "A1:C3", {{"Name", ""}, {"Gender ", ""}, {" Column4 ", ""}}, {}}};
   const std::string rows = "<row r=\"1\">" + InlineTextCell("A1", "Name") + SpacedTextCell("B1", "Gender ") +
                            SpacedTextCell("C1", " Column4 ") + FormulaCell("H1", "COUNTA(People[[Gender ]])", "2") +
