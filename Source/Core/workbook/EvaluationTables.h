@@ -8,33 +8,42 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
+
+#include "Core/cells/XlsCellRange.h"
 
 namespace Vexilo {
 
 class TParsedTokenList;
 
-// One table as formulas see it now.
-struct TEvaluationTable {
-  std::u16string_view Name;  // the name formulas use
-  int32_t Sheet = 0;         // 1-based
-  // 0-based, header and totals rows included.
-  int32_t FirstRow = 0, FirstCol = 0, LastRow = 0, LastCol = 0;
-  bool HasHeaderRow = true;
-  bool HasTotalsRow = false;
-  // The table's own filter has criteria: its hidden data rows are the rows it filters out.
-  bool FilterHidesRows = false;
-  std::span<const std::u16string> Columns;  // the column names, left to right
+// What formulas see of a table: the workbook's table itself (the sheets' table model derives from
+// this), never a copy, so that a formula always finds it as it stands now.
+class TEvaluationTable {
+ public:
+  virtual ~TEvaluationTable() = default;
 
-  int32_t FirstDataRow() const { return FirstRow + (HasHeaderRow ? 1 : 0); }
-  int32_t LastDataRow() const { return LastRow - (HasTotalsRow ? 1 : 0); }
-  bool Contains(int32_t row, int32_t col) const {
-    return FirstRow <= row && row <= LastRow && FirstCol <= col && col <= LastCol;
-  }
+  std::u16string DisplayName;  // the name formulas use
+  TXlsCellRange Range;         // 0-based rows and columns, header and totals rows included
+  bool HeaderRow = true;
+  bool TotalsRow = false;
+  // The table's sheet, 1-based as formulas number sheets. A table belongs to its sheet's list and
+  // knows no number of its own: the workbook numbers the tables each time it lists them for formulas
+  // or for a save, and a table is only found through such a list.
+  int32_t Sheet = 0;
+
+  int32_t FirstDataRow() const { return Range.Top + (HeaderRow ? 1 : 0); }
+  int32_t LastDataRow() const { return Range.Bottom - (TotalsRow ? 1 : 0); }
+  int32_t DataRowCount() const { return LastDataRow() - FirstDataRow() + 1; }
+  bool Contains(int32_t row, int32_t col) const { return Range.ContainsRow(row) && Range.ContainsCol(col); }
   // The column's position (0-based, by name without regard to case), -1 for none.
   int32_t ColumnIndex(std::u16string_view name) const;
+
+  virtual int32_t ColumnCount() const = 0;
+  // The name of the column (0-based, left to right).
+  virtual std::u16string_view ColumnName(int32_t column) const = 0;
+  // The table's own filter has criteria: its hidden data rows are the rows it filters out.
+  virtual bool FilterHidesRows() const = 0;
 };
 
 class IEvaluationTables {

@@ -22,7 +22,7 @@ class TAutoFilter;
 class TSheet;
 class TSupBookRecord;
 class TXlsFile;
-struct TPackageTable;
+class TSheetTable;
 
 class TBinarySaveConversions {
  public:
@@ -52,7 +52,7 @@ class TBinarySaveConversions {
   // Reports what the package kept that no conversion turns into records (BinarySaveLeftOut.cpp).
   void LeaveOutPackageParts();
   void ConvertTableReferences();
-  void ConvertRuleTableReferences(const std::vector<TPackageTable>& tables);
+  void ConvertRuleTableReferences(const std::vector<TSheetTable*>& tables);
   void RestoreTableReferences() noexcept;
   void RenumberFormats();
   void RestoreFormatIds() noexcept;

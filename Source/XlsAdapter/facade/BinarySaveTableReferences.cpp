@@ -28,7 +28,7 @@ namespace Vexilo {
 
 void TBinarySaveConversions::ConvertTableReferences() {
   TWorkbook& workbook = file_.Workbook();
-  const std::vector<TPackageTable> tables = PackageTables(workbook);
+  const std::vector<TSheetTable*> tables = PackageTables(workbook);
   if (tables.empty()) return;
   const std::vector<std::u16string> sheetNames = workbook.SheetNames();
   TWorkbookGlobals& globals = workbook.Globals();
@@ -73,7 +73,7 @@ void TBinarySaveConversions::ConvertTableReferences() {
 // The formulas of validation rules and conditional formats (those the conversions made from the
 // package's rules for this save among them) count from the top-left cell of their ranges, as they
 // were read; a rule's formula is no cell's, so "#This Row" has no row in it.
-void TBinarySaveConversions::ConvertRuleTableReferences(const std::vector<TPackageTable>& tables) {
+void TBinarySaveConversions::ConvertRuleTableReferences(const std::vector<TSheetTable*>& tables) {
   TWorkbook& workbook = file_.Workbook();
   const std::vector<std::u16string> sheetNames = workbook.SheetNames();
   const auto convert = [&](TKeptFormula& formula, int32_t sheet, int32_t baseRow, int32_t baseCol) {
