@@ -1,4 +1,5 @@
 // The tables role's default, here beside the token lists it hands out (the workbook layer only declares them).
+#include "Core/formula/EvaluationTable.h"
 #include "Core/workbook/EvaluationTables.h"
 
 #include "Core/formula/TableReferences.h"
@@ -7,8 +8,8 @@
 namespace Vexilo {
 
 int32_t TEvaluationTable::ColumnIndex(std::u16string_view name) const {
-  for (size_t i = 0; i < Columns.size(); ++i)
-    if (SameTableName(Columns[i], name)) return int32_t(i);
+  for (int32_t i = 0; i < ColumnCount(); ++i)
+    if (SameTableName(ColumnName(i), name)) return i;
   return -1;
 }
 

@@ -6,6 +6,7 @@
 
 #include "Core/errors/ErrorCodes.h"
 #include "Core/text/StringUtils.h"
+#include "Core/formula/EvaluationTable.h"
 #include "Core/workbook/EvaluationTables.h"
 
 namespace Vexilo {
@@ -176,8 +177,8 @@ bool TableReferenceColumns(const TTableReference& reference, const TEvaluationTa
 
 int32_t TableReferenceCells(const TTableReference& reference, const TEvaluationTable& table, int32_t firstColumn,
                             int32_t lastColumn, int32_t row, TTableCells& cells) {
-  cells.FirstCol = firstColumn < 0 ? table.FirstCol : table.FirstCol + firstColumn;
-  cells.LastCol = firstColumn < 0 ? table.LastCol : table.FirstCol + lastColumn;
+  cells.FirstCol = firstColumn < 0 ? table.Range.Left : table.Range.Left + firstColumn;
+  cells.LastCol = firstColumn < 0 ? table.Range.Right : table.Range.Left + lastColumn;
   const uint8_t rows = reference.Rows == kTableRowsNone ? uint8_t(kTableRowsData) : reference.Rows;
   if (rows & kTableRowsThisRow) {
     if (row < table.FirstDataRow() || row > table.LastDataRow()) return kErrorValue;
@@ -185,8 +186,8 @@ int32_t TableReferenceCells(const TTableReference& reference, const TEvaluationT
     return kNoError;
   }
   if (rows & kTableRowsAll) {
-    cells.FirstRow = table.FirstRow;
-    cells.LastRow = table.LastRow;
+    cells.FirstRow = table.Range.Top;
+    cells.LastRow = table.Range.Bottom;
     return kNoError;
   }
   // Headers, data and totals, each asked for, run together.
@@ -196,9 +197,9 @@ int32_t TableReferenceCells(const TTableReference& reference, const TEvaluationT
     top = std::min(top, from);
     bottom = std::max(bottom, to);
   };
-  if ((rows & kTableRowsHeaders) && table.HasHeaderRow) take(table.FirstRow, table.FirstRow);
+  if ((rows & kTableRowsHeaders) && table.HeaderRow) take(table.Range.Top, table.Range.Top);
   if (rows & kTableRowsData) take(table.FirstDataRow(), table.LastDataRow());
-  if ((rows & kTableRowsTotals) && table.HasTotalsRow) take(table.LastRow, table.LastRow);
+  if ((rows & kTableRowsTotals) && table.TotalsRow) take(table.Range.Bottom, table.Range.Bottom);
   if (bottom < 0) return kErrorRef;
   cells.FirstRow = top;
   cells.LastRow = bottom;

@@ -17,7 +17,7 @@
 
 namespace Vexilo {
 
-struct TEvaluationTable;
+class TEvaluationTable;
 
 // The rows a reference takes from its table; None reads as the data rows.
 enum TTableReferenceRows : uint8_t {

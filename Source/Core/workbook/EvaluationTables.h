@@ -8,34 +8,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 
 namespace Vexilo {
 
+class TEvaluationTable;
 class TParsedTokenList;
-
-// One table as formulas see it now.
-struct TEvaluationTable {
-  std::u16string_view Name;  // the name formulas use
-  int32_t Sheet = 0;         // 1-based
-  // 0-based, header and totals rows included.
-  int32_t FirstRow = 0, FirstCol = 0, LastRow = 0, LastCol = 0;
-  bool HasHeaderRow = true;
-  bool HasTotalsRow = false;
-  // The table's own filter has criteria: its hidden data rows are the rows it filters out.
-  bool FilterHidesRows = false;
-  std::span<const std::u16string> Columns;  // the column names, left to right
-
-  int32_t FirstDataRow() const { return FirstRow + (HasHeaderRow ? 1 : 0); }
-  int32_t LastDataRow() const { return LastRow - (HasTotalsRow ? 1 : 0); }
-  bool Contains(int32_t row, int32_t col) const {
-    return FirstRow <= row && row <= LastRow && FirstCol <= col && col <= LastCol;
-  }
-  // The column's position (0-based, by name without regard to case), -1 for none.
-  int32_t ColumnIndex(std::u16string_view name) const;
-};
 
 class IEvaluationTables {
  public:

@@ -24,7 +24,7 @@ class TSheet;
 class TSheetTable;
 class TSupBookRecord;
 class TXlsFile;
-struct TPackageTable;
+class TSheetTable;
 
 class TBinarySaveConversions {
  public:
@@ -55,7 +55,7 @@ class TBinarySaveConversions {
   // Reports what the package kept that no conversion turns into records (BinarySaveLeftOut.cpp).
   void LeaveOutPackageParts();
   void ConvertTableReferences();
-  void ConvertRuleTableReferences(const std::vector<TPackageTable>& tables);
+  void ConvertRuleTableReferences(const std::vector<TSheetTable*>& tables);
   void RestoreTableReferences() noexcept;
   // Gives each sheet without a filter of its own the filter of one of its tables, and reports each
   // table (BinarySaveTables.cpp).

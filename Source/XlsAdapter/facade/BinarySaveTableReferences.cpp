@@ -30,6 +30,7 @@
 #include "XlsAdapter/sheets/CondFmt.h"
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/sheets/SheetTables.h"
 #include "XlsAdapter/workbook/GlobalsExcelFile.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -41,13 +42,13 @@ namespace {
 
 // For each defined name (by 0-based index), whether it stands for a table: a name only formulas use,
 // defined nowhere, that bears a table's name.
-std::vector<bool> TableStandInNames(const TNameRecordList& names, const std::vector<TPackageTable>& tables) {
+std::vector<bool> TableStandInNames(const TNameRecordList& names, const std::vector<TSheetTable*>& tables) {
   std::vector<bool> standIns(size_t(names.Count()), false);
   for (int32_t i = 0; i < names.Count(); ++i) {
     const TNameRecord& name = *names[i];
     if (!name.AddedForUse || !name.Formula().IsEmpty()) continue;
-    for (const TPackageTable& table : tables)
-      if (SameTableName(table.Name, name.Name)) standIns[size_t(i)] = true;
+    for (const TSheetTable* table : tables)
+      if (SameTableName(table->DisplayName, name.Name)) standIns[size_t(i)] = true;
   }
   return standIns;
 }
@@ -66,7 +67,7 @@ bool NamesTableStandIn(const TParsedTokenList& tokens, const std::vector<bool>& 
 
 void TBinarySaveConversions::ConvertTableReferences() {
   TWorkbook& workbook = file_.Workbook();
-  const std::vector<TPackageTable> tables = PackageTables(workbook);
+  const std::vector<TSheetTable*> tables = PackageTables(workbook);
   if (tables.empty()) return;
   const std::vector<std::u16string> sheetNames = workbook.SheetNames();
   TWorkbookGlobals& globals = workbook.Globals();
@@ -138,7 +139,7 @@ void TBinarySaveConversions::ConvertTableReferences() {
 // The formulas of validation rules and conditional formats (those the conversions made from the
 // package's rules for this save among them) count from the top-left cell of their ranges, as they
 // were read; a rule's formula is no cell's, so "#This Row" has no row in it.
-void TBinarySaveConversions::ConvertRuleTableReferences(const std::vector<TPackageTable>& tables) {
+void TBinarySaveConversions::ConvertRuleTableReferences(const std::vector<TSheetTable*>& tables) {
   TWorkbook& workbook = file_.Workbook();
   const std::vector<std::u16string> sheetNames = workbook.SheetNames();
   const auto convert = [&](TKeptFormula& formula, int32_t sheet, int32_t baseRow, int32_t baseCol) {

@@ -46,13 +46,13 @@ namespace {
 
 // The name the column takes for a header text: the text without the spaces around it, or
 // "Column1" for none, made unique among the table's other columns.
-std::u16string UniqueColumnName(const TPackageTable& table, int32_t column, std::u16string_view shown) {
+std::u16string UniqueColumnName(const TSheetTable& table, int32_t column, std::u16string_view shown) {
   const size_t first = shown.find_first_not_of(u' ');
   const std::u16string text =
       first == std::u16string_view::npos ? std::u16string() : std::u16string(shown.substr(first, shown.find_last_not_of(u' ') + 1 - first));
   const auto taken = [&](const std::u16string& name) {
     for (size_t i = 0; i < table.Columns.size(); ++i)
-      if (int32_t(i) != column && SameTableName(table.Columns[i], name)) return true;
+      if (int32_t(i) != column && SameTableName(table.Columns[i].Name, name)) return true;
     return false;
   };
   if (text.empty()) {
@@ -132,7 +132,7 @@ const TPackageTableCache& TXlsFile::CurrentTables() {
 void TXlsFile::ReadTableFormulas() {
   // A formula naming a table is read once, with the cells, as every other formula is; it is read
   // again only when a table, a sheet or a defined name changes.
-  if (CurrentTables().EvaluationTables().empty()) return;
+  if (CurrentTables().Tables().empty()) return;
   for (int32_t s = 0; s < workbook_->SheetCount(); ++s) {
     const TCellList& cells = workbook_->Sheets[s]->Cells;
     for (int32_t row = 0; row < cells.RowCount(); ++row)
@@ -159,27 +159,27 @@ uint64_t TXlsFile::EvaluationTablesVersion() {
 }
 
 const TEvaluationTable* TXlsFile::FindEvaluationTable(std::u16string_view name) {
-  for (const TEvaluationTable& table : CurrentTables().EvaluationTables())
-    if (SameTableName(table.Name, name)) return &table;
+  for (const TSheetTable* table : CurrentTables().Tables())
+    if (SameTableName(table->DisplayName, name)) return table;
   return nullptr;
 }
 
 const TEvaluationTable* TXlsFile::EvaluationTableAt(int32_t sheet, int32_t row, int32_t col) {
-  for (const TEvaluationTable& table : CurrentTables().EvaluationTables())
-    if (table.Sheet == sheet && table.Contains(row, col)) return &table;
+  for (const TSheetTable* table : CurrentTables().Tables())
+    if (table->Sheet == sheet && table->Contains(row, col)) return table;
   return nullptr;
 }
 
 bool TXlsFile::HasTableFilterOnSheet(int32_t sheet) {
-  for (const TEvaluationTable& table : CurrentTables().EvaluationTables())
-    if (table.Sheet == sheet && table.FilterHidesRows) return true;
+  for (const TSheetTable* table : CurrentTables().Tables())
+    if (table->Sheet == sheet && table->FilterHidesRows()) return true;
   return false;
 }
 
 bool TXlsFile::RowFilteredByTable(int32_t sheet, int32_t row) {
-  for (const TEvaluationTable& table : CurrentTables().EvaluationTables())
-    if (table.Sheet == sheet && table.FilterHidesRows && row - 1 >= table.FirstDataRow() &&
-        row - 1 <= table.LastDataRow())
+  for (const TSheetTable* table : CurrentTables().Tables())
+    if (table->Sheet == sheet && table->FilterHidesRows() && row - 1 >= table->FirstDataRow() &&
+        row - 1 <= table->LastDataRow())
       return GetRowHiddenOnSheet(sheet, row);
   return false;
 }
@@ -212,23 +212,24 @@ std::unique_ptr<TParsedTokenList> TXlsFile::TableFormulaTokens(std::u16string_vi
 void TXlsFile::KeepTableColumnName(int32_t sheet, int32_t row, int32_t col) {
   TSheet& section = SheetAt(sheet);
   if (section.Tables.Count() == 0) return;
-  for (const TPackageTable& table : PackageTablesOfSheet(section, sheet - 1)) {
+  for (int32_t t = 0; t < section.Tables.Count(); ++t) {
+    TSheetTable& table = section.Tables[t];
     if (!table.Range.ContainsCol(col - 1)) continue;
     const int32_t column = col - 1 - table.Range.Left;
-    if (table.TotalsRows > 0 && table.Range.Bottom == row - 1 && table.Range.Top != row - 1) {
+    if (table.TotalsRow && table.Range.Bottom == row - 1 && table.Range.Top != row - 1) {
       // A label in the totals row is the column's totals label, which the part holds beside the cell.
-      if (column >= int32_t(table.TotalsFunctions.size()) || table.TotalsFunctions[size_t(column)]) return;
+      if (column >= int32_t(table.Columns.size()) || !table.Columns[size_t(column)].TotalsFunction.empty()) return;
       const TCellValue value = section.Cells.GetValue(row - 1, col - 1, FontList());
       const std::u16string label = value.IsString() ? value.ToString().ToString() : std::u16string();
-      SetTotalsRowLabel(*table.Table, column, &label);
+      SetTotalsRowLabel(table, column, &label);
       return;
     }
-    if (table.HeaderRows <= 0 || table.Range.Top != row - 1) continue;
+    if (!table.HeaderRow || table.Range.Top != row - 1) continue;
     if (column >= int32_t(table.Columns.size())) return;
     // A header that holds its column's name as it is keeps it: an edit through the table leaves the
     // spaces a name Excel wrote has around it.
     const TCellValue held = section.Cells.GetValue(row - 1, col - 1, FontList());
-    if (held.IsString() && held.ToString().ToString() == table.Columns[size_t(column)]) return;
+    if (held.IsString() && held.ToString().ToString() == table.Columns[size_t(column)].Name) return;
     // The text the header shows, read on its sheet.
     const int32_t active = activeSheet_;
     activeSheet_ = sheet;
@@ -241,19 +242,20 @@ void TXlsFile::KeepTableColumnName(int32_t sheet, int32_t row, int32_t col) {
       const int32_t xf = section.Cells.GetXF(row - 1, col - 1);
       section.Cells.SetValue(row - 1, col - 1, TCellValue::CreateString(name), xf, FontList());
     }
-    const std::u16string old = table.Columns[size_t(column)];
+    const std::u16string old = table.Columns[size_t(column)].Name;
     if (name == old) return;
+    const std::u16string tableName = table.DisplayName;
     const auto rename = [&](bool inTable) -> TFormulaTextRewrite {
       return [&, inTable](std::u16string_view formula) {
-        return RenameTableColumnInFormula(formula, table.Name, inTable, old, name);
+        return RenameTableColumnInFormula(formula, tableName, inTable, old, name);
       };
     };
-    for (const TPackageTable& other : PackageTables(*workbook_)) {
-      const bool same = other.Table == table.Table;
-      RewriteTableColumns(*other.Table, same ? column : -1, same ? &name : nullptr, rename(same));
+    for (TSheetTable* other : PackageTables(*workbook_)) {
+      const bool same = other == &table;
+      RewriteTableColumns(*other, same ? column : -1, same ? &name : nullptr, rename(same));
     }
     RewriteKeptFormulas(*workbook_, [&](int32_t s, int32_t r, int32_t c) {
-      return rename(s == table.Sheet && r >= 0 && table.Contains(r, c));
+      return rename(s == sheet - 1 && r >= 0 && table.Contains(r, c));
     });
     return;
   }
@@ -318,8 +320,7 @@ void TXlsFile::FinishTableEdits(int32_t sheet) {
           return DeleteTableColumnInFormula(formula, deleted.Table, inTable, deleted.Column);
         };
       };
-      for (const TPackageTable& other : PackageTables(*workbook_))
-        RewriteTableColumns(*other.Table, -1, nullptr, gone(other.Table == table));
+      for (TSheetTable* other : PackageTables(*workbook_)) RewriteTableColumns(*other, -1, nullptr, gone(other == table));
       RewriteKeptFormulas(
           *workbook_,
           [&](int32_t s, int32_t r, int32_t c) {
@@ -330,7 +331,7 @@ void TXlsFile::FinishTableEdits(int32_t sheet) {
     }
     for (const std::u16string& deleted : leftovers.DeletedTables) {
       const TFormulaTextRewrite gone = [&](std::u16string_view formula) { return DeleteTableInFormula(formula, deleted); };
-      for (const TPackageTable& other : PackageTables(*workbook_)) RewriteTableColumns(*other.Table, -1, nullptr, gone);
+      for (TSheetTable* other : PackageTables(*workbook_)) RewriteTableColumns(*other, -1, nullptr, gone);
       RewriteKeptFormulas(*workbook_, [&](int32_t, int32_t, int32_t) { return gone; }, parse);
     }
     // The empty data row left in a table whose every data row went is a new row of its calculated

@@ -106,12 +106,6 @@ void DeleteColumns(TSheetTable& table, int32_t first, int32_t last, TTableEditLe
 
 }  // namespace
 
-int32_t TSheetTable::ColumnIndex(std::u16string_view name) const {
-  for (size_t i = 0; i < Columns.size(); ++i)
-    if (SameTableName(Columns[i].Name, name)) return int32_t(i);
-  return -1;
-}
-
 std::u16string TSheetTable::FreeColumnName() const {
   for (int32_t n = 1;; ++n)
     if (std::u16string name = u"Column" + IntToString(n); ColumnIndex(name) < 0) return name;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "Core/cells/XlsCellRange.h"
+#include "Core/formula/EvaluationTable.h"
 
 namespace Vexilo {
 
@@ -69,15 +70,14 @@ struct TSheetTableSortCondition {
   std::string Content;
 };
 
-class TSheetTable {
+// A table of the sheet. What formulas use of it (the name, the range with its header and totals
+// rows, the column names and whether its filter hides rows) is its TEvaluationTable, which the
+// workbook hands to formulas as it stands.
+class TSheetTable : public TEvaluationTable {
  public:
   TKeptPart* Part = nullptr;  // the part the table was read from; a save writes it from the table
   int64_t Id = 0;
   std::u16string Name;
-  std::u16string DisplayName;  // the name formulas use
-  TXlsCellRange Range;         // 0-based, header and totals rows included
-  bool HeaderRow = true;
-  bool TotalsRow = false;
   std::vector<TSheetTableColumn> Columns;
 
   bool HasFilter = false;
@@ -101,11 +101,9 @@ class TSheetTable {
   // rewritten), for those that keep what they read of it.
   uint32_t Edits = 0;
 
-  int32_t FirstDataRow() const { return Range.Top + (HeaderRow ? 1 : 0); }
-  int32_t LastDataRow() const { return Range.Bottom - (TotalsRow ? 1 : 0); }
-  int32_t DataRowCount() const { return LastDataRow() - FirstDataRow() + 1; }
-  // The column's position (0-based, by name without regard to case), -1 for none.
-  int32_t ColumnIndex(std::u16string_view name) const;
+  int32_t ColumnCount() const override { return int32_t(Columns.size()); }
+  std::u16string_view ColumnName(int32_t column) const override { return Columns[size_t(column)].Name; }
+  bool FilterHidesRows() const override { return !FilterColumns.empty(); }
   // "ColumnN" with the first N no other column is named.
   std::u16string FreeColumnName() const;
   // XlsErr 68 naming the table and its range: an edit would cut it.

@@ -219,13 +219,13 @@ void AddFormulaEdit(std::string_view xml, const TXmlStartTag& tag, const TFormul
   edits.push_back({span, std::move(escaped)});
 }
 
-// The table a reference names: by name, or the one holding the formula's cell.
-const TPackageTable* TableOf(const TTableReference& reference, const std::vector<TPackageTable>& tables, int32_t sheet,
-                             int32_t row, int32_t col) {
-  for (const TPackageTable& table : tables) {
-    if (reference.Table.empty() ? table.Sheet == sheet && row >= 0 && table.Contains(row, col)
-                                : SameTableName(table.Name, reference.Table))
-      return &table;
+// The table a reference names: by name, or the one holding the formula's cell (0-based sheet).
+const TSheetTable* TableOf(const TTableReference& reference, const std::vector<TSheetTable*>& tables, int32_t sheet,
+                           int32_t row, int32_t col) {
+  for (const TSheetTable* table : tables) {
+    if (reference.Table.empty() ? table->Sheet == sheet + 1 && row >= 0 && table->Contains(row, col)
+                                : SameTableName(table->DisplayName, reference.Table))
+      return table;
   }
   return nullptr;
 }
@@ -234,24 +234,10 @@ std::u16string CellText(int32_t row, int32_t col, bool rowAbsolute) {
   return u"$" + ColumnLetters(col + 1) + (rowAbsolute ? u"$" : u"") + IntToString(row + 1);
 }
 
-TEvaluationTable AsEvaluationTable(const TPackageTable& table) {
-  return {.Name = table.Name,
-          .Sheet = table.Sheet + 1,
-          .FirstRow = table.Range.Top,
-          .FirstCol = table.Range.Left,
-          .LastRow = table.Range.Bottom,
-          .LastCol = table.Range.Right,
-          .HasHeaderRow = table.HeaderRows > 0,
-          .HasTotalsRow = table.TotalsRows > 0,
-          .FilterHidesRows = table.FilterCriteria,
-          .Columns = table.Columns};
-}
-
 // The cells of a reference into the table, as an absolute reference ("#This Row" keeps its row
 // relative), in text; kNoError, or the error the reference gives when it denotes no cells (#REF! for
 // a column the table lacks).
-int32_t RangeText(const TTableReference& reference, const TPackageTable& package, int32_t row, std::u16string& text) {
-  const TEvaluationTable table = AsEvaluationTable(package);
+int32_t RangeText(const TTableReference& reference, const TSheetTable& table, int32_t row, std::u16string& text) {
   int32_t first = -1, last = -1;
   TTableCells cells;
   if (!TableReferenceColumns(reference, table, first, last)) return kErrorRef;
@@ -266,13 +252,14 @@ int32_t RangeText(const TTableReference& reference, const TPackageTable& package
 
 }  // namespace
 
-std::optional<std::u16string> TableReferencesAsRanges(std::u16string_view text, const std::vector<TPackageTable>& tables,
+std::optional<std::u16string> TableReferencesAsRanges(std::u16string_view text, const std::vector<TSheetTable*>& tables,
                                                       const std::vector<std::u16string>& sheetNames, int32_t sheet,
                                                       int32_t row, int32_t col) {
   std::vector<TTableReference> references = FindTableReferences(text);
   // A table's name alone stands for its data rows.
   std::vector<TTableReference> alone = FindTableNamesAlone(text, [&](std::u16string_view name) {
-    return std::any_of(tables.begin(), tables.end(), [&](const TPackageTable& t) { return SameTableName(t.Name, name); });
+    return std::any_of(tables.begin(), tables.end(),
+                       [&](const TSheetTable* t) { return SameTableName(t->DisplayName, name); });
   });
   if (!alone.empty()) {
     references.insert(references.end(), std::make_move_iterator(alone.begin()), std::make_move_iterator(alone.end()));
@@ -283,17 +270,18 @@ std::optional<std::u16string> TableReferencesAsRanges(std::u16string_view text, 
   std::u16string result;
   int32_t copied = 0;
   for (const TTableReference& reference : references) {
-    const TPackageTable* table = TableOf(reference, tables, sheet, row, col);
+    const TSheetTable* table = TableOf(reference, tables, sheet, row, col);
+    const int32_t tableSheet = table != nullptr ? table->Sheet - 1 : -1;
     std::u16string range;
-    const int32_t error = table == nullptr || table->Sheet < 0 || table->Sheet >= int32_t(sheetNames.size())
+    const int32_t error = tableSheet < 0 || tableSheet >= int32_t(sheetNames.size())
                               ? kErrorRef
-                              : RangeText(reference, *table, table->Sheet == sheet ? row : -1, range);
+                              : RangeText(reference, *table, tableSheet == sheet ? row : -1, range);
     // "#This Row" in a formula of no cell takes the row of each cell that uses the formula: it has no
     // error of its own.
     if (error != kNoError && row < 0 && (reference.Rows & kTableRowsThisRow) != 0) return std::nullopt;
     result.append(text.substr(size_t(copied), size_t(reference.Start - copied)));
     if (error != kNoError) result += ErrorCodeText(error);
-    else if (table->Sheet != sheet) result += QuoteSheetNameIfNeeded(sheetNames[size_t(table->Sheet)]) + u'!' + range;
+    else if (tableSheet != sheet) result += QuoteSheetNameIfNeeded(sheetNames[size_t(tableSheet)]) + u'!' + range;
     else result += range;
     copied = reference.End;
   }
@@ -336,12 +324,6 @@ std::unique_ptr<TParsedTokenList> ParseTableRangesFormula(IFormulaParsingWorkboo
 std::unique_ptr<TParsedTokenList> ParseTableFormula(IFormulaParsingWorkbook& workbook, std::u16string_view text,
                                                     int32_t sheet, int32_t row, int32_t col) {
   return ParsePlacedFormula(workbook, text, sheet, row, col, true);
-}
-
-int32_t TPackageTable::ColumnIndex(std::u16string_view name) const {
-  for (size_t i = 0; i < Columns.size(); ++i)
-    if (SameTableName(Columns[i], name)) return int32_t(i);
-  return -1;
 }
 
 namespace {
@@ -715,31 +697,15 @@ void WriteTablesIntoParts(TWorkbook& workbook) {
   }
 }
 
-std::vector<TPackageTable> PackageTablesOfSheet(const TSheet& sheet, int32_t sheetIndex) {
-  std::vector<TPackageTable> views;
-  for (int32_t i = 0; i < sheet.Tables.Count(); ++i) {
-    TSheetTable& table = sheet.Tables[i];
-    TPackageTable view;
-    view.Table = &table;
-    view.Sheet = sheetIndex;
-    view.Name = table.DisplayName;
-    view.Range = table.Range;
-    view.HeaderRows = table.HeaderRow ? 1 : 0;
-    view.TotalsRows = table.TotalsRow ? 1 : 0;
-    view.FilterCriteria = !table.FilterColumns.empty();
-    for (const TSheetTableColumn& column : table.Columns) {
-      view.Columns.push_back(column.Name);
-      view.TotalsFunctions.push_back(!column.TotalsFunction.empty());
+std::vector<TSheetTable*> PackageTables(const TWorkbook& workbook) {
+  std::vector<TSheetTable*> tables;
+  for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
+    const TSheetTableList& list = workbook.Sheets[s]->Tables;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      list[i].Sheet = s + 1;
+      tables.push_back(&list[i]);
     }
-    views.push_back(std::move(view));
   }
-  return views;
-}
-
-std::vector<TPackageTable> PackageTables(const TWorkbook& workbook) {
-  std::vector<TPackageTable> tables;
-  for (int32_t s = 0; s < workbook.SheetCount(); ++s)
-    for (TPackageTable& table : PackageTablesOfSheet(*workbook.Sheets[s], s)) tables.push_back(std::move(table));
   return tables;
 }
 
@@ -777,8 +743,6 @@ void TPackageTableCache::Refresh(const TWorkbook& workbook) {
       tablesRead_.push_back({&sheet->Tables[i], sheet->Tables[i].Edits});
   }
   nameCount_ = workbook.Globals().Names.Count();
-  evaluation_.clear();
-  for (const TPackageTable& table : tables_) evaluation_.push_back(AsEvaluationTable(table));
   // One count for every cache: what a formula resolved in one workbook never passes for another's.
   static std::atomic<uint64_t> versions{0};
   version_ = ++versions;

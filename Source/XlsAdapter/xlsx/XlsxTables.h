@@ -1,9 +1,8 @@
 #pragma once
 // The tables of a package's sheets: each table part read at open into the table model its sheet
 // owns (TSheetTable, sheets/SheetTables.h) and written from it by a package save, with what the
-// model does not read kept as the part wrote it. What formulas need of a table (the name, the cells,
-// the header and totals rows and the column names, which must stay equal to the header cells'
-// texts) is handed out as a view of the model as it stands.
+// model does not read kept as the part wrote it. Formulas are handed the model itself, numbered with
+// its sheet (TEvaluationTable, Core/formula/EvaluationTable.h).
 
 #include <cstdint>
 #include <functional>
@@ -14,7 +13,6 @@
 #include <vector>
 
 #include "Core/cells/XlsCellRange.h"
-#include "Core/workbook/EvaluationTables.h"
 
 namespace Vexilo {
 
@@ -25,28 +23,6 @@ class TSheet;
 class TSheetTable;
 struct TSheetTableFilterColumn;
 class TWorkbook;
-
-struct TPackageTable {
-  TSheetTable* Table = nullptr;  // the model, owned by its sheet
-  int32_t Sheet = 0;     // 0-based
-  std::u16string Name;   // the name formulas use (displayName)
-  TXlsCellRange Range;   // 0-based, header and totals rows included
-  int32_t HeaderRows = 1;
-  int32_t TotalsRows = 0;
-  std::vector<std::u16string> Columns;
-  // Whether each column's totals cell shows a function of the column (a totalsRowFunction other
-  // than "none"); the others show a label or nothing.
-  std::vector<bool> TotalsFunctions;
-  // The table's filter has criteria on some column: the hidden rows among its data rows are the
-  // rows it filters out.
-  bool FilterCriteria = false;
-
-  int32_t FirstDataRow() const { return Range.Top + (HeaderRows > 0 ? 1 : 0); }
-  int32_t LastDataRow() const { return Range.Bottom - (TotalsRows > 0 ? 1 : 0); }
-  // The column's position (0-based, by name without regard to case), -1 for none.
-  int32_t ColumnIndex(std::u16string_view name) const;
-  bool Contains(int32_t row, int32_t col) const { return Range.ContainsRow(row) && Range.ContainsCol(col); }
-};
 
 // The table a table part defines; nullptr for a part that is no table Excel could open (no name,
 // no range, or another encoding): such a part is kept and written as read.
@@ -60,22 +36,20 @@ void ReadSheetTables(TSheet& sheet);
 // Before a package save: each table part holds what its table says now.
 void WriteTablesIntoParts(TWorkbook& workbook);
 
-// The tables of a sheet whose parts can be read, in the order the sheet names them.
-std::vector<TPackageTable> PackageTablesOfSheet(const TSheet& sheet, int32_t sheetIndex);
-// The tables of every sheet.
-std::vector<TPackageTable> PackageTables(const TWorkbook& workbook);
+// The tables of every sheet, in the order of the sheets and of each sheet's list, each numbered with
+// its sheet (TEvaluationTable::Sheet, 1-based).
+std::vector<TSheetTable*> PackageTables(const TWorkbook& workbook);
 
-// The tables of a workbook with the names of its sheets, read again only when a sheet came or went,
-// was renamed, a defined name came or went, or a table changed since they were read: formulas that
-// name tables ask for them on every evaluation.
+// The list of a workbook's tables as formulas find them, with the names of its sheets, made again
+// only when a sheet came or went, was renamed, a defined name came or went, or a table changed
+// since it was made: formulas that name tables ask for them on every evaluation.
 class TPackageTableCache {
  public:
-  // Makes the tables and sheet names those of the workbook now.
+  // Makes the list and sheet names those of the workbook now.
   void Refresh(const TWorkbook& workbook);
-  const std::vector<TPackageTable>& Tables() const { return tables_; }
+  // The sheets' own tables, numbered with their sheets (PackageTables).
+  const std::vector<TSheetTable*>& Tables() const { return tables_; }
   const std::vector<std::u16string>& SheetNames() const { return sheetNames_; }
-  // The tables as formulas evaluate them, in the order of Tables().
-  const std::vector<TEvaluationTable>& EvaluationTables() const { return evaluation_; }
   // Another number, never 0 and never given to another cache, each time the tables are read again.
   uint64_t Version() const { return version_; }
 
@@ -90,10 +64,9 @@ class TPackageTableCache {
   std::vector<const TSheet*> sheets_;
   std::vector<uint32_t> listEdits_;  // of each sheet's list
   std::vector<TTableRead> tablesRead_;
-  std::vector<TPackageTable> tables_;
+  std::vector<TSheetTable*> tables_;
   std::vector<std::u16string> sheetNames_;
   int32_t nameCount_ = 0;
-  std::vector<TEvaluationTable> evaluation_;
   uint64_t version_ = 0;
 };
 
@@ -105,7 +78,7 @@ class TPackageTableCache {
 // the 0-based sheet, row and column; sheet and row -1 for a formula of no cell (a defined name).
 // Nothing when the text holds no reference, or when a formula of no cell has a "#This Row" that
 // denotes no cells (its row is that of each cell using it).
-std::optional<std::u16string> TableReferencesAsRanges(std::u16string_view text, const std::vector<TPackageTable>& tables,
+std::optional<std::u16string> TableReferencesAsRanges(std::u16string_view text, const std::vector<TSheetTable*>& tables,
                                                       const std::vector<std::u16string>& sheetNames, int32_t sheet,
                                                       int32_t row, int32_t col);
 

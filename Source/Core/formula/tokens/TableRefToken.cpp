@@ -4,6 +4,7 @@
 #include "Core/cells/FormulaValue.h"
 #include "Core/errors/ErrorCodes.h"
 #include "Core/formula/BaseAggregate.h"
+#include "Core/formula/EvaluationTable.h"
 #include "Core/formula/RangeHelpers.h"
 #include "Core/formula/WorkbookInfo.h"
 #include "Core/workbook/EvaluationWorkbook.h"

@@ -17,7 +17,7 @@
 
 namespace Vexilo {
 
-struct TEvaluationTable;
+class TEvaluationTable;
 
 class TTableRefToken : public TBaseParsedToken {
  public:
