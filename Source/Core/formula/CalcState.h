@@ -58,6 +58,21 @@ class TCalcState {
   TCalcState(const TCalcState&) = default;
 };
 
+// The ranges a formula cell folds are its own to fold: a cell calculated while another formula reads
+// it (a SUBTOTAL over a cell not yet calculated, whose own formula reads a subtotal) is evaluated
+// without the reader's rules for what its folds pass over, which come back at the end of the scope.
+class TOwnFoldRulesScope {
+ public:
+  explicit TOwnFoldRulesScope(TCalcState& state);
+  ~TOwnFoldRulesScope();
+  TOwnFoldRulesScope(const TOwnFoldRulesScope&) = delete;
+  TOwnFoldRulesScope& operator=(const TOwnFoldRulesScope&) = delete;
+
+ private:
+  TCalcState& state_;
+  bool skipHiddenRows_, skipSubtotalCells_, skipFilteredRows_, ignoreErrors_;
+};
+
 // The empty option set that the recalculation passes.
 constexpr uint8_t EmptyCalcOptions() { return 0; }
 

@@ -637,6 +637,7 @@ void TFormulaRecord::SetPosition(int32_t row, int32_t col) {
 void TFormulaRecord::CalculateFormula(TCalcState& calcState) {
   IEvaluationWorkbook* const workbook = Cache != nullptr ? Cache->Workbook : nullptr;
   const int32_t sheet = Cache != nullptr ? Cache->Sheet : 0;
+  const TOwnFoldRulesScope ownFolds(calcState);
   SetCalcFlags(CalcFlags() | kInCalculation);
   TWorkbookInfo info(workbook, sheet, row_, col_, 0, 0, 0, 0, false);
   PlaceEvaluation(info);

@@ -1,14 +1,16 @@
 // Statistics functions in real workbooks: recalculated after a change, saved in both formats (the
 // newer names keep their "_xlfn." prefix) and read back, and SUBTOTAL and AGGREGATE passing over
-// cells that hold subtotals of their own and rows an auto filter hides. gnumeric recalculates every
-// saved file as a second opinion.
+// cells that hold subtotals of their own and rows an auto filter hides, while a cell they calculate
+// as they meet it keeps its own rules. gnumeric recalculates every saved file as a second opinion.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "Core/base/Utf.h"
 #include "Core/cells/CellValue.h"
+#include "Core/errors/ErrorCodes.h"
 #include "Core/text/FormatSettings.h"
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -170,6 +172,38 @@ TEST(StatisticsRecalc, SubtotalLeavesOutRowsAnAutoFilterHides) {
   SetNumber(reopened, 5, 2, 16);
   reopened.RecalcForced();
   EXPECT_DOUBLE_EQ(ResultAt(reopened, 1, 4), 17);
+}
+
+// A cell that SUBTOTAL or AGGREGATE meets uncalculated in its range is calculated then, by its own
+// formula's rules: a subtotal it reads counts, and so do the hidden rows and errors its own folds
+// meet. A1 is 1, A2 the formula typed after the total in B1 (so that B1 calculates it); C1 is the
+// subtotal 30 of D1:D2, D4 is 1 above the hidden D5 (100), D6 is #N/A above D7 (5).
+TEST(StatisticsRecalc, ACellCalculatedInsideASubtotalFoldsByItsOwnRules) {
+  InitializeEngine();
+  struct TCase {
+    const char16_t* Total;
+    const char16_t* Read;
+    double Result;
+  } cases[] = {
+      {u"=SUBTOTAL(9,A1:A2)", u"=C1", 31},
+      {u"=AGGREGATE(9,0,A1:A2)", u"=C1*2", 61},
+      {u"=SUBTOTAL(109,A1:A2)", u"=SUM(D4:D5)", 102},
+      {u"=AGGREGATE(9,7,A1:A2)", u"=IFERROR(SUM(D6:D7),-1)", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Total) + " " + ToUtf8(c.Read));
+    TXlsFile file(true);
+    file.NewFile(1, 0);
+    SetNumber(file, 1, 1, 1);
+    for (const auto& [row, number] : {std::pair{1, 10}, {2, 20}, {4, 1}, {5, 100}, {7, 5}}) SetNumber(file, row, 4, number);
+    file.SetCellValue(6, 4, TCellValue::CreateError(kErrorNA), -1);
+    file.SetRowHidden(5, true);
+    file.SetCellFromText(1, 3, u"=SUBTOTAL(9,D1:D2)");
+    file.SetCellFromText(1, 2, c.Total);
+    file.SetCellFromText(2, 1, c.Read);
+    file.RecalcForced();
+    EXPECT_DOUBLE_EQ(ResultAt(file, 1, 2), c.Result);
+  }
 }
 
 }  // namespace

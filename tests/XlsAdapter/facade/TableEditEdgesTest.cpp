@@ -325,5 +325,89 @@ TEST_F(TableEditEdges, HeaderSpacesSurviveEditsThroughTheTable) {
   }
 }
 
+// Tabelle1 on A1:C5 as Excel writes a table whose calculated column Anteil divides each row's Total
+// by the table's own totals cell: three data rows (10, 30, 60), a totals row of SUBTOTAL(109,...).
+const std::string kShare = "Tabelle1[[#This Row],[Total]]/Tabelle1[[#Totals],[Total]]";
+const std::vector<TTablePartLayout> kShareTable = {
+    {"Tabelle1", "A1:C5", "A1:C4", {{"Name", ""}, {"Total", ""}, {"Anteil", kShare}},
+     {"totalsRowLabel=\"Ergebnis\"", "totalsRowFunction=\"sum\"", "totalsRowFunction=\"sum\""}}};
+std::string ShareRows() {
+  std::string rows = "<row r=\"1\">" + InlineTextCell("A1", "Name") + InlineTextCell("B1", "Total") +
+                     InlineTextCell("C1", "Anteil") + "</row>";
+  const char* const totals[] = {"10", "30", "60"};
+  const char* const shares[] = {"0.1", "0.3", "0.6"};
+  for (int r = 2; r <= 4; ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\">" + InlineTextCell("A" + n, "n" + n) + NumberCell("B" + n, totals[r - 2]) +
+            FormulaCell("C" + n, kShare, shares[r - 2]) + "</row>";
+  }
+  return rows + "<row r=\"5\">" + InlineTextCell("A5", "Ergebnis") +
+         FormulaCell("B5", "SUBTOTAL(109,Tabelle1[Total])", "100") +
+         FormulaCell("C5", "SUBTOTAL(109,Tabelle1[Anteil])", "1") + "</row>";
+}
+
+// A whole empty row inserted among the data rows takes the share formula: its share is 0, and the
+// totals stay 100 and 100% (the new cell is calculated inside the totals row's SUBTOTAL, and reads
+// the Total's subtotal as its own formula does, not as one SUBTOTAL leaves out). A deleted row
+// leaves the shares of the rest. The same results after a recalculation of what changed, after a
+// full one, in the package saved (whose formulas openpyxl reads) reopened and in the .xls saved
+// (whose results xlrd reads).
+TEST_F(TableEditEdges, ACalculatedColumnOverTheTotalsRowThroughRowEdits) {
+  using enum TVxlInsertMode;
+  const auto rowAt = [](int32_t row) { return TXlsCellRange::Create(row, 1, row, 1); };
+  const struct {
+    const char* Name;
+    std::function<void(TXlsFile&)> Edit;
+    int32_t Row;          // the row whose share formula openpyxl reads: the new one, or the one moved up
+    int32_t Totals;       // the totals row after the edit
+    const char* Results;  // C2:C5 or C2:C4, then the totals of Total and Anteil
+  } cases[] = {
+      {"a row inside", [&](TXlsFile& b) { b.InsertAndCopyRange(rowAt(3), 3, 1, 1, WholeRowsDown, TRangeCopyMode::CopyNone); },
+       3, 6, "0.1 0 0.3 0.6 100 1"},
+      {"a row at the first data row",
+       [&](TXlsFile& b) { b.InsertAndCopyRange(rowAt(2), 2, 1, 1, WholeRowsDown, TRangeCopyMode::CopyNone); }, 2, 6,
+       "0 0.1 0.3 0.6 100 1"},
+      {"a row at the last data row",
+       [&](TXlsFile& b) { b.InsertAndCopyRange(rowAt(4), 4, 1, 1, WholeRowsDown, TRangeCopyMode::CopyNone); }, 4, 6,
+       "0.1 0.3 0 0.6 100 1"},
+      {"a data row deleted", [&](TXlsFile& b) { b.DeleteRange(rowAt(3), WholeRowsDown); }, 3, 4,
+       "0.142857 0.857143 70 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::unique_ptr<TXlsFile> book = Open(ShareRows(), kShareTable);
+    c.Edit(*book);
+    const int32_t totals = c.Totals;
+    const auto results = [&](TXlsFile& file) {
+      std::string text;
+      int32_t xf = 0;
+      for (int32_t row = 2; row < totals; ++row) text += ShownResult(file.GetCellValue(row, 3, xf)) + " ";
+      return text + ShownResult(file.GetCellValue(totals, 2, xf)) + " " + ShownResult(file.GetCellValue(totals, 3, xf));
+    };
+    book->Recalc(false);
+    EXPECT_EQ(results(*book), c.Results);
+    book->Recalc(true);
+    EXPECT_EQ(results(*book), c.Results);
+
+    const std::string package = Saved(*book, "shares.xlsx"), binary = Saved(*book, "shares.xls");
+    const std::string row = std::to_string(c.Row), last = std::to_string(totals);
+    EXPECT_EQ(RunPython(package, "import openpyxl\n"
+                                 "s = openpyxl.load_workbook(sys.argv[1])['Data']\n"
+                                 "print(s.tables['Tabelle1'].ref, s['C" + row + "'].value, s['B" + last +
+                                     "'].value, s['C" + last + "'].value)\n"),
+              "A1:C" + last + " =" + kShare + " =SUBTOTAL(109,Tabelle1[Total]) =SUBTOTAL(109,Tabelle1[Anteil])\n");
+    TXlsFile reopened(true);
+    reopened.Open(FromUtf8(package));
+    reopened.Recalc(true);
+    EXPECT_EQ(results(reopened), c.Results);
+    // xlrd counts rows from 0: the totals row is last - 1.
+    EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Data')\n"
+                                "t = " + last + " - 1\n"
+                                "print(' '.join('%g' % s.cell_value(r, 2) for r in range(1, t)),\n"
+                                "      '%g %g' % (s.cell_value(t, 1), s.cell_value(t, 2)))\n"),
+              std::string(c.Results) + "\n");
+  }
+}
+
 }  // namespace
 }  // namespace Vexilo
