@@ -95,9 +95,9 @@ void ReadColumnCriteria(std::span<const uint8_t> bytes, int32_t column, const st
 
 // A column's formula: the size of what follows, then the size of its tokens, the tokens and (of an
 // array formula) their extra data.
-void ReadColumnFormula(TRecordReader& reader, int32_t column, bool totals, TTableFeature& feature) {
+void ReadColumnFormula(TRecordReader& reader, int32_t column, bool totals, bool array, TTableFeature& feature) {
   const std::span<const uint8_t> bytes = reader.ReadBytes(reader.ReadUInt16());
-  feature.Formulas.push_back({column, totals, TBytes(bytes.begin(), bytes.end())});
+  feature.Formulas.push_back({column, totals, array, TBytes(bytes.begin(), bytes.end())});
 }
 
 // One column of a FEAT11's list.
@@ -124,8 +124,8 @@ void ReadTableColumn(TRecordReader& reader, uint32_t tableFlags, uint32_t source
     if (criteriaSize > 0) ReadColumnCriteria(criteria, index, column.Name, feature);
   }
   if (flags & kFieldXmlMap) throw TTableNotModelled{u"a column mapped to XML"};
-  if (flags & kFieldFormula) ReadColumnFormula(reader, index, false, feature);
-  if (flags & kFieldTotalsFormula) ReadColumnFormula(reader, index, true, feature);
+  if (flags & kFieldFormula) ReadColumnFormula(reader, index, false, false, feature);
+  if (flags & kFieldTotalsFormula) ReadColumnFormula(reader, index, true, (flags & kFieldTotalsArray) != 0, feature);
   if (flags & kFieldTotalsLabel) column.TotalsLabel = reader.ReadString(2);
   if (source == kSourceSharePoint) throw TTableNotModelled{u"a SharePoint list"};
   if (source == kSourceQuery) reader.Skip(4);
@@ -135,7 +135,6 @@ void ReadTableColumn(TRecordReader& reader, uint32_t tableFlags, uint32_t source
     if (flags & kFieldStyleName) reader.ReadString(2);
   }
   if (totals < std::size(kTotalsFunctions)) column.TotalsFunction = kTotalsFunctions[totals];
-  if (flags & kFieldTotalsArray) column.TotalsArray = true;
   table.Columns.push_back(std::move(column));
 }
 
@@ -291,6 +290,7 @@ void ReadTableFormulas(std::vector<TTableFeature>& features) {
       } else if (formula.Totals) {
         column.TotalsFunction = u"custom";
         column.TotalsFormula = std::move(*text);
+        column.TotalsArray = formula.Array;
       } else {
         column.CalculatedFormula = std::move(*text);
       }

@@ -31,6 +31,7 @@ struct TTableFeature {
   struct TColumnFormula {
     int32_t Column = 0;
     bool Totals = false;
+    bool Array = false;  // a totals formula entered as an array formula
     TBytes Bytes;  // the size of the tokens, the tokens, what follows them
   };
   std::unique_ptr<TSheetTable> Table;  // nullptr when the records could not be read
