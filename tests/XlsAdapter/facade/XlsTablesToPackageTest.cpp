@@ -92,11 +92,13 @@ struct TColumnBytes {
   Bytes Criteria = {};
   Bytes Formula = {};
   Bytes TotalsFormula = {};
+  bool TotalsArray = false;
 };
 
 Bytes ColumnBody(const TColumnBytes& column, bool filter) {
   const uint32_t flags = (filter ? 0x0001 : 0) | (column.TotalsLabel.empty() ? 0 : 0x0400) |
-                         (column.Formula.empty() ? 0 : 0x0008) | (column.TotalsFormula.empty() ? 0 : 0x0080);
+                         (column.Formula.empty() ? 0 : 0x0008) | (column.TotalsFormula.empty() ? 0 : 0x0080) |
+                         (column.TotalsArray ? 0x0100 : 0);
   Bytes body = UInt32(column.Id) + UInt32(0) + UInt32(0) + UInt32(column.Totals) + UInt32(0) + UInt32(0xFFFFFFFF) +
                UInt32(flags) + UInt32(0) + UInt32(0xFFFFFFFF) + testing::Text16("0") + testing::Text16(column.Name);
   if (filter) body = body + UInt32(uint32_t(column.Criteria.size())) + Words({0xFFFF}) + column.Criteria;
@@ -417,20 +419,24 @@ print(t.autoFilter.ref, [r for r in range(1, 6) if ws.row_dimensions[r].hidden])
 // left out, the table carried.
 TEST(XlsTablesToPackage, ATablesColumnFormulasBecomeItsPartsFormulas) {
   // Tax: Sales[[#This Row],[Amount]]*0.1; the totals of Amount: SUBTOTAL(109,Sales[Amount]), and of
-  // Tax: SUM(Sales[[#Headers],[#Data],[Item]:[Amount]]) (ptgFuncVar of SUM, one argument).
+  // Tax: SUM(Sales[[#Headers],[#Data],[Item]:[Amount]]) (ptgFuncVar of SUM, one argument), or
+  // SUM(Sales[Amount]*Sales[Tax]) entered as an array formula (its references of the array class).
   const Bytes thisRow = Tokens(PtgList(7, 0x10, 1, 1, 1) + Bytes{0x1F} + testing::Float64(0.1) + Bytes{0x05});
   const Bytes subtotal = Tokens(Bytes{0x1E} + Words({109}) + PtgList(7, 0, 1, 1, 0) + Bytes{0x42, 2} + Words({344}));
   const Bytes headersAndData = Tokens(PtgList(7, 0x06, 0, 1, 0) + Bytes{0x42, 1} + Words({4}));
+  const Bytes arrayProduct =
+      Tokens(PtgList(7, 0, 1, 1, 2) + PtgList(7, 0, 2, 2, 2) + Bytes{0x05} + Bytes{0x42, 1} + Words({4}));
   const Bytes otherList = Tokens(PtgList(99, 0x10, 1, 1, 1) + Bytes{0x1F} + testing::Float64(0.1) + Bytes{0x05});
   const char* const columns = R"py(import openpyxl, warnings
 warnings.simplefilter('ignore')
 t = openpyxl.load_workbook(sys.argv[1]).active.tables['Sales']
 for c in t.tableColumns:
     print(c.name, c.totalsRowFunction, c.calculatedColumnFormula and c.calculatedColumnFormula.text,
-          c.totalsRowFormula and c.totalsRowFormula.text))py";
+          c.totalsRowFormula and (c.totalsRowFormula.text, c.totalsRowFormula.array)))py";
   struct TCase {
     const char* Name;
     Bytes TaxFormula, AmountTotals, TaxTotals;
+    bool TaxTotalsArray;
     const char* Columns;
     std::vector<std::string> Reports;
   } cases[] = {
@@ -438,14 +444,24 @@ for c in t.tableColumns:
        thisRow,
        subtotal,
        headersAndData,
-       "Item None None None\nAmount custom None SUBTOTAL(109,Sales[Amount])\n"
-       "Tax custom Sales[[#This Row],[Amount]]*0.1 SUM(Sales[[#Headers],[#Data],[Item]:[Amount]])\n",
+       false,
+       "Item None None None\nAmount custom None ('SUBTOTAL(109,Sales[Amount])', None)\n"
+       "Tax custom Sales[[#This Row],[Amount]]*0.1 ('SUM(Sales[[#Headers],[#Data],[Item]:[Amount]])', None)\n",
+       {}},
+      {"an array totals formula",
+       thisRow,
+       subtotal,
+       arrayProduct,
+       true,
+       "Item None None None\nAmount custom None ('SUBTOTAL(109,Sales[Amount])', None)\n"
+       "Tax custom Sales[[#This Row],[Amount]]*0.1 ('SUM(Sales[Amount]*Sales[Tax])', True)\n",
        {}},
       {"a list no table has",
        otherList,
        subtotal,
        {},
-       "Item None None None\nAmount custom None SUBTOTAL(109,Sales[Amount])\nTax None None None\n",
+       false,
+       "Item None None None\nAmount custom None ('SUBTOTAL(109,Sales[Amount])', None)\nTax None None None\n",
        {std::to_string(kTableLeftOut) +
         " Sheet1 [Sales] A1:C5: Of the table, what its records hold in no form the save can write was left out (the "
         "calculated-column formula of column Tax); its cells, and the rows its filter hid, were kept."}},
@@ -462,6 +478,7 @@ for c in t.tableColumns:
     table.Columns[1].TotalsFormula = c.AmountTotals;
     table.Columns[2].Formula = c.TaxFormula;
     if (!c.TaxTotals.empty()) table.Columns[2].Totals = 9, table.Columns[2].TotalsFormula = c.TaxTotals;
+    table.Columns[2].TotalsArray = c.TaxTotalsArray;
     const std::string path = folder.File("formulas.xls");
     WriteTableWorkbook(folder, path, {{0x0872, Feat11Body(table)}});
     TXlsFile book(true);
