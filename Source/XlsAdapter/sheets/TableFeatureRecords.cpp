@@ -270,8 +270,10 @@ std::optional<std::u16string> ColumnFormulaText(const TTableFeature::TColumnForm
     TFormulaTextOptions options;
     options.FileMode = true;
     return TokensToFormulaText(read.Tokens, row, col, options);
-  } catch (const std::exception&) {
-    return std::nullopt;  // the engine's errors and the platform's: a formula of no form the engine reads
+  } catch (const EVexiloException&) {
+    return std::nullopt;  // a formula of no form the engine reads
+  } catch (const EPlatformError&) {
+    return std::nullopt;
   }
 }
 
@@ -285,8 +287,8 @@ void ReadTableFormulas(std::vector<TTableFeature>& features) {
       TSheetTableColumn& column = feature.Table->Columns[size_t(formula.Column)];
       std::optional<std::u16string> text = ColumnFormulaText(formula, *feature.Table, lists);
       if (!text) {
-        feature.LeftOut.push_back((formula.Totals ? u"the totals formula of column " : u"the calculated-column formula of column ") +
-                                  column.Name);
+        const std::u16string_view what = formula.Totals ? u"the totals formula" : u"the calculated-column formula";
+        feature.LeftOut.push_back(std::u16string(what) + u" of column " + column.Name);
       } else if (formula.Totals) {
         column.TotalsFunction = u"custom";
         column.TotalsFormula = std::move(*text);

@@ -11,8 +11,8 @@
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/streams/MemoryStream.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
-#include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/openxml/KeptParts.h"
+#include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/SheetTables.h"
 #include "XlsAdapter/sheets/TableFeatureRecords.h"
@@ -55,9 +55,10 @@ const TTableFeature* FeatureOfTable(const std::vector<TTableFeature>& features, 
 // A filterColumn element as the table model keeps one: its column and its content.
 std::optional<TSheetTableFilterColumn> FilterColumnOfMarkup(const TMemoryStream& markup) {
   const TBytes& bytes = markup.Bytes();
+  if (bytes.empty()) return std::nullopt;  // criteria that filter nothing
   TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));
   TXmlReader xml(stream);
-  if (bytes.empty() || !xml.NextTag() || xml.LocalNameUtf8() != "filterColumn") return std::nullopt;
+  if (!xml.NextTag() || xml.LocalNameUtf8() != "filterColumn") return std::nullopt;
   TSheetTableFilterColumn column;
   const std::string_view id = xml.GetAttributeUtf8("colId");
   std::from_chars(id.data(), id.data() + id.size(), column.Column);
