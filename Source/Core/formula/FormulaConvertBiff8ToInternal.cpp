@@ -21,6 +21,7 @@
 #include "Core/formula/tokens/OperatorTokens.h"
 #include "Core/formula/tokens/Ref3dNToken.h"
 #include "Core/formula/tokens/RefOperatorTokens.h"
+#include "Core/formula/tokens/TableRefToken.h"
 #include "Core/formula/RepeatedFormulas.h"
 #include "Core/formula/tokens/TokenListBuilder.h"
 #include "Core/streams/ByteHelpers.h"
@@ -36,6 +37,8 @@ constexpr int32_t kSubtotalId = 344;
 constexpr int32_t kAggregateId = 515;
 constexpr int32_t kAddInId = 255;
 constexpr std::u16string_view kFuturePrefix = u"_xlfn.";
+// The kind byte of ptgList among the extended tokens.
+constexpr uint8_t kListTokenKind = 0x19;
 
 // The bytes cannot be read as a formula: an unknown token, a truncated token or extra data.
 struct TUnreadableFormula {};
@@ -110,6 +113,7 @@ class TBiff8Reader {
  private:
   void ReadToken();
   void ReadAttribute();
+  void ReadList();
   void ReadReference(int32_t id, int32_t baseId);
   void ReadFunction(int32_t id, bool variable);
   void ReadArray(int32_t id);
@@ -137,6 +141,43 @@ class TBiff8Reader {
   bool aggregate_ = false;
   bool subtotal_ = false;
 };
+
+// ptgList: after its kind, the sheet reference, the flags, the list id and the first and last column
+// (0-based in the table). The flags: which columns (bits 0-1: all, one, a range), which rows (bits
+// 2-6), the spaces Excel shows inside the brackets (bits 7-8), the token's class (bits 10-11), and
+// that the reference is invalid or names another workbook's table (bits 12, 13).
+void TBiff8Reader::ReadList() {
+  tokens_.Need(position_, 13);
+  const uint16_t flags = tokens_.Word(position_ + 3);
+  const uint32_t listId = uint32_t(tokens_.Word(position_ + 5)) | (uint32_t(tokens_.Word(position_ + 7)) << 16);
+  const uint16_t firstColumn = tokens_.Word(position_ + 9), lastColumn = tokens_.Word(position_ + 11);
+  position_ += 13;
+  const uint32_t columnKind = flags & 0x3, rowKind = (flags >> 2) & 0x1F, tokenClass = (flags >> 10) & 0x3;
+  if ((flags & 0x3000) != 0 || columnKind == 3 || tokenClass == 3) throw TUnreadableFormula{};
+  TTableReference reference;
+  std::vector<std::u16string> columns;
+  if (!state_.TableLists->FindList(listId, reference.Table, columns)) throw TUnreadableFormula{};
+  // The record's row kinds by their number, as the references name them.
+  switch (rowKind) {
+    case 0x00: reference.Rows = kTableRowsNone; break;
+    case 0x01: reference.Rows = kTableRowsAll; break;
+    case 0x02: reference.Rows = kTableRowsHeaders; break;
+    case 0x04: reference.Rows = kTableRowsData; break;
+    case 0x06: reference.Rows = kTableRowsHeaders | kTableRowsData; break;
+    case 0x08: reference.Rows = kTableRowsTotals; break;
+    case 0x0C: reference.Rows = kTableRowsData | kTableRowsTotals; break;
+    case 0x10: reference.Rows = kTableRowsThisRow; break;
+    default: throw TUnreadableFormula{};
+  }
+  if (columnKind != 0) {
+    const uint16_t last = columnKind == 1 ? firstColumn : lastColumn;
+    if (firstColumn > last || last >= columns.size()) throw TUnreadableFormula{};
+    reference.FirstColumn = columns[firstColumn];
+    reference.LastColumn = columns[last];
+  }
+  constexpr int32_t kClassIds[] = {0x38, 0x58, 0x78};  // reference, value, array
+  Add(TTokenPtr(new TTableRefToken(kClassIds[tokenClass], std::move(reference), true)));
+}
 
 TBiff8FormulaTokens TBiff8Reader::Read() {
   if (length_ < 0 || size_t(length_) > tokens_.Size()) throw TUnreadableFormula{};
@@ -189,8 +230,10 @@ void TBiff8Reader::ReadToken() {
       return Add(TTokenPtr(new TStrDataToken(std::move(text), false, u"")));
     }
     case 0x18: {
-      // An extended token: the label tokens of natural-language formulas are read, others are not.
+      // An extended token: the label tokens of natural-language formulas and, where the tables are
+      // known, ptgList are read, others are not.
       const uint8_t kind = tokens_.Byte(position_);
+      if (kind == kListTokenKind && state_.TableLists != nullptr) return ReadList();
       if (!TLabelToken::IsLabelKind(kind)) throw TUnreadableFormula{};
       tokens_.Need(position_, 5);
       const std::array<uint8_t, 4> data{tokens_.Byte(position_ + 1), tokens_.Byte(position_ + 2),

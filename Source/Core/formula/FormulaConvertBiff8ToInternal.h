@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "Core/formula/tokens/ParsedTokenList.h"
 
@@ -14,6 +16,16 @@ class IEvaluationWorkbook;
 class TFunctionCache;
 class INameRecordList;
 struct TRowNumberRecord;
+
+// The tables a binary file's own table records define, which the formulas of those records (a
+// calculated column's, a totals cell's) name by list id in ptgList tokens; cell formulas of a
+// binary file name none.
+class IBiff8TableLists {
+ public:
+  virtual ~IBiff8TableLists() = default;
+  // The name of the table of that list id and its columns' names, in their order; false for none.
+  virtual bool FindList(uint32_t listId, std::u16string& name, std::vector<std::u16string>& columns) const = 0;
+};
 
 struct TBiff8FormulaTokens {
   TParsedTokenList Tokens;
@@ -51,6 +63,9 @@ class TFormulaConvertBiff8ToInternal {
   // Notes where the row words of plain references stand (from the start of the data) and whether
   // the reading took more than the bytes (RepeatedFormulas.h); may be null.
   TRowNumberRecord* RowNumbers = nullptr;
+  // The tables ptgList tokens name (read as table references); without them such a token cannot be
+  // read.
+  const IBiff8TableLists* TableLists = nullptr;
 };
 
 // Convert with table-in-object mode off, the flags dropped.

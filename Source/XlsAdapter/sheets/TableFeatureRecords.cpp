@@ -1,10 +1,13 @@
 #include "XlsAdapter/sheets/TableFeatureRecords.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 
 #include "Core/base/SaveReport.h"
 #include "Core/base/VexiloException.h"
+#include "Core/formula/FormulaConvertBiff8ToInternal.h"
+#include "Core/formula/FormulaTextWriter.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/ExcelRange.h"
@@ -42,10 +45,10 @@ constexpr uint32_t kSourceSharePoint = 1, kSourceXml = 2, kSourceQuery = 3;
 // to XML, a SharePoint name and an entry id follow its name.
 constexpr uint32_t kTableAutoFilter = 1u << 1, kTableTotalsShown = 1u << 6, kTableSingleCell = 1u << 9,
                    kTableLoadSharePointName = 1u << 14, kTableLoadEntryId = 1u << 20;
-// The flags of a column: it is mapped to XML, a calculated-column formula, a totals formula, the
-// header's style name and a totals label follow its name.
+// The flags of a column: it is mapped to XML, a calculated-column formula, a totals formula (an
+// array formula), the header's style name and a totals label follow its name.
 constexpr uint32_t kFieldXmlMap = 1u << 2, kFieldFormula = 1u << 3, kFieldTotalsFormula = 1u << 7,
-                   kFieldStyleName = 1u << 9, kFieldTotalsLabel = 1u << 10;
+                   kFieldTotalsArray = 1u << 8, kFieldStyleName = 1u << 9, kFieldTotalsLabel = 1u << 10;
 
 // The totals functions by their number in a column's data; 9, a formula of its own, the model
 // takes as no function: the totals cell keeps its formula.
@@ -74,6 +77,29 @@ struct TTableNotModelled {
   std::u16string What;
 };
 
+// The criteria of a column's filter: an AUTOFILTER record's body (its column is the table's), which
+// may come with the record's header.
+void ReadColumnCriteria(std::span<const uint8_t> bytes, int32_t column, const std::u16string& name,
+                        TTableFeature& feature) {
+  feature.FilteredColumns.push_back(column);
+  if (bytes.size() >= 4 && GetUInt16At(bytes, 0) == kAutoFilterRecordId && GetUInt16At(bytes, 2) == bytes.size() - 4)
+    bytes = bytes.subspan(4);
+  TAutoFilterCriteria criteria;
+  if (!TAutoFilterCriteria::FromBody(bytes, criteria)) {
+    feature.LeftOut.push_back(u"the filter of column " + name);
+    return;
+  }
+  criteria.Column = column;
+  feature.Criteria.push_back(std::move(criteria));
+}
+
+// A column's formula: the size of what follows, then the size of its tokens, the tokens and (of an
+// array formula) their extra data.
+void ReadColumnFormula(TRecordReader& reader, int32_t column, bool totals, bool array, TTableFeature& feature) {
+  const std::span<const uint8_t> bytes = reader.ReadBytes(reader.ReadUInt16());
+  feature.Formulas.push_back({column, totals, array, TBytes(bytes.begin(), bytes.end())});
+}
+
 // One column of a FEAT11's list.
 void ReadTableColumn(TRecordReader& reader, uint32_t tableFlags, uint32_t source, TSheetTable& table,
                      TTableFeature& feature) {
@@ -90,17 +116,16 @@ void ReadTableColumn(TRecordReader& reader, uint32_t tableFlags, uint32_t source
   column.Name = reader.ReadString(2);
   reader.Skip(totalsFormatSize);
   reader.Skip(insertRowFormatSize);
+  const int32_t index = int32_t(table.Columns.size());
   if (tableFlags & kTableAutoFilter) {
     const uint32_t criteriaSize = reader.ReadUInt32();
     reader.Skip(2);
-    reader.Skip(criteriaSize);
-    if (criteriaSize > 0) feature.FilteredColumns.push_back(int32_t(table.Columns.size()));
+    const std::span<const uint8_t> criteria = reader.ReadBytes(criteriaSize);
+    if (criteriaSize > 0) ReadColumnCriteria(criteria, index, column.Name, feature);
   }
   if (flags & kFieldXmlMap) throw TTableNotModelled{u"a column mapped to XML"};
-  // The calculated column's formula and the totals formula are stored as tokens naming the table;
-  // the cells keep both.
-  if (flags & kFieldFormula) reader.Skip(reader.ReadUInt16());
-  if (flags & kFieldTotalsFormula) reader.Skip(reader.ReadUInt16());
+  if (flags & kFieldFormula) ReadColumnFormula(reader, index, false, false, feature);
+  if (flags & kFieldTotalsFormula) ReadColumnFormula(reader, index, true, (flags & kFieldTotalsArray) != 0, feature);
   if (flags & kFieldTotalsLabel) column.TotalsLabel = reader.ReadString(2);
   if (source == kSourceSharePoint) throw TTableNotModelled{u"a SharePoint list"};
   if (source == kSourceQuery) reader.Skip(4);
@@ -197,6 +222,84 @@ void NoteProblem(TTableFeature& feature, std::u16string what) {
   if (feature.Problem.empty()) feature.Problem = std::move(what);
 }
 
+// An AUTOFILTER12 of the table's filter: criteria of one column (counted from the table's first) that
+// AUTOFILTER cannot hold.
+void ReadFilter12(const TxBaseRecord& record, TTableFeature& feature) {
+  if (record.Data.size() < kFilter12ColumnAt + 2) return feature.LeftOut.push_back(u"a filter record cut short");
+  const int32_t column = GetUInt16At(record.Data, kFilter12ColumnAt);
+  feature.FilteredColumns.push_back(column);
+  const auto* filter = dynamic_cast<const TAutoFilter12Record*>(&record);
+  TAutoFilter12Criteria criteria;
+  if (filter == nullptr || !TAutoFilter12Criteria::FromBody(filter->CriteriaBody(), criteria))
+    return feature.LeftOut.push_back(u"a filter record of its column " + IntToString(column + 1));
+  criteria.Column = column;
+  feature.Criteria12.push_back(std::move(criteria));
+}
+
+// The tables of a sheet's records, which the formulas of their columns name by list id.
+class TFeatureLists : public IBiff8TableLists {
+ public:
+  explicit TFeatureLists(const std::vector<TTableFeature>& features) : features_(features) {}
+  bool FindList(uint32_t listId, std::u16string& name, std::vector<std::u16string>& columns) const override {
+    for (const TTableFeature& feature : features_) {
+      if (listId == 0 || feature.ListId != listId || !feature.Table) continue;
+      name = feature.Table->DisplayName;
+      columns.clear();
+      for (const TSheetTableColumn& column : feature.Table->Columns) columns.push_back(column.Name);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  const std::vector<TTableFeature>& features_;
+};
+
+// The text of a column's formula as a package stores it ("Sales[[#This Row],[Amount]]*2"); nothing
+// when its tokens cannot be read.
+std::optional<std::u16string> ColumnFormulaText(const TTableFeature::TColumnFormula& formula, const TSheetTable& table,
+                                                const IBiff8TableLists& lists) {
+  if (formula.Bytes.size() < 2 || GetUInt16At(formula.Bytes, 0) > formula.Bytes.size() - 2) return std::nullopt;
+  const int32_t row = table.FirstDataRow(), col = table.Range.Left + formula.Column;
+  TFormulaConvertBiff8ToInternal converter;
+  converter.TableLists = &lists;
+  try {
+    const TBiff8FormulaTokens read =
+        converter.Convert(nullptr, row, col, nullptr, false, false, formula.Bytes, 2, GetUInt16At(formula.Bytes, 0));
+    if (read.Unreadable || read.Tokens.IsEmpty()) return std::nullopt;
+    TFormulaTextOptions options;
+    options.FileMode = true;
+    return TokensToFormulaText(read.Tokens, row, col, options);
+  } catch (const EVexiloException&) {
+    return std::nullopt;  // a formula of no form the engine reads
+  } catch (const EPlatformError&) {
+    return std::nullopt;
+  }
+}
+
+// The formulas of the columns, once every table of the sheet is known; a "custom" totals function
+// is the totals formula's.
+void ReadTableFormulas(std::vector<TTableFeature>& features) {
+  const TFeatureLists lists(features);
+  for (TTableFeature& feature : features) {
+    if (!feature.Table) continue;
+    for (const TTableFeature::TColumnFormula& formula : feature.Formulas) {
+      TSheetTableColumn& column = feature.Table->Columns[size_t(formula.Column)];
+      std::optional<std::u16string> text = ColumnFormulaText(formula, *feature.Table, lists);
+      if (!text) {
+        const std::u16string_view what = formula.Totals ? u"the totals formula" : u"the calculated-column formula";
+        feature.LeftOut.push_back(std::u16string(what) + u" of column " + column.Name);
+      } else if (formula.Totals) {
+        column.TotalsFunction = u"custom";
+        column.TotalsFormula = std::move(*text);
+        column.TotalsArray = formula.Array;
+      } else {
+        column.CalculatedFormula = std::move(*text);
+      }
+    }
+  }
+}
+
 // The records of the LIST12 and AUTOFILTER12 kinds join the table of their list id.
 void ReadListRecords(const TMiscRecordList& records, std::vector<TTableFeature>& features) {
   for (int32_t i = 0; i < records.Count(); ++i) {
@@ -207,8 +310,7 @@ void ReadListRecords(const TMiscRecordList& records, std::vector<TTableFeature>&
                                   : filter ? FeatureOfList(features, Filter12ListId(*record)) : nullptr;
     if (feature == nullptr) continue;
     feature->Records.push_back(i);
-    if (filter && record->Data.size() >= kFilter12ColumnAt + 2)
-      feature->FilteredColumns.push_back(GetUInt16At(record->Data, kFilter12ColumnAt));
+    if (filter) ReadFilter12(*record, *feature);
     if (!list || !feature->Table) continue;
     try {
       ReadList12(*record, *feature->Table);
@@ -308,6 +410,7 @@ std::vector<TTableFeature> ReadTableFeatures(const TMiscRecordList& records) {
     }
   }
   ReadListRecords(records, features);
+  ReadTableFormulas(features);
   return features;
 }
 

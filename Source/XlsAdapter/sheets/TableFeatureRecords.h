@@ -1,8 +1,9 @@
 #pragma once
 // The tables Excel keeps in a binary file's sheet: one FEAT11 record (FEAT12 in later versions) per
 // table, holding its list id, name, cells, header and totals row counts, whether it has a filter and
-// its columns (names, totals functions and labels), with LIST12 records of the same list id beside it
-// naming its style and display name, and AUTOFILTER12 records of that id holding filter criteria. They
+// its columns (names, totals functions and labels, calculated-column and totals formulas, the
+// criteria of the filter), with LIST12 records of the same list id beside it naming its style and
+// display name, and AUTOFILTER12 records of that id holding the criteria AUTOFILTER cannot. They
 // stay among the sheet's table-feature records as read; their tables are read from them into the
 // sheet's table model when the file opens, so that a package save writes each as a table part, and a
 // binary save writes the records of a table only while the model still says what they say.
@@ -15,6 +16,7 @@
 #include "Core/cells/XlsCellRange.h"
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/sheets/SheetTables.h"
+#include "XlsAdapter/sheets/settings/AutoFilterCriteria.h"
 
 namespace Vexilo {
 
@@ -24,12 +26,27 @@ class TSheet;
 
 // One table's records as read.
 struct TTableFeature {
+  // A calculated column's or totals formula as its column stores it, read into the table once every
+  // table of the sheet is known (its references name tables by list id).
+  struct TColumnFormula {
+    int32_t Column = 0;
+    bool Totals = false;
+    bool Array = false;  // a totals formula entered as an array formula
+    TBytes Bytes;  // the size of the tokens, the tokens, what follows them
+  };
   std::unique_ptr<TSheetTable> Table;  // nullptr when the records could not be read
   uint32_t ListId = 0;                 // 0 when not read
   std::u16string Name;                 // as far as read
   TXlsCellRange Range;                 // 0-based; no value when not read
   std::u16string Problem;              // what could not be read
   std::vector<int32_t> FilteredColumns;  // the columns (0-based in the table) its filter has criteria on
+  // Its filter's criteria as its columns hold them and as its AUTOFILTER12 records hold them, each
+  // column counted from the table's first.
+  std::vector<TAutoFilterCriteria> Criteria;
+  std::vector<TAutoFilter12Criteria> Criteria12;
+  std::vector<TColumnFormula> Formulas;
+  // What of a table read the model has no place for (a formula or filter that cannot be read).
+  std::vector<std::u16string> LeftOut;
   std::vector<int32_t> Records;        // its records' positions in the list: FEAT, LIST12, AUTOFILTER12
 };
 

@@ -138,6 +138,9 @@ void TOpenXmlWriter::AppendRangeText(std::string& out, const TXlsCellRange& rang
 TOpenXmlWriter::TOpenXmlWriter(TStream& stream, bool standardIds)
     : package_(std::make_unique<TPackageWriter>(stream)), relIdPrefix_(standardIds ? u"rId" : u"vxId") {}
 
+TOpenXmlWriter::TOpenXmlWriter(TStream& stream, TFragment)
+    : xml_(std::make_unique<TXmlWriter>(stream, TXmlEncoding::Utf8, false)), relIdPrefix_(u"rId") {}
+
 TOpenXmlWriter::~TOpenXmlWriter() {
   try {
     Close();
@@ -150,6 +153,7 @@ void TOpenXmlWriter::Close() {
   if (closed_) return;
   closed_ = true;
   EndCurrentPart();
+  if (!package_) return;  // a fragment
   WritePendingParts();
   package_->Close();
 }

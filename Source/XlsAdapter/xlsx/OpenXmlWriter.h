@@ -45,6 +45,10 @@ class TOpenXmlWriter {
   // The package starts at the stream's position. With standardIds relationship ids are "rId" + n,
   // otherwise "vxId" + n.
   TOpenXmlWriter(TStream& stream, bool standardIds);
+  // Writes elements alone into the stream, with no package, part or document around them: markup a
+  // model keeps as its text (a table's filter column).
+  struct TFragment {};
+  TOpenXmlWriter(TStream& stream, TFragment);
   // Finishes what Close did not; errors are lost then.
   ~TOpenXmlWriter();
   TOpenXmlWriter(const TOpenXmlWriter&) = delete;

@@ -2,8 +2,10 @@
 // The tables of a binary file's sheets carried into a package. A table read from Excel's records of
 // a binary file (sheets/TableFeatureRecords.h) has no table part: for one save, each gets one, which
 // its sheet relates to as a package read keeps the table parts it meets, so that the save writes it
-// from the table as it writes every other. Tables whose records could not be read, and the criteria
-// of a table's filter, which the model does not read from the records, are reported as left out.
+// from the table as it writes every other, its filter's criteria as the records hold them among its
+// filter columns. Tables whose records could not be read, and what of a table read has no form in a
+// part (a formula of no form the engine reads, a filter by colour), are reported as left out, one
+// entry for each table.
 
 #include <cstdint>
 #include <vector>
@@ -29,6 +31,7 @@ class TBinaryTablePartsForSave {
     TSheetTable* Table;
     int64_t Id;  // the table's id before the save
     std::vector<TKeptAttribute> RootAttributes;  // and its root element's attributes
+    std::vector<TSheetTableFilterColumn> FilterColumns;  // and its filter's columns
   };
   TWorkbook& workbook_;
   int32_t storeCount_ = 0;

@@ -373,6 +373,68 @@ TEST_F(Biff8Formula, DamagedBytesFailWithoutReadingPastThem) {
     EXPECT_EQ(ErrorOf([&] { Read(cases[i].Bytes, cases[i].Cce); }), cases[i].Error) << "case " << i;
 }
 
+// The formulas of a binary file's table records: ptgList names a table by list id, its columns by
+// position, its rows by kind. Read where the tables are known, as table references; otherwise, or
+// naming what the tables do not have, unreadable.
+class TSalesList : public IBiff8TableLists {
+ public:
+  bool FindList(uint32_t listId, std::u16string& name, std::vector<std::u16string>& columns) const override {
+    if (listId != 7) return false;
+    name = u"Sales";
+    columns = {u"Item", u"Amount", u"Tax [%]"};
+    return true;
+  }
+};
+
+// ptgList, then the tokens given.
+TBytes ListToken(uint32_t listId, uint16_t flags, uint16_t first, uint16_t last, TBytes after = {}) {
+  TBytes token = {0x18, 0x19, 0, 0, uint8_t(flags), uint8_t(flags >> 8), uint8_t(listId), uint8_t(listId >> 8),
+          uint8_t(listId >> 16), uint8_t(listId >> 24), uint8_t(first), uint8_t(first >> 8), uint8_t(last),
+          uint8_t(last >> 8)};
+  token.insert(token.end(), after.begin(), after.end());
+  return token;
+}
+
+TEST_F(Biff8Formula, ListTokensReadAsTableReferencesWhereTheTablesAreKnown) {
+  const TSalesList lists;
+  const auto read = [&](const TBytes& bytes, const IBiff8TableLists* tables) {
+    TFormulaConvertBiff8ToInternal converter;
+    converter.TableLists = tables;
+    return converter.Convert(&Book, 3, 2, &Book.Cache, false, false, bytes, 0, int32_t(bytes.size()));
+  };
+  // flags: columns (0 all, 1 one, 2 a range), rows << 2, class << 10.
+  struct TCase {
+    TBytes Bytes;
+    std::u16string Text;
+  } cases[] = {
+      {ListToken(7, 1 | 0x10 << 2 | 1 << 10, 1, 1), u"=Sales[[#This Row],[Amount]]"},
+      {ListToken(7, 0x01 << 2, 0, 0), u"=Sales[#All]"},
+      {ListToken(7, 2 | 0x02 << 2, 0, 2), u"=Sales[[#Headers],[Item]:[Tax '[%']]]"},
+      {ListToken(7, 1 | 0x08 << 2 | 2 << 10, 2, 2), u"=Sales[[#Totals],[Tax '[%']]]"},
+      {ListToken(7, 1 | 0x0C << 2, 1, 1), u"=Sales[[#Data],[#Totals],[Amount]]"},
+      {ListToken(7, 1 | 0x04 << 2, 0, 0), u"=Sales[[#Data],[Item]]"},
+      {ListToken(7, 1, 1, 1, {0x42, 1, 4, 0}), u"=SUM(Sales[Amount])"},
+  };
+  for (const TCase& c : cases) {
+    const TBiff8FormulaTokens tokens = read(c.Bytes, &lists);
+    EXPECT_EQ(Text(tokens.Tokens), c.Text);
+    EXPECT_EQ(ErrorOf([&] { read(c.Bytes, nullptr); }), int32_t(XlsErr::FormulaNotSupported)) << ToUtf8(c.Text);
+  }
+  const TBytes unreadable[] = {
+      ListToken(9, 1, 1, 1),                    // a list no table has
+      ListToken(7, 1, 3, 3),                    // a column past the table's
+      ListToken(7, 2, 2, 1),                    // a range backwards
+      ListToken(7, 3, 0, 0),                    // no kind of columns
+      ListToken(7, 1 | 0x03 << 2, 0, 0),        // no kind of rows
+      ListToken(7, 1 | 3 << 10, 0, 0),          // no class
+      ListToken(7, 1 | 0x1000, 0, 0),           // flagged invalid
+      ListToken(7, 1 | 0x2000, 0, 0),           // another workbook's table
+      TBytes{0x18, 0x19, 0, 0, 1, 0, 7, 0, 0},  // cut short
+  };
+  for (size_t i = 0; i < std::size(unreadable); ++i)
+    EXPECT_EQ(ErrorOf([&] { read(unreadable[i], &lists); }), int32_t(XlsErr::FormulaNotSupported)) << "case " << i;
+}
+
 TEST_F(Biff8Formula, RecoveryModeKeepsUnreadableFormulasAside) {
   Book.Recovery = true;
   TBiff8FormulaTokens read = Read({0x1E, 0x01, 0x00, 0x18, 0x00});

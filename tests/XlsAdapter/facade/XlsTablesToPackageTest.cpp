@@ -76,30 +76,49 @@ std::vector<std::string> TableSaveReports(TXlsFile& book, const std::string& pat
 }
 
 constexpr int32_t kTableLeftOut = int32_t(VexiloError::XlsTableLeftOut);
-constexpr int32_t kCriteriaLeftOut = int32_t(VexiloError::FilterCriteriaLeftOut);
 
 // ---- the records, as Excel writes them (readxl's deaths.xls) ---------------------------------------
 
 Bytes UInt32(uint32_t value) { return Words({uint16_t(value), uint16_t(value >> 16)}); }
 
-// One column of a FEAT11: its id, totals function, totals label, and the
-// bytes of an AUTOFILTER body holding its filter's criteria (in a table with a filter).
+// One column of a FEAT11: its id, totals function, totals label, the bytes of an AUTOFILTER body
+// holding its filter's criteria (in a table with a filter), and its calculated-column and totals
+// formulas (the size of the tokens, then the tokens).
 struct TColumnBytes {
   uint32_t Id;
   std::string Name;
   uint32_t Totals = 0;
   std::string TotalsLabel = {};
   Bytes Criteria = {};
+  Bytes Formula = {};
+  Bytes TotalsFormula = {};
+  bool TotalsArray = false;
 };
 
 Bytes ColumnBody(const TColumnBytes& column, bool filter) {
-  const uint32_t flags = (filter ? 0x0001 : 0) | (column.TotalsLabel.empty() ? 0 : 0x0400);
+  const uint32_t flags = (filter ? 0x0001 : 0) | (column.TotalsLabel.empty() ? 0 : 0x0400) |
+                         (column.Formula.empty() ? 0 : 0x0008) | (column.TotalsFormula.empty() ? 0 : 0x0080) |
+                         (column.TotalsArray ? 0x0100 : 0);
   Bytes body = UInt32(column.Id) + UInt32(0) + UInt32(0) + UInt32(column.Totals) + UInt32(0) + UInt32(0xFFFFFFFF) +
                UInt32(flags) + UInt32(0) + UInt32(0xFFFFFFFF) + testing::Text16("0") + testing::Text16(column.Name);
   if (filter) body = body + UInt32(uint32_t(column.Criteria.size())) + Words({0xFFFF}) + column.Criteria;
+  for (const Bytes* formula : {&column.Formula, &column.TotalsFormula})
+    if (!formula->empty()) body = body + Words({uint16_t(formula->size())}) + *formula;
   if (!column.TotalsLabel.empty()) body = body + testing::Text16(column.TotalsLabel);
   return body;
 }
+
+// ptgList: a reference to the columns [first, last] (0-based) of the table of the list id, with
+// the rows of its kind (0 data, 1 all, 2 headers, 4 data named, 8 totals, 0x10 this row), of the
+// class (0 reference, 1 value); one column when first == last, every column when first < 0.
+Bytes PtgList(uint32_t listId, uint16_t rows, int first, int last, uint16_t tokenClass) {
+  const uint16_t columns = first < 0 ? 0 : first == last ? 1 : 2;
+  const uint16_t flags = uint16_t(columns | rows << 2 | tokenClass << 10);
+  return Bytes{0x18, 0x19} + Words({0, flags}) + UInt32(listId) +
+         Words({uint16_t(first < 0 ? 0 : first), uint16_t(last < 0 ? 0 : last)});
+}
+// A formula's bytes: the size of its tokens, then the tokens.
+Bytes Tokens(const Bytes& tokens) { return Words({uint16_t(tokens.size())}) + tokens; }
 
 // A FEAT11 as Excel for Mac writes one: its header and one range naming the table's cells, the list
 // (a range of the sheet) with its id, header and totals rows, filter flag, name and entry id, then
@@ -141,7 +160,8 @@ Bytes List12Name(uint32_t listId, const std::string& name) {
 
 // Sheet1 holds a header row and three rows of data in A1:C4, a totals row in A5:C5 when asked, and
 // the records; the file is written at path.
-void WriteTableWorkbook(const TTempFolder& folder, const std::string& path, const TRecordList& records) {
+void WriteTableWorkbook(const TTempFolder& folder, const std::string& path, const TRecordList& records,
+                        int32_t hiddenRow = 0) {
   const std::string plain = folder.File("plain.xls");
   {
     TXlsFile book(true);
@@ -155,6 +175,7 @@ void WriteTableWorkbook(const TTempFolder& folder, const std::string& path, cons
     }
     book.SetCellValue(5, 1, TCellValue::CreateString(u"Total"), -1);
     book.SetCellValue(5, 2, TCellValue::CreateNumber(90), -1);
+    if (hiddenRow > 0) book.SetRowHidden(hiddenRow, true);
     book.Save(FromUtf8(plain));
   }
   testing::TXlsRecordFixture fixture(plain);
@@ -316,21 +337,166 @@ TEST(XlsTablesToPackage, ATablesTotalsRowStyleAndDisplayNameReachThePackage) {
   EXPECT_EQ(TablePartsWellFormed(saved), "xl/tables/table1.xml\n");
 }
 
-TEST(XlsTablesToPackage, AFiltersCriteriaTheModelDoesNotReadAreReported) {
-  TTempFolder folder;
-  TTableBytes table = SalesTable();
-  // An AUTOFILTER body on Amount: greater than 15.
-  table.Columns[1].Criteria = Words({1, 0}) + Bytes{4, 4} + testing::Float64(15) + Bytes(10, 0);
-  const std::string path = folder.File("filtered.xls");
-  WriteTableWorkbook(folder, path, {{0x0872, Feat11Body(table)}});
-  TXlsFile book(true);
-  book.Open(FromUtf8(path));
-  const std::string saved = folder.File("filtered.xlsx");
-  EXPECT_EQ(TableSaveReports(book, saved),
-            std::vector<std::string>{std::to_string(kCriteriaLeftOut) + " Sheet1 1 the filter of table Sales"});
-  EXPECT_EQ(RunPython(saved, kPackageTables),
-            "Sheet1 7 Sales Sales A1:C4 1 None False A1:C4 [(1, 'Item', None, None), (2, 'Amount', None, None), "
-            "(3, 'Tax', None, None)] None\n");
+// The filter of a table as its records hold it becomes the filter of its table part: the criteria of
+// its columns (AUTOFILTER bodies inside the FEAT11) and of its AUTOFILTER12 records (of its list id,
+// shaped as Excel writes them), the row the filter hid still hidden. A filter by colour has no
+// format a table part could name: reported, one entry for the table, the row still hidden. The .xls
+// saved again writes the records as read.
+TEST(XlsTablesToPackage, ATablesFilterCriteriaBecomeItsPartsFilterColumns) {
+  // AUTOFILTER bodies: the column, the flags (bit 2: the first condition an item of the value
+  // list, bit 3 the second; bit 0: joined by "or"), two conditions (type, operator, value: 4 a
+  // number, 6 a text whose characters follow), then the texts.
+  const Bytes greater25 = Words({1, 0}) + Bytes{4, 4} + testing::Float64(25) + Bytes(10, 0);
+  const Bytes aOrC = Words({0, 0x0D}) + Bytes{6, 2, 0, 0, 0, 0, 1, 0, 0, 0} + Bytes{6, 2, 0, 0, 0, 0, 1, 0, 0, 0} +
+                     Bytes{0, 'a', 0, 'c'};
+  // AUTOFILTER12 of list 7 for its column col: the future-record header, the column, the kind (0
+  // values, 1 cell colour), the dynamic filter (1 above average), counts, the list id and a GUID.
+  const auto filter12 = [](uint16_t col, uint32_t kind, uint32_t dynamic) {
+    return Words({0x87E, 1, 0, 3, col, col, col}) + UInt32(0) + UInt32(kind) + UInt32(dynamic) + UInt32(0) +
+           UInt32(0) + Words({0}) + UInt32(0) + UInt32(7) + Bytes(16, 0);
+  };
+  // A cell colour's format: alignment, protection, diagonals and borders left alone, a pattern of
+  // solid fill whose colours follow in full (red).
+  const uint32_t alone = 0x3FF | 0xC000 | 0x380000 | 0x3C00;
+  const Bytes cellColour = filter12(2, 1, 0) + UInt32(alone | 1u << 29) + Words({0}) + Bytes{0, 1 << 2} +
+                           Words({uint16_t(51 | 13 << 7)}) + Words({0, 0xFFFF, 0, 1}) + Words({4, 20, 2, 0}) +
+                           Bytes{0xFF, 0x00, 0x00, 0xFF} + Bytes(8, 0);
+  const char* const filterColumns = R"py(import openpyxl, warnings
+warnings.simplefilter('ignore')
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.active
+t = ws.tables['Sales']
+for c in t.autoFilter.filterColumn:
+    print(c.colId, c.filters and ([f for f in c.filters.filter], c.filters.blank),
+          c.customFilters and [(f.operator, f.val) for f in c.customFilters.customFilter],
+          c.dynamicFilter and c.dynamicFilter.type)
+print(t.autoFilter.ref, [r for r in range(1, 6) if ws.row_dimensions[r].hidden]))py";
+  struct TCase {
+    const char* Name;
+    Bytes ItemCriteria, AmountCriteria;
+    TRecordList More;
+    const char* Columns;
+    std::vector<std::string> Reports;
+  } cases[] = {
+      {"greater than 25", {}, greater25, {}, "1 None [('greaterThan', '25')] None\nA1:C4 [2]\n", {}},
+      {"a or c from the value list", aOrC, {}, {}, "0 (['a', 'c'], None) None None\nA1:C4 [2]\n", {}},
+      {"above average, by AUTOFILTER12", {}, {}, {{0x087E, filter12(1, 0, 1)}},
+       "1 None None aboveAverage\nA1:C4 [2]\n", {}},
+      {"a cell colour: reported",
+       {},
+       greater25,
+       {{0x087E, cellColour}},
+       "1 None [('greaterThan', '25')] None\nA1:C4 [2]\n",
+       {std::to_string(kTableLeftOut) +
+        " Sheet1 [Sales] A1:C4: Of the table, what its records hold in no form the save can write was left out (the "
+        "filter of column Tax (a filter by cell colour)); its cells, and the rows its filter hid, were kept."}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolder folder;
+    TTableBytes table = SalesTable();
+    table.Columns[0].Criteria = c.ItemCriteria;
+    table.Columns[1].Criteria = c.AmountCriteria;
+    TRecordList records = {{0x0872, Feat11Body(table)}};
+    records.insert(records.end(), c.More.begin(), c.More.end());
+    const std::string path = folder.File("filtered.xls");
+    WriteTableWorkbook(folder, path, records, 2);
+    TXlsFile book(true);
+    book.Open(FromUtf8(path));
+    const std::string saved = folder.File("filtered.xlsx");
+    EXPECT_EQ(TableSaveReports(book, saved), c.Reports);
+    EXPECT_EQ(RunPython(saved, filterColumns), c.Columns);
+    EXPECT_EQ(TablePartsWellFormed(saved), "xl/tables/table1.xml\n");
+    const std::string binary = folder.File("filtered-again.xls");
+    EXPECT_EQ(TableSaveReports(book, binary), std::vector<std::string>{});
+    EXPECT_EQ(RunPython(binary, kFeatureRecords), RunPython(path, kFeatureRecords));
+  }
+}
+
+// A calculated column's formula and a custom totals formula, stored as tokens whose ptgList names
+// the table by list id and its columns by position, become the columns' calculatedColumnFormula
+// and totalsRowFormula in the package's text; a formula naming a list no table has is reported and
+// left out, the table carried.
+TEST(XlsTablesToPackage, ATablesColumnFormulasBecomeItsPartsFormulas) {
+  // Tax: Sales[[#This Row],[Amount]]*0.1; the totals of Amount: SUBTOTAL(109,Sales[Amount]), and of
+  // Tax: SUM(Sales[[#Headers],[#Data],[Item]:[Amount]]) (ptgFuncVar of SUM, one argument), or
+  // SUM(Sales[Amount]*Sales[Tax]) entered as an array formula (its references of the array class).
+  const Bytes thisRow = Tokens(PtgList(7, 0x10, 1, 1, 1) + Bytes{0x1F} + testing::Float64(0.1) + Bytes{0x05});
+  const Bytes subtotal = Tokens(Bytes{0x1E} + Words({109}) + PtgList(7, 0, 1, 1, 0) + Bytes{0x42, 2} + Words({344}));
+  const Bytes headersAndData = Tokens(PtgList(7, 0x06, 0, 1, 0) + Bytes{0x42, 1} + Words({4}));
+  const Bytes arrayProduct =
+      Tokens(PtgList(7, 0, 1, 1, 2) + PtgList(7, 0, 2, 2, 2) + Bytes{0x05} + Bytes{0x42, 1} + Words({4}));
+  const Bytes otherList = Tokens(PtgList(99, 0x10, 1, 1, 1) + Bytes{0x1F} + testing::Float64(0.1) + Bytes{0x05});
+  const char* const columns = R"py(import openpyxl, warnings
+warnings.simplefilter('ignore')
+t = openpyxl.load_workbook(sys.argv[1]).active.tables['Sales']
+for c in t.tableColumns:
+    print(c.name, c.totalsRowFunction, c.calculatedColumnFormula and c.calculatedColumnFormula.text,
+          c.totalsRowFormula and (c.totalsRowFormula.text, c.totalsRowFormula.array)))py";
+  struct TCase {
+    const char* Name;
+    Bytes TaxFormula, AmountTotals, TaxTotals;
+    bool TaxTotalsArray;
+    const char* Columns;
+    std::vector<std::string> Reports;
+  } cases[] = {
+      {"this row, a column's data, headers and data",
+       thisRow,
+       subtotal,
+       headersAndData,
+       false,
+       "Item None None None\nAmount custom None ('SUBTOTAL(109,Sales[Amount])', None)\n"
+       "Tax custom Sales[[#This Row],[Amount]]*0.1 ('SUM(Sales[[#Headers],[#Data],[Item]:[Amount]])', None)\n",
+       {}},
+      {"an array totals formula",
+       thisRow,
+       subtotal,
+       arrayProduct,
+       true,
+       "Item None None None\nAmount custom None ('SUBTOTAL(109,Sales[Amount])', None)\n"
+       "Tax custom Sales[[#This Row],[Amount]]*0.1 ('SUM(Sales[Amount]*Sales[Tax])', True)\n",
+       {}},
+      {"a list no table has",
+       otherList,
+       subtotal,
+       {},
+       false,
+       "Item None None None\nAmount custom None ('SUBTOTAL(109,Sales[Amount])', None)\nTax None None None\n",
+       {std::to_string(kTableLeftOut) +
+        " Sheet1 [Sales] A1:C5: Of the table, what its records hold in no form the save can write was left out (the "
+        "calculated-column formula of column Tax); its cells, and the rows its filter hid, were kept."}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolder folder;
+    TTableBytes table = SalesTable();
+    table.Range = {0, 4, 0, 2};
+    table.TotalsRows = 1;
+    table.Filter = false;
+    table.Columns[0].TotalsLabel = "Total";
+    table.Columns[1].Totals = 9;  // a formula of its own
+    table.Columns[1].TotalsFormula = c.AmountTotals;
+    table.Columns[2].Formula = c.TaxFormula;
+    if (!c.TaxTotals.empty()) table.Columns[2].Totals = 9, table.Columns[2].TotalsFormula = c.TaxTotals;
+    table.Columns[2].TotalsArray = c.TaxTotalsArray;
+    const std::string path = folder.File("formulas.xls");
+    WriteTableWorkbook(folder, path, {{0x0872, Feat11Body(table)}});
+    TXlsFile book(true);
+    book.Open(FromUtf8(path));
+    const std::string saved = folder.File("formulas.xlsx");
+    EXPECT_EQ(TableSaveReports(book, saved), c.Reports);
+    EXPECT_EQ(RunPython(saved, columns), c.Columns);
+    EXPECT_EQ(TablePartsWellFormed(saved), "xl/tables/table1.xml\n");
+    // Opened again by the engine, the package gives the same part.
+    TXlsFile again(true);
+    again.Open(FromUtf8(saved));
+    const std::string resaved = folder.File("again.xlsx");
+    again.Save(FromUtf8(resaved));
+    EXPECT_EQ(RunPython(resaved, columns), c.Columns);
+    const std::string binary = folder.File("formulas-again.xls");
+    EXPECT_EQ(TableSaveReports(book, binary), std::vector<std::string>{});
+    EXPECT_EQ(RunPython(binary, kFeatureRecords), RunPython(path, kFeatureRecords));
+  }
 }
 
 TEST(XlsTablesToPackage, DamagedTableRecordsOpenAndAreReportedByAPackageSave) {
