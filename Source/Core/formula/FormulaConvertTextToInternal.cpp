@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "Core/errors/CoreErrors.h"
+#include "Core/errors/ErrorCodes.h"
 #include "Core/formula/tokens/AttrTokens.h"
 #include "Core/formula/BuiltInNames.h"
 #include "Core/formula/CellFunctionData.h"
@@ -190,7 +191,9 @@ void TFormulaConvertTextToInternal::AddRef(int32_t row, int32_t col, bool rowAbs
 }
 
 void TFormulaConvertTextToInternal::AddRefErr() {
-  if (sheetMode_) return AddRef3dErr(u"");
+  // A formula of no cell (a defined name's) holds "#REF!" written alone as the error itself: it names
+  // no sheet whose reference went ("ROWS(#REF!)" where a table was deleted).
+  if (sheetMode_) return AddError(kErrorRef);
   AddToken(TTokenPtr(new TRefToken(kPtgRefErr, 0, 0, false, false)));
 }
 

@@ -502,7 +502,12 @@ void TBaseFormulaParser::ParseIdentifier(const TParseState& state) {
       return ParseAfterSheet(std::move(sheet), state);
     }
   }
-  if (ParseReference(end)) return;
+  // Brackets after a table's name make a reference to it even where the name reads as a cell
+  // ("T2[Qty]": a package may hold a table named so, though Excel names none that way); alone it is
+  // the cell.
+  const bool tableNamedAsCell = next == u'[' && ReadTableReferences && colon < 0 && Workbook != nullptr &&
+                                Workbook->HasTable(raw);
+  if (!tableNamedAsCell && ParseReference(end)) return;
   if (next == u'[') {
     if (ReadTableReferences && colon < 0) {
       if (std::optional<TTableReference> reference = ReadTableReference(text_, start, end)) {

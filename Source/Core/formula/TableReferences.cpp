@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 
+#include "Core/cells/CellAddress.h"
 #include "Core/errors/ErrorCodes.h"
 #include "Core/text/StringUtils.h"
 #include "Core/formula/EvaluationTable.h"
@@ -20,6 +21,13 @@ bool IsTableNameChar(char16_t c) {
          c == u'.' || c == u'\\' || c >= 0x80;
 }
 bool IsEscapedColumnChar(char16_t c) { return c == u'[' || c == u']' || c == u'#' || c == u'\''; }
+
+// A name that reads as a cell reference ("T2") is the cell where it stands alone, as Excel reads it:
+// Excel names no table so, but a package may hold one.
+bool ReadsAsCell(std::u16string_view name) {
+  TCellAddress address;
+  return address.TryParse(name);
+}
 
 struct TRowItem {
   std::u16string_view Text;
@@ -269,7 +277,7 @@ std::vector<TTableReference> FindTableNamesAlone(std::u16string_view text,
     const char16_t after = p < length ? text[size_t(p)] : u' ';
     const std::u16string_view name = text.substr(size_t(start), size_t(p - start));
     if (before == u'!' || before == u']' || after == u'(' || after == u'[' || after == u'!' || IsDigitChar(name[0]) ||
-        !isTable(name))
+        ReadsAsCell(name) || !isTable(name))
       continue;
     TTableReference reference;
     reference.Start = start;

@@ -12,18 +12,18 @@
 // table reference it could not write. The formulas of validation rules and conditional formats are
 // given ranges the same way. Afterwards the formulas get their tokens back.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Core/base/VexiloException.h"
-#include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/TableReferences.h"
 #include "Core/formula/tokens/KeptTextToken.h"
-#include "Core/formula/tokens/NameToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "XlsAdapter/facade/BinarySaveConversions.h"
+#include "XlsAdapter/facade/TableStandInNames.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/FormulaRecord.h"
@@ -38,57 +38,22 @@
 
 namespace Vexilo {
 
-namespace {
-
-// For each defined name (by 0-based index), whether it stands for a table: a name only formulas use,
-// defined nowhere, that bears a table's name.
-std::vector<bool> TableStandInNames(const TNameRecordList& names, const std::vector<TSheetTable*>& tables) {
-  std::vector<bool> standIns(size_t(names.Count()), false);
-  for (int32_t i = 0; i < names.Count(); ++i) {
-    const TNameRecord& name = *names[i];
-    if (!name.AddedForUse || !name.Formula().IsEmpty()) continue;
-    for (const TSheetTable* table : tables)
-      if (SameTableName(table->DisplayName, name.Name)) standIns[size_t(i)] = true;
-  }
-  return standIns;
-}
-
-bool NamesTableStandIn(const TParsedTokenList& tokens, const std::vector<bool>& standIns) {
-  for (int32_t i = 0; i < tokens.Count(); ++i) {
-    const auto* name = dynamic_cast<const TNameToken*>(&tokens.GetToken(i));
-    if (name != nullptr && name->NameIndex >= 1 && name->NameIndex <= int32_t(standIns.size()) &&
-        standIns[size_t(name->NameIndex - 1)])
-      return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 void TBinarySaveConversions::ConvertTableReferences() {
   TWorkbook& workbook = file_.Workbook();
   const std::vector<TSheetTable*> tables = PackageTables(workbook);
   if (tables.empty()) return;
   const std::vector<std::u16string> sheetNames = workbook.SheetNames();
   TWorkbookGlobals& globals = workbook.Globals();
-  const std::vector<bool> standIns = TableStandInNames(globals.Names, tables);
-  const TGlobalsFormulaText names(globals);
+  const TTableStandInNames standIns(globals, [&](std::u16string_view name) {
+    return std::any_of(tables.begin(), tables.end(),
+                       [&](const TSheetTable* t) { return SameTableName(t->DisplayName, name); });
+  });
   // The formula's text where it names a table: kept as its text, or holding a name that stands for
   // a table, printed as a package holds it.
   const auto tableFormulaText = [&](const TParsedTokenList& tokens, int32_t row,
                                     int32_t col) -> std::optional<std::u16string> {
     if (const TKeptTextToken* kept = AsKeptTextFormula(&tokens)) return kept->Text();
-    if (!NamesTableStandIn(tokens, standIns)) return std::nullopt;
-    TFormulaTextOptions options;
-    options.FileMode = true;
-    options.WithoutEquals = true;
-    options.Globals = &names;
-    try {
-      return TokensToFormulaText(tokens, row < 0 ? 0 : row, col < 0 ? 0 : col, options);
-    } catch (const EVexiloException&) {
-    } catch (const ERangeError&) {
-    }
-    return std::nullopt;
+    return standIns.FormulaText(tokens, row, col);
   };
   // The tokens for the formula at its place with ranges for its table references (for tokens
   // nullptr, of the text given), or nullptr.
@@ -127,7 +92,7 @@ void TBinarySaveConversions::ConvertTableReferences() {
     // A name that stands for a table holds the table's data rows for the save: the formulas that
     // used it use it no more, and a save drops a name nothing uses or defines, whose place the
     // tokens kept for afterwards count on.
-    std::unique_ptr<TParsedTokenList> tokens = standIns[size_t(i)] ? converted(nullptr, -1, -1, -1, name.Name)
+    std::unique_ptr<TParsedTokenList> tokens = standIns.StandsIn(i) ? converted(nullptr, -1, -1, -1, name.Name)
                                                                    : converted(&name.Formula(), -1, -1, -1, {});
     if (!tokens) continue;
     tableNames_.emplace_back(&name, std::move(name.Formula()));

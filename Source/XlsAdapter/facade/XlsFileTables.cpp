@@ -29,6 +29,7 @@
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/tokens/TableRefToken.h"
 #include "Core/text/StringUtils.h"
+#include "XlsAdapter/facade/TableStandInNames.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/FormulaRecord.h"
@@ -69,13 +70,16 @@ std::u16string UniqueColumnName(const TSheetTable& table, int32_t column, std::u
 using TTextParse = std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view text, int32_t sheet,
                                                                    int32_t row, int32_t col)>;
 
-// The new tokens of a formula kept as its text, when the rewrite changes the text.
+// The new tokens of a formula kept as its text, or holding a name that stands for a table (printed
+// at its place), when the rewrite changes the text.
 std::unique_ptr<TParsedTokenList> Rewritten(const TParsedTokenList* tokens, const TFormulaTextRewrite& rewrite,
-                                            const TTextParse& parse = {}, int32_t sheet = -1, int32_t row = -1,
-                                            int32_t col = -1) {
-  const TKeptTextToken* kept = AsKeptTextFormula(tokens);
-  if (kept == nullptr) return nullptr;
-  std::optional<std::u16string> text = rewrite(kept->Text());
+                                            const TTableStandInNames* standIns, const TTextParse& parse = {},
+                                            int32_t sheet = -1, int32_t row = -1, int32_t col = -1) {
+  std::optional<std::u16string> source;
+  if (const TKeptTextToken* kept = AsKeptTextFormula(tokens)) source = kept->Text();
+  else if (tokens != nullptr && standIns != nullptr) source = standIns->FormulaText(*tokens, row, col);
+  if (!source) return nullptr;
+  std::optional<std::u16string> text = rewrite(*source);
   if (!text) return nullptr;
   // A reference that became #REF! may have been the formula's last to a table.
   if (parse && FindTableReferences(*text).empty())
@@ -83,11 +87,14 @@ std::unique_ptr<TParsedTokenList> Rewritten(const TParsedTokenList* tokens, cons
   return KeptTextFormula(std::move(*text));
 }
 
-// Every formula of the workbook kept as its text, with the rewrite made for its place (sheet, row
-// and column 0-based; -1 for formulas outside the cells).
+// Every formula of the workbook kept as its text, or holding one of the names standIns gives, with the
+// rewrite made for its place (sheet, row and column 0-based; -1 for formulas outside the cells). A
+// text left without table references is read by parse, a validation rule's by ruleParse at the
+// rule's top-left cell.
 void RewriteKeptFormulas(TWorkbook& workbook,
                          const std::function<TFormulaTextRewrite(int32_t sheet, int32_t row, int32_t col)>& rewriteAt,
-                         const TTextParse& parse = {}) {
+                         const TTextParse& parse = {}, const TTextParse& ruleParse = {},
+                         const TTableStandInNames* standIns = nullptr) {
   for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
     TSheet& sheet = *workbook.Sheets[s];
     TCellList& cells = sheet.Cells;
@@ -98,16 +105,23 @@ void RewriteKeptFormulas(TWorkbook& workbook,
         if (formula == nullptr) continue;
         TArrayRecord* array = formula->ArrayRecord();
         const TParsedTokenList* tokens = array ? array->Tokens() : formula->Tokens();
-        std::unique_ptr<TParsedTokenList> changed = Rewritten(tokens, rewriteAt(s, row, cell.Col), parse, s, row, cell.Col);
+        std::unique_ptr<TParsedTokenList> changed =
+            Rewritten(tokens, rewriteAt(s, row, cell.Col), standIns, parse, s, row, cell.Col);
         if (!changed) continue;
         if (array) array->ReplaceTokens(std::move(*changed));
         else formula->ReplaceTokens(std::move(changed));
       }
     const TFormulaTextRewrite outside = rewriteAt(s, -1, -1);
-    for (int32_t i = 0; i < sheet.DataValidations.Count(); ++i)
-      for (TKeptFormula* rule : {&sheet.DataValidations[i].FirstFormula, &sheet.DataValidations[i].SecondFormula})
-        if (std::unique_ptr<TParsedTokenList> changed = Rewritten(rule->Tokens.get(), outside))
-          rule->Change([&changed](TParsedTokenList& list) { list = std::move(*changed); });
+    for (int32_t i = 0; i < sheet.DataValidations.Count(); ++i) {
+      TDataValidation& rule = sheet.DataValidations[i];
+      // A rule's formula counts from the top-left corner of its ranges.
+      int32_t baseRow = 0, baseCol = 0;
+      if (!rule.RangeValuesList->GetTopLeftCorner(baseRow, baseCol)) baseRow = baseCol = 0;
+      for (TKeptFormula* formula : {&rule.FirstFormula, &rule.SecondFormula})
+        if (std::unique_ptr<TParsedTokenList> changed =
+                Rewritten(formula->Tokens.get(), outside, standIns, ruleParse, s, baseRow, baseCol))
+          formula->Change([&changed](TParsedTokenList& list) { list = std::move(*changed); });
+    }
     for (std::u16string& xml : sheet.XlsxConditionalFormats)
       if (std::optional<std::u16string> changed = RewriteElementTexts(xml, {"formula", "f"}, outside)) xml = *changed;
     for (std::u16string& xml : sheet.XlsxFutureStorage)
@@ -117,7 +131,7 @@ void RewriteKeptFormulas(TWorkbook& workbook,
   const TFormulaTextRewrite forNames = rewriteAt(-1, -1, -1);
   for (int32_t i = 0; i < names.Count(); ++i)
     if (std::unique_ptr<TParsedTokenList> changed =
-            Rewritten(&names[i]->Formula(), forNames, parse, -1, -1, -1))
+            Rewritten(&names[i]->Formula(), forNames, standIns, parse, -1, -1, -1))
       names[i]->SetFormula(std::move(*changed));
 }
 
@@ -311,6 +325,19 @@ void TXlsFile::FinishTableEdits(int32_t sheet) {
   const TTextParse parse = [this](std::u16string_view text, int32_t s, int32_t r, int32_t c) {
     return ParseTableRangesFormula(*this, text, s, r, c);
   };
+  // A rule's formula counts from its top-left cell, read on its sheet.
+  const TTextParse ruleParse = [this](std::u16string_view text, int32_t s, int32_t r,
+                                      int32_t c) -> std::unique_ptr<TParsedTokenList> {
+    const int32_t active = activeSheet_;
+    activeSheet_ = s + 1;
+    std::unique_ptr<TParsedTokenList> tokens;
+    try {
+      tokens = ParseRuleFormula(u"=" + std::u16string(text), this, true, r, c);
+    } catch (const EVexiloException&) {
+    }
+    activeSheet_ = active;
+    return tokens;
+  };
   for (const auto& [sheetIndex, leftovers] : workbook_->TakeTableLeftovers()) {
     const int32_t index = sheetIndex;  // a lambda cannot capture a structured binding under every compiler
     for (const TTableEditLeftovers::TDeletedColumn& deleted : leftovers.DeletedColumns) {
@@ -327,12 +354,16 @@ void TXlsFile::FinishTableEdits(int32_t sheet) {
             return gone(table != nullptr && s == index && r >= 0 && table->Range.ContainsRow(r) &&
                         table->Range.ContainsCol(c));
           },
-          parse);
+          parse, ruleParse);
     }
     for (const std::u16string& deleted : leftovers.DeletedTables) {
       const TFormulaTextRewrite gone = [&](std::u16string_view formula) { return DeleteTableInFormula(formula, deleted); };
       for (TSheetTable* other : PackageTables(*workbook_)) RewriteTableColumns(*other, -1, nullptr, gone);
-      RewriteKeptFormulas(*workbook_, [&](int32_t, int32_t, int32_t) { return gone; }, parse);
+      // The table's name alone, where a formula holds it as a name, goes as its bracketed references do.
+      const TTableStandInNames standIns(workbook_->Globals(),
+                                        [&](std::u16string_view name) { return SameTableName(name, deleted); });
+      RewriteKeptFormulas(*workbook_, [&](int32_t, int32_t, int32_t) { return gone; }, parse, ruleParse,
+                          standIns.Any() ? &standIns : nullptr);
     }
     // The empty data row left in a table whose every data row went is a new row of its calculated
     // columns, as Excel fills it.

@@ -341,7 +341,9 @@ TEST_F(FormulaParser, RelativeAndSheetModes) {
   sheet.SheetMode = u"Sheet3";
   const int32_t sheet3 = Book.GetLocalRef(3);
   EXPECT_EQ(RpnOf(&Book, u"=A1:B2", sheet), "area3d[" + std::to_string(sheet3) + "]:0,0:1,1");
-  EXPECT_EQ(RpnOf(&Book, u"=#REF!", sheet), "#REF!3d[" + std::to_string(Book.GetLocalRef(1)) + "]");  // the empty sheet
+  // "#REF!" alone names no sheet: a formula of no cell holds the error itself ("ROWS(#REF!)" in a
+  // name whose table was deleted).
+  EXPECT_EQ(RpnOf(&Book, u"=#REF!", sheet), "#REF!");
 }
 
 TEST_F(FormulaParser, FunctionTokensAreSharedPerWorkbook) {

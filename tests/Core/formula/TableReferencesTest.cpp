@@ -84,16 +84,20 @@ TEST(TableReferences, RenamingAColumnRewritesTheReferencesThatNameIt) {
 // else: other tables, names it is a part of, texts and qualified names stay.
 TEST(TableReferences, DeletingATableRewritesEveryReferenceToIt) {
   struct TCase {
+    const char16_t* Table;
     const char16_t* Text;
     const char16_t* Expected;  // nullptr: the text stays
   } cases[] = {
-      {u"ROWS(Sales)+SUM(Sales[Amount])", u"ROWS(#REF!)+SUM(#REF!)"},
-      {u"VLOOKUP(\"c\",sales,3,FALSE)", u"VLOOKUP(\"c\",#REF!,3,FALSE)"},
-      {u"SUM(Sales2)+Other[Sales]+SalesTax", nullptr},
-      {u"\"Sales\"&'Sales'!A1&Book.xlsx!Sales", nullptr},
+      {u"Sales", u"ROWS(Sales)+SUM(Sales[Amount])", u"ROWS(#REF!)+SUM(#REF!)"},
+      {u"Sales", u"VLOOKUP(\"c\",sales,3,FALSE)", u"VLOOKUP(\"c\",#REF!,3,FALSE)"},
+      {u"Sales", u"SUM(Sales2)+Other[Sales]+SalesTax", nullptr},
+      {u"Sales", u"\"Sales\"&'Sales'!A1&Book.xlsx!Sales", nullptr},
+      // A table named as a cell (a package may hold one): alone the name is the cell, as Excel reads it.
+      {u"T2", u"ROWS(T2)+SUM(T2[Qty])", u"ROWS(T2)+SUM(#REF!)"},
+      {u"T_2", u"ROWS(T_2)", u"ROWS(#REF!)"},
   };
   for (const TCase& c : cases) {
-    const std::optional<std::u16string> deleted = DeleteTableInFormula(c.Text, u"Sales");
+    const std::optional<std::u16string> deleted = DeleteTableInFormula(c.Text, c.Table);
     if (c.Expected == nullptr) EXPECT_FALSE(deleted.has_value()) << ToUtf8(c.Text);
     else EXPECT_EQ(ToUtf8(deleted.value_or(u"")), ToUtf8(c.Expected));
   }

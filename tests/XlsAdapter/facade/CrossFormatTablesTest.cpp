@@ -384,6 +384,75 @@ TEST_F(CrossFormatTables, ATablesNameAloneIsWrittenAsTheRangeItMeans) {
             "=ROWS(Sales) =ROWS(Sales)*2 ROWS(Sales)\n");
 }
 
+// Tables of two data rows named T2, Sales and T_2 (Qty 1 2, 10 20, 100 200), and the cell T2
+// holding 7. Excel lets no table take a name that is a cell reference, but a package can hold one:
+// a formula reads "T2" alone as the cell, as Excel reads it (ROWS 1, COLUMNS 1, SUM 7), while
+// "T2[Qty]" still names the table; the other names alone are their tables' data rows. So for the
+// formulas the file stored (column K) and those typed (column L), in the engine and in the .xls,
+// which writes the tables' names alone as their ranges and leaves the cell a cell. A block
+// deleted over the table T2 makes its bracketed reference #REF! and leaves the cell T2 alone.
+TEST_F(CrossFormatTables, ANameAloneThatIsACellReferenceIsTheCell) {
+  std::string data = "<sheetData><row r=\"1\">";
+  for (const char* column : {"A", "D", "G"})
+    data += InlineTextCell(std::string(column) + "1", "Item") + InlineTextCell(std::string(1, char(column[0] + 1)) + "1", "Qty");
+  data += "</row>";
+  const char* const names[] = {"T2", "Sales", "T_2"};
+  const char* const stored[][3] = {{"1", "1", "7"}, {"2", "2", "30"}, {"2", "2", "300"}};
+  std::vector<std::string> formulas;
+  for (const char* name : names)
+    for (const char* function : {"ROWS", "COLUMNS", "SUM"}) formulas.push_back(std::string(function) + "(" + name + ")");
+  formulas.push_back("ROWS(T2)*100+SUM(T2[Qty])");
+  for (int row = 2; row <= 11; ++row) {
+    const std::string r = std::to_string(row);
+    data += "<row r=\"" + r + "\">";
+    if (row <= 3)
+      for (int t = 0; t < 3; ++t) {
+        const char column = char('A' + 3 * t);
+        data += InlineTextCell(std::string(1, column) + r, row == 2 ? "x" : "y") +
+                NumberCell(std::string(1, char(column + 1)) + r, std::to_string((row - 1) * (t == 0 ? 1 : t == 1 ? 10 : 100)));
+      }
+    data += FormulaCell("K" + r, formulas[size_t(row - 2)], row <= 10 ? stored[(row - 2) / 3][(row - 2) % 3] : "103");
+    if (row == 2) data += NumberCell("T2", "7");
+    data += "</row>";
+  }
+  data += "</sheetData>";
+  const auto part = [](int id, const char* name, const char* ref) {
+    return TablePart(id, name, ref, std::string("<autoFilter ref=\"") + ref + "\"/>", {"Item", "Qty"}, "TableStyleMedium2");
+  };
+  TXlsFile book(true);
+  book.Open(FromUtf8(TablePackage(folder_.File("t2.xlsx"),
+                                  {{"Data", data, {part(1, "T2", "A1:B3"), part(2, "Sales", "D1:E3"), part(3, "T_2", "G1:H3")}}})));
+  book.SetActiveSheet(1);
+  for (int row = 2; row <= 11; ++row) book.SetCellFromText(row, 12, FromUtf8("=" + formulas[size_t(row - 2)]));
+  book.RecalcForced();
+  const std::vector<double> expected = {1, 1, 7, 2, 2, 30, 2, 2, 300, 103};
+  for (int32_t col : {11, 12})
+    for (int32_t row = 2; row <= 11; ++row)
+      EXPECT_EQ(ResultAt(book, 1, row, col), Number(expected[size_t(row - 2)])) << formulas[size_t(row - 2)] << " " << col;
+  const std::string saved = folder_.File("t2.xls");
+  EXPECT_EQ(OtherReportsDuring([&] { book.Save(FromUtf8(saved)); }), std::vector<std::string>{});
+  const std::string values = "[1.0, 1.0, 7.0, 2.0, 2.0, 30.0, 2.0, 2.0, 300.0, 103.0]\n";
+  EXPECT_EQ(RunPython(saved, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Data')\n"
+                             "print([s.cell_value(r, 10) for r in range(1, 11)])\n"
+                             "print([s.cell_value(r, 11) for r in range(1, 11)])\n"),
+            values + values);
+  TXlsFile binary(true);
+  binary.Open(FromUtf8(saved));
+  EXPECT_EQ(FormulaAt(binary, 1, 2, 11), u"=ROWS(T2)");
+  EXPECT_EQ(FormulaAt(binary, 1, 5, 12), u"=ROWS($D$2:$E$3)");
+  EXPECT_EQ(FormulaAt(binary, 1, 11, 11), u"=ROWS(T2)*100+SUM($B$2:$B$3)");
+
+  book.SetActiveSheet(1);
+  book.DeleteRange(TXlsCellRange::Create(1, 1, 3, 2), TVxlInsertMode::BlockDown);
+  book.RecalcForced();
+  for (int32_t col : {11, 12}) {
+    EXPECT_EQ(FormulaAt(book, 1, 2, col), u"=ROWS(T2)");
+    EXPECT_EQ(ResultAt(book, 1, 4, col), Number(7));
+    EXPECT_EQ(FormulaAt(book, 1, 11, col), u"=ROWS(T2)*100+SUM(#REF!)");
+    EXPECT_EQ(ResultAt(book, 1, 11, col), Error(kErrorRef));
+  }
+}
+
 // Formulas whose table references denote no cells give errors: the .xls save writes each such
 // reference as the error it gives, so the file opened again shows the same result after a
 // recalculation (a caught error too), and nothing is written as #N/A.

@@ -193,8 +193,9 @@ TEST_F(TableEditEdges, ARefusedCutNamesTheTableAndItsRange) {
   EXPECT_EQ(TablesOf(*book), "T1 A3:C4\nT2 A6:D8\n");
 }
 
-// A table deleted whole: every reference to it reads #REF! as Excel writes it then, its name alone
-// too where the formula names the table with brackets as well (such a formula is kept as its text).
+// A table deleted whole: every reference to it reads #REF! as Excel writes it then. Its name alone
+// would too, but "T2" alone reads as the cell T2, as Excel reads it (Excel names no table so; a
+// package may hold one), before the deletion and after it.
 TEST_F(TableEditEdges, FormulasNamingADeletedTableReadRef) {
   std::string rows = TwoTablesRows();
   rows.insert(rows.find("</row>"), FormulaCell("G1", "SUM(T2)+SUM(T2[q])", "54") +
@@ -207,7 +208,7 @@ TEST_F(TableEditEdges, FormulasNamingADeletedTableReadRef) {
   const struct {
     int32_t Col;
     const char16_t* Text;
-  } cells[] = {{6, u"=SUM(#REF!)"}, {7, u"=SUM(#REF!)+SUM(#REF!)"}, {8, u"=#REF!"}};
+  } cells[] = {{6, u"=SUM(#REF!)"}, {7, u"=SUM(T2)+SUM(#REF!)"}, {8, u"=#REF!"}};
   for (const auto& cell : cells) {
     const TCellValue value = book->GetCellValue(1, cell.Col, xf);
     EXPECT_EQ(value.AsFormula().Text, cell.Text) << cell.Col;
@@ -217,7 +218,7 @@ TEST_F(TableEditEdges, FormulasNamingADeletedTableReadRef) {
   EXPECT_EQ(RunPython(saved, "import openpyxl\n"
                              "s = openpyxl.load_workbook(sys.argv[1])['Data']\n"
                              "print(sorted(s.tables), s['F1'].value, s['G1'].value, s['H1'].value)\n"),
-            "['T1'] =SUM(#REF!) =SUM(#REF!)+SUM(#REF!) =#REF!\n");
+            "['T1'] =SUM(#REF!) =SUM(T2)+SUM(#REF!) =#REF!\n");
 }
 
 // Sales on A1:C4 with the calculated column Tax as Excel writes "=[@Amount]*0.1", and no totals row.

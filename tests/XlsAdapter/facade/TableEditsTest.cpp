@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/CellValue.h"
 #include "Core/errors/ErrorCodes.h"
 #include "Core/streams/MemoryStream.h"
@@ -40,6 +41,32 @@ using testing::InlineTextCell;
 using testing::NumberCell;
 using testing::RunPython;
 using testing::TTempFolder;
+
+// Writes at path a package of two sheets: "Data", with the children of its worksheet given and its
+// one table part, and "Report", whose worksheet is given; the workbook's definedNames element too,
+// if given.
+void WriteDataReportPackage(const std::string& path, const std::string& dataChildren, const std::string& table,
+                            const std::string& report, const std::string& definedNames = "") {
+  const std::string r = testing::kRelTypes.substr(0, testing::kRelTypes.size() - 1);
+  std::map<std::string, std::string> entries = testing::SheetPackage(
+      dataChildren + "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>",
+      "<Relationship Id=\"rId1\" Type=\"" + testing::kRelTypes + "table\" Target=\"../tables/table1.xml\"/>",
+      {{"xl/tables/table1.xml", table}, {"xl/worksheets/sheet2.xml", report}},
+      "<Override PartName=\"/xl/tables/table1.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml\"/>"
+      "<Override PartName=\"/xl/worksheets/sheet2.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>");
+  entries["xl/workbook.xml"] = "<workbook xmlns=\"" + testing::kMainNs + "\" xmlns:r=\"" + r +
+                               "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>"
+                               "<sheet name=\"Report\" sheetId=\"2\" r:id=\"rId2\"/></sheets>" + definedNames +
+                               "</workbook>";
+  entries["xl/_rels/workbook.xml.rels"] =
+      "<Relationships xmlns=\"" + testing::kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" + testing::kRelTypes +
+      "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + testing::kRelTypes +
+      "worksheet\" Target=\"worksheets/sheet2.xml\"/></Relationships>";
+  const TBytes bytes = testing::ZipOf(entries);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
 
 // Sheet "Data" holds the table Sales on A1:D6 as Excel 2016 writes one: a header row, four data
 // rows whose Amounts sum to 100, a calculated column Tax and a totals row. Sheet "Report" reads the
@@ -88,26 +115,8 @@ std::string SalesReportPackage(const std::string& folder) {
       FormulaCell("D3", "SUM(Data!C1:C6)", "20") + "</row><row r=\"4\">" + FormulaCell("A4", "SUM(Sales[Tax])", "10") +
       FormulaCell("C4", "COUNTA(Sales[#All])", "23") + FormulaCell("D4", "COUNTA(Data!A1:D6)", "23") +
       "</row><row r=\"5\">" + FormulaCell("A5", "COUNTA(Sales[#Headers])", "4") + "</row></sheetData></worksheet>";
-  const std::string r = testing::kRelTypes.substr(0, testing::kRelTypes.size() - 1);
-  std::map<std::string, std::string> entries = testing::SheetPackage(
-      "<sheetData>" + rows + "</sheetData><tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>",
-      "<Relationship Id=\"rId1\" Type=\"" + testing::kRelTypes + "table\" Target=\"../tables/table1.xml\"/>",
-      {{"xl/tables/table1.xml", table}, {"xl/worksheets/sheet2.xml", report}},
-      "<Override PartName=\"/xl/tables/table1.xml\" "
-      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml\"/>"
-      "<Override PartName=\"/xl/worksheets/sheet2.xml\" "
-      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>");
-  entries["xl/workbook.xml"] = "<workbook xmlns=\"" + testing::kMainNs + "\" xmlns:r=\"" + r +
-                               "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>"
-                               "<sheet name=\"Report\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>";
-  entries["xl/_rels/workbook.xml.rels"] =
-      "<Relationships xmlns=\"" + testing::kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" + testing::kRelTypes +
-      "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + testing::kRelTypes +
-      "worksheet\" Target=\"worksheets/sheet2.xml\"/></Relationships>";
   const std::string path = folder + "/sales.xlsx";
-  const TBytes bytes = testing::ZipOf(entries);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  WriteDataReportPackage(path, "<sheetData>" + rows + "</sheetData>", table, report);
   return path;
 }
 
@@ -237,6 +246,118 @@ TEST_F(TableEdits, TablesFollowTheBlocksOfTheirSheet) {
     EXPECT_EQ(binaryBook.GetCellValueOnSheet(2, 1, 1, xf).AsFormula().Text, c.BinarySum);
     EXPECT_EQ(ReportResults(binaryBook), c.Results);
   }
+}
+
+// A package whose sheet "Data" holds the table Sales on B2:D4 (Item, Qty, Price; two data rows
+// a 1 10 and c 2 30) and whose sheet "Report" reads it. With stored, Report!A1:A4 name the table
+// alone (rows, sum, lookup, index), A5 names a column, A6 uses the name SalesRows (ROWS(Sales)) and
+// a validation over B1 names the table alone, with the results Excel gives them; without, Report!A5
+// alone.
+std::string BareNamePackage(const std::string& path, bool stored) {
+  std::string data = "<sheetData><row r=\"2\">" + InlineTextCell("B2", "Item") + InlineTextCell("C2", "Qty") +
+                     InlineTextCell("D2", "Price") + "</row><row r=\"3\">" + InlineTextCell("B3", "a") +
+                     NumberCell("C3", "1") + NumberCell("D3", "10") + "</row><row r=\"4\">" + InlineTextCell("B4", "c") +
+                     NumberCell("C4", "2") + NumberCell("D4", "30") + "</row></sheetData>";
+  std::string report = "<row r=\"5\">" + FormulaCell("A5", "SUM(Sales[Qty])", "3") + "</row>";
+  std::string rules, names;
+  if (stored) {
+    report = "<row r=\"1\">" + FormulaCell("A1", "ROWS(Sales)", "2") + "</row><row r=\"2\">" +
+             FormulaCell("A2", "SUM(Sales)", "43") + "</row><row r=\"3\">" +
+             FormulaCell("A3", "VLOOKUP(\"c\",Sales,3,FALSE)", "30") +
+             "</row><row r=\"4\"><c r=\"A4\" t=\"str\"><f>INDEX(Sales,1,1)</f><v>a</v></c></row>" + report +
+             "<row r=\"6\">" + FormulaCell("A6", "SalesRows", "2") + "</row>";
+    rules = "<dataValidations count=\"1\"><dataValidation type=\"custom\" allowBlank=\"1\" sqref=\"B1\">"
+            "<formula1>ROWS(Sales)&gt;1</formula1></dataValidation></dataValidations>";
+    names = "<definedNames><definedName name=\"SalesRows\">ROWS(Sales)</definedName></definedNames>";
+  }
+  const std::string table =
+      "<table xmlns=\"" + testing::kMainNs + "\" id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"B2:D4\" "
+      "totalsRowShown=\"0\"><autoFilter ref=\"B2:D4\"/><tableColumns count=\"3\"><tableColumn id=\"1\" name=\"Item\"/>"
+      "<tableColumn id=\"2\" name=\"Qty\"/><tableColumn id=\"3\" name=\"Price\"/></tableColumns>"
+      "<tableStyleInfo name=\"TableStyleMedium2\" showFirstColumn=\"0\" showLastColumn=\"0\" showRowStripes=\"1\" "
+      "showColumnStripes=\"0\"/></table>";
+  WriteDataReportPackage(path, data, table,
+                         "<worksheet xmlns=\"" + testing::kMainNs + "\"><sheetData>" + report + "</sheetData>" + rules +
+                             "</worksheet>",
+                         names);
+  return path;
+}
+
+// A table deleted whole (its rows, its columns, or its cells by a block delete) takes every
+// reference to it, its name alone included: each becomes #REF! in the formula's text and gives
+// #REF!, as Excel shows "=ROWS(#REF!)". So for the names a package's stored formulas read alone
+// (Report!A1:A4, the name SalesRows and the validation, which formulas typed after the open find
+// too) and for the formulas typed into a workbook that stored none. Both saves keep it: openpyxl
+// reads the texts of the package, xlrd the #REF! (23) of each formula in the .xls.
+TEST_F(TableEdits, ATableDeletedWholeMakesItsNameAloneREF) {
+  using enum TVxlInsertMode;
+  const struct {
+    const char* Name;
+    std::function<void(TXlsFile&)> Edit;
+  } deletions[] = {
+      {"its rows", [](TXlsFile& b) { b.DeleteRange(TXlsCellRange::Create(2, 1, 4, 1), WholeRowsDown); }},
+      {"its columns", [](TXlsFile& b) { b.DeleteRange(TXlsCellRange::Create(1, 2, 1, 4), WholeColsRight); }},
+      {"its cells shifted up", [](TXlsFile& b) { b.DeleteRange(TXlsCellRange::Create(2, 2, 4, 4), BlockDown); }},
+      {"its cells shifted left", [](TXlsFile& b) { b.DeleteRange(TXlsCellRange::Create(2, 2, 4, 4), BlockRight); }},
+  };
+  // Report!A1:A4 as typed into the workbook that stored none of them (A5 is the file's in both).
+  const char16_t* const typed[] = {u"=ROWS(Sales)", u"=SUM(Sales)", u"=VLOOKUP(\"c\",Sales,3,FALSE)",
+                                   u"=INDEX(Sales,1,1)", u"=SUM(Sales[Qty])"};
+  const std::vector<std::string> gone = {"=ROWS(#REF!)", "=SUM(#REF!)", "=VLOOKUP(\"c\",#REF!,3,FALSE)",
+                                         "=INDEX(#REF!,1,1)", "=SUM(#REF!)"};
+  for (const bool stored : {true, false})
+    for (const auto& deletion : deletions) {
+      SCOPED_TRACE(std::string(deletion.Name) + (stored ? ", stored formulas" : ", typed formulas"));
+      TXlsFile book(true);
+      book.Open(FromUtf8(BareNamePackage(folder_.File("bare.xlsx"), stored)));
+      book.SetActiveSheet(2);
+      if (!stored)
+        for (int32_t row = 1; row <= 4; ++row) book.SetCellFromText(row, 1, typed[row - 1]);
+      book.SetCellFromText(2, 2, u"=ROWS(Sales)*2");
+      book.RecalcForced();
+      int32_t xf = 0;
+      ASSERT_EQ(CellResultText(book.GetCellValueOnSheet(2, 1, 1, xf)), "2");
+      ASSERT_EQ(CellResultText(book.GetCellValueOnSheet(2, 2, 2, xf)), "4");
+
+      book.SetActiveSheet(1);
+      deletion.Edit(book);
+      book.RecalcForced();
+      ASSERT_EQ(book.Workbook().Sheets[0]->Tables.Count(), 0);
+      std::vector<std::pair<int32_t, int32_t>> cells = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {2, 2}};
+      if (stored) cells.emplace_back(6, 1);
+      for (const auto& [row, col] : cells) {
+        const TCellValue value = book.GetCellValueOnSheet(2, row, col, xf);
+        EXPECT_EQ(CellResultText(value), "#REF!") << row << " " << col;
+        if (col == 1 && row <= 5) {
+          EXPECT_EQ(ToUtf8(value.AsFormula().Text), gone[size_t(row - 1)]);
+        }
+      }
+      EXPECT_EQ(ToUtf8(book.GetCellValueOnSheet(2, 2, 2, xf).AsFormula().Text), "=ROWS(#REF!)*2");
+
+      const std::string package = folder_.File("deleted.xlsx"), binary = folder_.File("deleted.xls");
+      book.Save(FromUtf8(package));
+      EXPECT_EQ(Testing::PackageProblems(package), "");
+      // The .xls holds each #REF! as it is: nothing is reported as written otherwise.
+      EXPECT_EQ(testing::ReportsDuring([&] { book.Save(FromUtf8(binary)); },
+                                       [](const TVexiloErrorInfo& info) { return ToUtf8(info.ErrorMessage()); }),
+                std::vector<std::string>{});
+      EXPECT_EQ(RunPython(package, "import openpyxl\n"
+                                   "b = openpyxl.load_workbook(sys.argv[1])\n"
+                                   "s = b['Report']\n"
+                                   "print([s.cell(r, 1).value for r in range(1, 6)], s['B2'].value)\n"
+                                   "print(b.defined_names['SalesRows'].attr_text if 'SalesRows' in b.defined_names "
+                                   "else None, [v.formula1 for v in s.data_validations.dataValidation])\n"),
+                "['=ROWS(#REF!)', '=SUM(#REF!)', '=VLOOKUP(\"c\",#REF!,3,FALSE)', '=INDEX(#REF!,1,1)', "
+                "'=SUM(#REF!)'] =ROWS(#REF!)*2\n" +
+                    std::string(stored ? "ROWS(#REF!) ['ROWS(#REF!)>1']\n" : "None []\n"));
+      EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Report')\n"
+                                  "print([(s.cell(r, c).ctype, s.cell(r, c).value) for r, c in " +
+                                      std::string(stored ? "((0, 0), (1, 0), (2, 0), (3, 0), (4, 0), (5, 0), (1, 1))"
+                                                         : "((0, 0), (1, 0), (2, 0), (3, 0), (4, 0), (1, 1))") +
+                                      "])\n"),
+                stored ? "[(5, 23), (5, 23), (5, 23), (5, 23), (5, 23), (5, 23), (5, 23)]\n"
+                       : "[(5, 23), (5, 23), (5, 23), (5, 23), (5, 23), (5, 23)]\n");
+    }
 }
 
 // What the package writes of a table it did not change: everything the table part held, the
