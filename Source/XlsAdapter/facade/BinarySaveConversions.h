@@ -5,6 +5,7 @@
 // What a binary file cannot hold is reported into the save's report, where the save passes it by.
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -19,12 +20,25 @@ namespace Vexilo {
 class TArrayRecord;
 class TFormulaRecord;
 class TNameRecord;
+class TNameRecordList;
+class TWorkbookGlobals;
 class TAutoFilter;
 class TSheet;
 class TSheetTable;
 class TSupBookRecord;
 class TXlsFile;
 struct TPackageTable;
+
+// A package's formula may hold a table's name alone as a defined name: one only formulas use,
+// defined nowhere, that bears the table's name (the formulas are read before the table parts).
+// For each defined name (by 0-based index), whether it so stands for one of the tables.
+std::vector<bool> TableStandInNames(const TNameRecordList& names, const std::vector<std::u16string>& tables);
+// Whether the tokens use a name that stands for a table.
+bool NamesTableStandIn(const TParsedTokenList& tokens, const std::vector<bool>& standIns);
+// The tokens' formula text as a package holds it, without "=", for a formula at the 0-based row and
+// column (-1 for no cell); nothing when the tokens have no text.
+std::optional<std::u16string> PackageFormulaText(const TParsedTokenList& tokens, int32_t row, int32_t col,
+                                                 const TWorkbookGlobals& globals);
 
 class TBinarySaveConversions {
  public:

@@ -37,17 +37,13 @@
 
 namespace Vexilo {
 
-namespace {
-
-// For each defined name (by 0-based index), whether it stands for a table: a name only formulas use,
-// defined nowhere, that bears a table's name.
-std::vector<bool> TableStandInNames(const TNameRecordList& names, const std::vector<TPackageTable>& tables) {
+std::vector<bool> TableStandInNames(const TNameRecordList& names, const std::vector<std::u16string>& tables) {
   std::vector<bool> standIns(size_t(names.Count()), false);
   for (int32_t i = 0; i < names.Count(); ++i) {
     const TNameRecord& name = *names[i];
     if (!name.AddedForUse || !name.Formula().IsEmpty()) continue;
-    for (const TPackageTable& table : tables)
-      if (SameTableName(table.Name, name.Name)) standIns[size_t(i)] = true;
+    for (const std::u16string& table : tables)
+      if (SameTableName(table, name.Name)) standIns[size_t(i)] = true;
   }
   return standIns;
 }
@@ -62,7 +58,20 @@ bool NamesTableStandIn(const TParsedTokenList& tokens, const std::vector<bool>& 
   return false;
 }
 
-}  // namespace
+std::optional<std::u16string> PackageFormulaText(const TParsedTokenList& tokens, int32_t row, int32_t col,
+                                                 const TWorkbookGlobals& globals) {
+  const TGlobalsFormulaText names(globals);
+  TFormulaTextOptions options;
+  options.FileMode = true;
+  options.WithoutEquals = true;
+  options.Globals = &names;
+  try {
+    return TokensToFormulaText(tokens, row < 0 ? 0 : row, col < 0 ? 0 : col, options);
+  } catch (const EVexiloException&) {
+  } catch (const ERangeError&) {
+  }
+  return std::nullopt;
+}
 
 void TBinarySaveConversions::ConvertTableReferences() {
   TWorkbook& workbook = file_.Workbook();
@@ -70,24 +79,16 @@ void TBinarySaveConversions::ConvertTableReferences() {
   if (tables.empty()) return;
   const std::vector<std::u16string> sheetNames = workbook.SheetNames();
   TWorkbookGlobals& globals = workbook.Globals();
-  const std::vector<bool> standIns = TableStandInNames(globals.Names, tables);
-  const TGlobalsFormulaText names(globals);
+  std::vector<std::u16string> tableNames;
+  for (const TPackageTable& table : tables) tableNames.push_back(table.Name);
+  const std::vector<bool> standIns = TableStandInNames(globals.Names, tableNames);
   // The formula's text where it names a table: kept as its text, or holding a name that stands for
   // a table, printed as a package holds it.
   const auto tableFormulaText = [&](const TParsedTokenList& tokens, int32_t row,
                                     int32_t col) -> std::optional<std::u16string> {
     if (const TKeptTextToken* kept = AsKeptTextFormula(&tokens)) return kept->Text();
     if (!NamesTableStandIn(tokens, standIns)) return std::nullopt;
-    TFormulaTextOptions options;
-    options.FileMode = true;
-    options.WithoutEquals = true;
-    options.Globals = &names;
-    try {
-      return TokensToFormulaText(tokens, row < 0 ? 0 : row, col < 0 ? 0 : col, options);
-    } catch (const EVexiloException&) {
-    } catch (const ERangeError&) {
-    }
-    return std::nullopt;
+    return PackageFormulaText(tokens, row, col, globals);
   };
   // The tokens for the formula at its place with ranges for its table references (for tokens
   // nullptr, of the text given), or nullptr.

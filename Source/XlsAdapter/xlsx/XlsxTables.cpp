@@ -715,6 +715,14 @@ void WriteTablesIntoParts(TWorkbook& workbook) {
   }
 }
 
+int64_t LargestTableId(const TWorkbook& workbook) {
+  int64_t largest = 0;
+  for (int32_t s = 0; s < workbook.SheetCount(); ++s)
+    for (int32_t i = 0; i < workbook.Sheets[s]->Tables.Count(); ++i)
+      largest = std::max(largest, workbook.Sheets[s]->Tables[i].Id);
+  return largest;
+}
+
 std::vector<TPackageTable> PackageTablesOfSheet(const TSheet& sheet, int32_t sheetIndex) {
   std::vector<TPackageTable> views;
   for (int32_t i = 0; i < sheet.Tables.Count(); ++i) {

@@ -60,6 +60,10 @@ void ReadSheetTables(TSheet& sheet);
 // Before a package save: each table part holds what its table says now.
 void WriteTablesIntoParts(TWorkbook& workbook);
 
+// The largest id of the workbook's tables (0 for none): a package's table ids are unique in the
+// workbook, so a table given a part takes one above it.
+int64_t LargestTableId(const TWorkbook& workbook);
+
 // The tables of a sheet whose parts can be read, in the order the sheet names them.
 std::vector<TPackageTable> PackageTablesOfSheet(const TSheet& sheet, int32_t sheetIndex);
 // The tables of every sheet.

@@ -99,4 +99,24 @@ TEST(TableReferences, DeletingATableRewritesEveryReferenceToIt) {
   }
 }
 
+// A table renamed (a copied sheet's table given a free name) is renamed in every reference to it,
+// bracketed or its name alone, its brackets kept as written; other names and texts stay.
+TEST(TableReferences, RenamingATableRewritesEveryReferenceToIt) {
+  struct TCase {
+    const char16_t* Text;
+    const char16_t* Expected;  // nullptr: the text stays
+  } cases[] = {
+      {u"ROWS(Sales)+SUM(sales[Amount])", u"ROWS(Sales3)+SUM(Sales3[Amount])"},
+      {u"Sales[[#This Row],[Amount]]*0.2+COLUMNS(Sales[[#Headers],[Amount]:[Tax]])",
+       u"Sales3[[#This Row],[Amount]]*0.2+COLUMNS(Sales3[[#Headers],[Amount]:[Tax]])"},
+      {u"SUM(Sales2)+Other[Sales]+SalesTax+[Amount]", nullptr},
+      {u"\"Sales\"&'Sales'!A1&Book.xlsx!Sales", nullptr},
+  };
+  for (const TCase& c : cases) {
+    const std::optional<std::u16string> renamed = RenameTableInFormula(c.Text, u"Sales", u"Sales3");
+    if (c.Expected == nullptr) EXPECT_FALSE(renamed.has_value()) << ToUtf8(c.Text);
+    else EXPECT_EQ(ToUtf8(renamed.value_or(u"")), ToUtf8(c.Expected));
+  }
+}
+
 }  // namespace
