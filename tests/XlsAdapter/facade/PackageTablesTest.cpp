@@ -679,14 +679,23 @@ TEST_F(PackageTables, ACopiedSheetCarriesItsTableUnderANameFreeInItsWorkbook) {
     if (c.NewTarget) book.NewFile(1, 0);
     else book.Open(FromUtf8(source));
     c.Copy(book);
-    book.RecalcForced();
+    // Each copy's first Amount becomes 110: its formulas read its own table, the source's stay.
     for (const int32_t sheet : c.Copies) {
       book.SetActiveSheet(sheet);
-      int32_t xf = 0;
-      EXPECT_EQ(book.GetCellValue(1, 5, xf).Result, Number(60)) << sheet;  // SUM(Sales3[Amount])
+      book.SetCellValue(2, 2, TCellValue::CreateNumber(110), -1);
+    }
+    book.RecalcForced();
+    int32_t xf = 0;
+    for (const int32_t sheet : c.Copies) {
+      book.SetActiveSheet(sheet);
+      EXPECT_EQ(book.GetCellValue(1, 5, xf).Result, Number(160)) << sheet;  // SUM(Sales3[Amount])
+      EXPECT_EQ(book.GetCellValue(2, 3, xf).Result, Number(22)) << sheet;   // the calculated column
       EXPECT_EQ(book.GetCellValue(3, 5, xf).Result, Number(52)) << sheet;
-      EXPECT_EQ(book.GetCellValue(4, 3, xf).Result, Number(6)) << sheet;  // the calculated column
       EXPECT_EQ(book.GetCellValue(7, 5, xf).Result, Number(3)) << sheet;
+    }
+    if (!c.NewTarget) {
+      book.SetActiveSheet(c.Copies[0] == 1 ? 2 : 1);
+      EXPECT_EQ(book.GetCellValue(1, 5, xf).Result, Number(60));
     }
     const std::string saved = folder_.File("copied.xlsx");
     book.Save(FromUtf8(saved));
