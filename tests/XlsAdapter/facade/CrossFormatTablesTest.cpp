@@ -279,19 +279,27 @@ TEST_F(CrossFormatTables, ARowHiddenByHandOutsideTheFilterStaysInSubtotal9) {
       FormulaCell("F10", "SUBTOTAL(9,B8)", "400") + FormulaCell("G10", "SUBTOTAL(109,B8)", "0") + "</row></sheetData>";
   const std::string source = TablePackage(
       folder_.File("hand.xlsx"), {{"Fees", data, {TablePart(1, "Fees", "A1:B7", filter, {"Item", "Fee"}, "")}}});
-  const std::vector<std::pair<int32_t, double>> expected = {{4, 5600}, {5, 5200}, {6, 400}, {7, 0}};
+  // The file opened and recalculated: D10:G10.
+  const auto results = [](const std::string& file) {
+    TXlsFile book(true);
+    book.Open(FromUtf8(file));
+    book.RecalcForced();
+    std::vector<TSingleFormulaValue> values;
+    for (int32_t col = 4; col <= 7; ++col) values.push_back(ResultAt(book, 1, 10, col));
+    return values;
+  };
+  const std::vector<TSingleFormulaValue> expected = {Number(5600), Number(5200), Number(400), Number(0)};
+  EXPECT_EQ(results(source), expected);
   TXlsFile book(true);
   book.Open(FromUtf8(source));
-  book.RecalcForced();
-  for (const auto& [col, value] : expected) EXPECT_EQ(ResultAt(book, 1, 10, col), Number(value)) << col;
   const std::string saved = folder_.File("hand.xls");
   book.Save(FromUtf8(saved));
   EXPECT_EQ(RunPython(saved, kXlsSheetFilters),
             "Fees | columns [2] | filtermode | name (0, 7, 0, 2) | filter 1 >1000 | hidden [2, 4, 7, 8]\n");
+  EXPECT_EQ(results(saved), expected);
+  // The engine's own .xls saved again holds the same results.
   TXlsFile binary(true);
   binary.Open(FromUtf8(saved));
-  binary.RecalcForced();
-  for (const auto& [col, value] : expected) EXPECT_EQ(ResultAt(binary, 1, 10, col), Number(value)) << col;
   const std::string reopened = folder_.File("again.xls");
   binary.Save(FromUtf8(reopened));
   for (const std::string& file : {saved, reopened})
