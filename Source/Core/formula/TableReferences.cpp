@@ -392,9 +392,13 @@ std::optional<std::u16string> DeleteTableColumnInFormula(std::u16string_view tex
   return ReplaceColumnReferences(text, table, inTable, name, [](const TTableReference&) { return u"#REF!"; });
 }
 
-std::optional<std::u16string> DeleteTableInFormula(std::u16string_view text, std::u16string_view table) {
+namespace {
+
+// The references naming the table, its name alone included ("ROWS(Sales)"), each replaced.
+template <class TReplace>
+std::optional<std::u16string> ReplaceTableReferences(std::u16string_view text, std::u16string_view table,
+                                                     TReplace&& replace) {
   const auto named = [&](std::u16string_view name) { return SameTableName(name, table); };
-  // Its name alone ("ROWS(Sales)") is a reference to it too.
   std::vector<TTableReference> references = FindTableReferences(text);
   std::vector<TTableReference> alone = FindTableNamesAlone(text, named);
   references.insert(references.end(), alone.begin(), alone.end());
@@ -402,8 +406,22 @@ std::optional<std::u16string> DeleteTableInFormula(std::u16string_view text, std
             [](const TTableReference& a, const TTableReference& b) { return a.Start < b.Start; });
   return ReplaceEachReference(
       text, std::move(references),
-      [&](const TTableReference& reference) { return !reference.Table.empty() && named(reference.Table); },
-      [](const TTableReference&) { return u"#REF!"; });
+      [&](const TTableReference& reference) { return !reference.Table.empty() && named(reference.Table); }, replace);
+}
+
+}  // namespace
+
+std::optional<std::u16string> DeleteTableInFormula(std::u16string_view text, std::u16string_view table) {
+  return ReplaceTableReferences(text, table, [](const TTableReference&) { return std::u16string(u"#REF!"); });
+}
+
+std::optional<std::u16string> RenameTableInFormula(std::u16string_view text, std::u16string_view table,
+                                                   std::u16string_view newName) {
+  // The brackets stay as written: only the name before them changes.
+  return ReplaceTableReferences(text, table, [&](const TTableReference& reference) {
+    const size_t nameEnd = size_t(reference.Start) + reference.Table.size();
+    return std::u16string(newName) + std::u16string(text.substr(nameEnd, size_t(reference.End) - nameEnd));
+  });
 }
 
 }  // namespace Vexilo

@@ -96,6 +96,11 @@ std::optional<std::u16string> DeleteTableColumnInFormula(std::u16string_view tex
 // nothing when none names it.
 std::optional<std::u16string> DeleteTableInFormula(std::u16string_view text, std::u16string_view table);
 
+// The text with every reference to the table, its name alone included, naming the table newName
+// instead; nothing when none names it.
+std::optional<std::u16string> RenameTableInFormula(std::u16string_view text, std::u16string_view table,
+                                                   std::u16string_view newName);
+
 // Names of tables and columns compare as Excel compares them: without regard to case.
 bool SameTableName(std::u16string_view a, std::u16string_view b);
 

@@ -104,12 +104,17 @@ int64_t WalkStoredCellsByRow(TWorkbookInfo& info, const TCellBlock& block, TCalc
   int64_t reached = 0;
   for (int32_t sheet = block.FirstSheet; sheet <= block.LastSheet; ++sheet) {
     const int32_t rowCount = book->GetRowCountOnSheet(sheet);
-    const bool skipHidden =
-        calcState.SkipHiddenRows || (calcState.SkipFilteredRows && book->HasAutoFilterCriteriaOnSheet(sheet));
-    // A table's own filter hides rows as the sheet's does, inside the table.
+    const bool skipHidden = calcState.SkipHiddenRows;
+    // A filter hides rows only in its own range: a row hidden outside it is hidden by hand. A
+    // table's own filter hides rows as the sheet's does, inside the table.
+    int32_t filterFirst = 0, filterLast = -1;
+    const bool skipSheetFiltered =
+        !skipHidden && calcState.SkipFilteredRows && book->GetAutoFilterCriteriaRows(sheet, filterFirst, filterLast);
     const bool skipTableFiltered = !skipHidden && calcState.SkipFilteredRows && book->HasTableFilterOnSheet(sheet);
     for (int32_t row = block.FirstRow; row <= block.LastRow && row <= rowCount; ++row) {
       if (skipHidden && book->GetRowHiddenOnSheet(sheet, row)) continue;
+      if (skipSheetFiltered && row >= filterFirst && row <= filterLast && book->GetRowHiddenOnSheet(sheet, row))
+        continue;
       if (skipTableFiltered && book->RowFilteredByTable(sheet, row)) continue;
       auto visitCell = [&](int32_t col) {
         ++reached;

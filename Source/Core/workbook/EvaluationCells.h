@@ -54,8 +54,12 @@ class IEvaluationCells {
   virtual int32_t GetColFromIndexOnSheet(int32_t sheet, int32_t row, int32_t index) const = 0;
   // The row is hidden (range folds that skip hidden rows pass it over).
   virtual bool GetRowHiddenOnSheet(int32_t /*sheet*/, int32_t /*row*/) const { return false; }
-  // The sheet's auto filter has criteria set: its hidden rows are the rows the filter hides.
-  virtual bool HasAutoFilterCriteriaOnSheet(int32_t /*sheet*/) const { return false; }
+  // The rows (1-based, first to last) of the sheet's auto filter while it has criteria set: its hidden
+  // rows there are the rows the filter hides; a row hidden outside them is hidden by hand. False when
+  // the sheet's filter has no criteria.
+  virtual bool GetAutoFilterCriteriaRows(int32_t /*sheet*/, int32_t& /*firstRow*/, int32_t& /*lastRow*/) const {
+    return false;
+  }
   // The what-if data table whose first interior cell is (row, col) on the sheet (all 1-based): its
   // interior and its row and column input cells (empty when it has none or one was deleted); false
   // when no table starts there.

@@ -675,7 +675,7 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   void SetRowHeight(int32_t row, int32_t height) override;
   bool GetRowHidden(int32_t row) const override;
   bool GetRowHiddenOnSheet(int32_t sheet, int32_t row) const override;
-  bool HasAutoFilterCriteriaOnSheet(int32_t sheet) const override;
+  bool GetAutoFilterCriteriaRows(int32_t sheet, int32_t& firstRow, int32_t& lastRow) const override;
   void SetRowHidden(int32_t row, bool hidden) override;
   bool GetAutoRowHeight(int32_t row) const override;
   void SetAutoRowHeight(int32_t row, bool automatic) override;
@@ -986,6 +986,14 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // column's formula in that column, within the inserted block (0-based rows and columns)
   // (XlsFileTables.cpp).
   void FillCalculatedColumns(int32_t sheet, const TXlsCellRange& inserted);
+  // A sheet copied from sheet sourceSheet (0-based) of the workbook `from` (this one's own, or another's)
+  // to copySheet (0-based) gets a copy of each of its tables, named as Excel names a copied table,
+  // with every formula of the copy that names one naming its copy (XlsFileTables.cpp).
+  void CopySheetTables(const TWorkbook& from, int32_t sourceSheet, int32_t copySheet);
+  // The cell formulas of the sheet (0-based) that hold the table's name alone as a name standing for
+  // it are kept as their text, as formulas naming tables are, so that a rename of the table reaches
+  // them (XlsFileTables.cpp).
+  void KeepStandInFormulasAsText(int32_t sheet, const std::u16string& table);
   // The block operations of the active sheet with the tables left as they made them.
   void InsertAndCopyBlock(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t count,
                           TVxlInsertMode mode, TRangeCopyMode copyMode, TExcelFile* sourceWorkbook, int32_t sourceSheet);

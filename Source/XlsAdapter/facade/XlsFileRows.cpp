@@ -146,9 +146,14 @@ bool TXlsFile::GetRowHiddenOnSheet(int32_t sheet, int32_t row) const {
   return record && record->IsHidden();
 }
 
-bool TXlsFile::HasAutoFilterCriteriaOnSheet(int32_t sheet) const {
+bool TXlsFile::GetAutoFilterCriteriaRows(int32_t sheet, int32_t& firstRow, int32_t& lastRow) const {
   CheckOpen();
-  return SheetAt(sheet).SortAndFilter().AutoFilter.HasCriteria();
+  if (!SheetAt(sheet).SortAndFilter().AutoFilter.HasCriteria()) return false;
+  const TXlsCellRange range = workbook_->GetAutoFilterRange(sheet - 1);
+  // A filter whose range the file does not say covers the whole sheet.
+  firstRow = range.HasValue ? range.Top + 1 : 1;
+  lastRow = range.HasValue ? range.Bottom + 1 : TCellList::MaxRow + 1;
+  return true;
 }
 
 void TXlsFile::SetRowHidden(int32_t row, bool hidden) {

@@ -19,6 +19,12 @@
 // the table's rows as they are now, "#This Row" the formula's own row, the error Excel gives for a
 // table or column that is not there. The tables are read once and again only after a change of a
 // table part or of the sheets.
+//
+// A copied sheet, inside its workbook or into another, carries its tables. Table names are the
+// workbook's, so a copy keeps its table's name only where the workbook has no table or defined name
+// of it; else it takes the name with the first free number from 3 on, as Excel names the table of a
+// sheet it copies (Table1, Table13), and the formulas of the copied sheet that name the table name
+// the copy.
 
 #include "Core/cells/CellValue.h"
 #include "Core/base/VexiloException.h"
@@ -31,6 +37,7 @@
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/facade/TableStandInNames.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/openxml/KeptParts.h"
 #include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/sheets/DataValidation.h"
@@ -38,6 +45,7 @@
 #include "XlsAdapter/sheets/SheetTables.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/OfficeRelationships.h"
 #include "XlsAdapter/xlsx/XlsxSharedFormulas.h"
 #include "XlsAdapter/xlsx/XlsxTables.h"
 
@@ -88,9 +96,9 @@ std::unique_ptr<TParsedTokenList> Rewritten(const TParsedTokenList* tokens, cons
 }
 
 // Every formula of the workbook kept as its text, or holding one of the names standIns gives, with the
-// rewrite made for its place (sheet, row and column 0-based; -1 for formulas outside the cells). A
-// text left without table references is read by parse, a validation rule's by ruleParse at the
-// rule's top-left cell.
+// rewrite made for its place (sheet, row and column 0-based; row and column -1 for formulas outside
+// the cells, the sheet of a defined name its scope's, -1 for the workbook's). A text left without
+// table references is read by parse, a validation rule's by ruleParse at the rule's top-left cell.
 void RewriteKeptFormulas(TWorkbook& workbook,
                          const std::function<TFormulaTextRewrite(int32_t sheet, int32_t row, int32_t col)>& rewriteAt,
                          const TTextParse& parse = {}, const TTextParse& ruleParse = {},
@@ -128,11 +136,39 @@ void RewriteKeptFormulas(TWorkbook& workbook,
       if (std::optional<std::u16string> changed = RewriteElementTexts(xml, {"f"}, outside)) xml = *changed;
   }
   TNameRecordList& names = workbook.Globals().Names;
-  const TFormulaTextRewrite forNames = rewriteAt(-1, -1, -1);
   for (int32_t i = 0; i < names.Count(); ++i)
     if (std::unique_ptr<TParsedTokenList> changed =
-            Rewritten(&names[i]->Formula(), forNames, standIns, parse, -1, -1, -1))
+            Rewritten(&names[i]->Formula(), rewriteAt(names[i]->NameSheetIndex, -1, -1), standIns, parse, -1, -1, -1))
       names[i]->SetFormula(std::move(*changed));
+}
+
+// Whether a table of the workbook, or a name it defines, has the name (a name only formulas use
+// stands for no cells and may be a table's).
+bool TableNameTaken(const TWorkbook& workbook, std::u16string_view name) {
+  for (int32_t s = 0; s < workbook.SheetCount(); ++s)
+    if (workbook.Sheets[s]->Tables.Find(name) != nullptr) return true;
+  const TNameRecordList& names = workbook.Globals().Names;
+  for (int32_t i = 0; i < names.Count(); ++i)
+    if (!names[i]->AddedForUse && SameTableName(names[i]->Name, name)) return true;
+  return false;
+}
+
+// The name of a copied table: its own while the workbook has none of it, else with the first
+// number from 3 on that makes it free ("Sales3", "Sales4"), as Excel names the table of a copied sheet.
+std::u16string CopiedTableName(const TWorkbook& workbook, const std::u16string& name) {
+  if (!TableNameTaken(workbook, name)) return name;
+  for (int32_t n = 3;; ++n)
+    if (std::u16string free = name + IntToString(n); !TableNameTaken(workbook, free)) return free;
+}
+
+// The copy's part of a table part: the source's bytes (the save writes them from the table) with
+// the parts it relates to, in this workbook's store, related from the copied sheet.
+TKeptPart* CopyTablePart(const TSheetTable& table, TKeptPartStore& store, TSheet& copy) {
+  std::vector<TKeptRelationship> related(1);
+  related[0].Part = table.Part;
+  store.CopyRelatedParts(related);  // a table part has no model of its own: it is always copied
+  copy.KeptParts.Related.push_back({TKeptSheetElement::TablePart, OfficeRelationshipType(u"table"), related[0].Part});
+  return related[0].Part;
 }
 
 }  // namespace
@@ -318,6 +354,47 @@ void TXlsFile::FillCalculatedColumns(int32_t sheet, const TXlsCellRange& inserte
     }
   }
   SetInvalidateFormulas(true);
+}
+
+void TXlsFile::CopySheetTables(const TWorkbook& from, int32_t sourceSheet, int32_t copySheet) {
+  const TSheet& source = *from.Sheets[sourceSheet];
+  TSheet& copy = *workbook_->Sheets[copySheet];
+  for (int32_t t = 0; t < source.Tables.Count(); ++t) {
+    const TSheetTable& original = source.Tables[t];
+    auto table = std::make_unique<TSheetTable>(original);
+    table->DisplayName = CopiedTableName(*workbook_, original.DisplayName);
+    if (original.Name == original.DisplayName) table->Name = table->DisplayName;
+    // A table of the file's own records keeps the list id they know it by; a table part takes an
+    // id no table here has.
+    if (original.Part != nullptr) {
+      table->Part = CopyTablePart(original, Globals().KeptParts, copy);
+      table->Id = LargestTableId(*workbook_) + 1;
+    }
+    const std::u16string& name = table->DisplayName;
+    if (name != original.DisplayName) {
+      const TFormulaTextRewrite rename = [&](std::u16string_view formula) {
+        return RenameTableInFormula(formula, original.DisplayName, name);
+      };
+      RewriteTableColumns(*table, -1, nullptr, rename);
+      KeepStandInFormulasAsText(copySheet, original.DisplayName);
+      const TFormulaTextRewrite none = [](std::u16string_view) { return std::optional<std::u16string>(); };
+      RewriteKeptFormulas(*workbook_, [&](int32_t s, int32_t, int32_t) { return s == copySheet ? rename : none; });
+    }
+    copy.Tables.Add(std::move(table));
+  }
+}
+
+void TXlsFile::KeepStandInFormulasAsText(int32_t sheet, const std::u16string& table) {
+  const TTableStandInNames standIns(Globals(), [&](std::u16string_view name) { return SameTableName(name, table); });
+  TCellList& cells = workbook_->Sheets[sheet]->Cells;
+  for (int32_t row = 0; row < cells.RowCount(); ++row)
+    for (int32_t i = 0; i < cells.CellCount(row); ++i) {
+      const TCell& cell = cells.CellAt(row, i);
+      auto* formula = cell.Kind == TCellKind::Record ? dynamic_cast<TFormulaRecord*>(cell.Payload.Record) : nullptr;
+      if (formula == nullptr || formula->ArrayRecord() != nullptr || formula->Tokens() == nullptr) continue;
+      if (std::optional<std::u16string> text = standIns.FormulaText(*formula->Tokens(), row, cell.Col))
+        formula->ReplaceTokens(KeptTextFormula(std::move(*text)));
+    }
 }
 
 void TXlsFile::FinishTableEdits(int32_t sheet) {

@@ -337,13 +337,6 @@ bool SameModelledTable(const TSheetTable& a, const TSheetTable& b) {
   return true;
 }
 
-// The table of the model a binary file's table became (no part of a package, the same list id).
-const TSheetTable* ModelTableOfList(const TSheetTableList& tables, uint32_t listId) {
-  for (int32_t i = 0; i < tables.Count(); ++i)
-    if (tables[i].Part == nullptr && tables[i].Id == int64_t(listId)) return &tables[i];
-  return nullptr;
-}
-
 // Whether the table differs from what its records say in its cells alone, which its FEAT record's
 // ranges can follow; an AUTOFILTER12 of its filter names cells too, and is not rewritten.
 bool MovedOnly(const TSheetTable& now, const TSheetTable& read, const TTableFeature& feature,
@@ -381,6 +374,13 @@ std::unique_ptr<TBaseRecord> WithTableRange(const TxBaseRecord& record, const TX
 }
 
 }  // namespace
+
+// The table of the model a binary file's table became (no part of a package, the same list id).
+const TSheetTable* ModelTableOfList(const TSheetTableList& tables, uint32_t listId) {
+  for (int32_t i = 0; i < tables.Count(); ++i)
+    if (tables[i].Part == nullptr && tables[i].Id == int64_t(listId)) return &tables[i];
+  return nullptr;
+}
 
 std::u16string TableRangeText(const TXlsCellRange& range) {
   if (!range.HasValue) return {};
@@ -432,8 +432,7 @@ int64_t PutTableFeatureRecords(IDataStream* stream, TSaveData& save, const TShee
     if (!feature.Table) continue;
     const TSheetTable* now = ModelTableOfList(sheet.Tables, feature.ListId);
     if (now != nullptr && SameModelledTable(*now, *feature.Table)) continue;
-    // A sheet whose table list never held a table (a copy of a sheet, which starts without them)
-    // writes the records as read.
+    // A sheet whose table list never held a table writes the records as read.
     if (now == nullptr && sheet.Tables.Edits() == 0) continue;
     if (now != nullptr && MovedOnly(*now, *feature.Table, feature, records)) {
       ranges[size_t(feature.Records.front())] = now->Range;

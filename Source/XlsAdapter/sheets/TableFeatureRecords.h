@@ -55,6 +55,8 @@ struct TTableFeature {
 std::vector<TTableFeature> ReadTableFeatures(const TMiscRecordList& records);
 // Adds the tables of the sheet's table-feature records to its table list.
 void ReadSheetTableFeatures(TSheet& sheet);
+// The table of the list id the records know it by: a table of the records, which has no part.
+const TSheetTable* ModelTableOfList(const TSheetTableList& tables, uint32_t listId);
 // The A1 text of a table's range for a report; empty when not known.
 std::u16string TableRangeText(const TXlsCellRange& range);
 

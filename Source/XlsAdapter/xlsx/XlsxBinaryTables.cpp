@@ -20,6 +20,7 @@
 #include "XlsAdapter/xlsx/OfficeRelationships.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxFilterColumns.h"
+#include "XlsAdapter/xlsx/XlsxTables.h"
 
 namespace Vexilo {
 
@@ -27,15 +28,6 @@ namespace {
 
 constexpr std::u16string_view kTablePartContentType =
     u"application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml";
-
-// The ids of the workbook's tables: a package's are unique in the workbook.
-int64_t LargestTableId(const TWorkbook& workbook) {
-  int64_t largest = 0;
-  for (int32_t s = 0; s < workbook.SheetCount(); ++s)
-    for (int32_t i = 0; i < workbook.Sheets[s]->Tables.Count(); ++i)
-      largest = std::max(largest, workbook.Sheets[s]->Tables[i].Id);
-  return largest;
-}
 
 bool TableIdTaken(const TWorkbook& workbook, const TSheetTable& table) {
   for (int32_t s = 0; s < workbook.SheetCount(); ++s)
@@ -122,7 +114,8 @@ void ReportTablesNotCarried(const std::vector<TTableFeature>& features, const TS
           sheetName, feature.Name, TableRangeText(feature.Range)));
       continue;
     }
-    const TSheetTable* table = sheet.Tables.Find(feature.Table->DisplayName);
+    // By the list id: a copied sheet's table may have another name than its records give.
+    const TSheetTable* table = ModelTableOfList(sheet.Tables, feature.ListId);
     if (table == nullptr || table->Part != nullptr) continue;
     std::vector<std::u16string> leftOut = feature.LeftOut;
     for (const auto& [filtered, what] : filtersLeftOut)

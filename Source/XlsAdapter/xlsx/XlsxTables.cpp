@@ -697,6 +697,14 @@ void WriteTablesIntoParts(TWorkbook& workbook) {
   }
 }
 
+int64_t LargestTableId(const TWorkbook& workbook) {
+  int64_t largest = 0;
+  for (int32_t s = 0; s < workbook.SheetCount(); ++s)
+    for (int32_t i = 0; i < workbook.Sheets[s]->Tables.Count(); ++i)
+      largest = std::max(largest, workbook.Sheets[s]->Tables[i].Id);
+  return largest;
+}
+
 std::vector<TSheetTable*> PackageTables(const TWorkbook& workbook) {
   std::vector<TSheetTable*> tables;
   for (int32_t s = 0; s < workbook.SheetCount(); ++s) {

@@ -36,6 +36,10 @@ void ReadSheetTables(TSheet& sheet);
 // Before a package save: each table part holds what its table says now.
 void WriteTablesIntoParts(TWorkbook& workbook);
 
+// The largest id of the workbook's tables (0 for none): a package's table ids are unique in the
+// workbook, so a table given a part takes one above it.
+int64_t LargestTableId(const TWorkbook& workbook);
+
 // The tables of every sheet, in the order of the sheets and of each sheet's list, each numbered with
 // its sheet (TEvaluationTable::Sheet, 1-based).
 std::vector<TSheetTable*> PackageTables(const TWorkbook& workbook);

@@ -2,7 +2,9 @@
 // references and what each takes, and the renaming of a column inside them.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/base/Utf.h"
@@ -80,26 +82,35 @@ TEST(TableReferences, RenamingAColumnRewritesTheReferencesThatNameIt) {
   }
 }
 
-// A deleted table leaves #REF! for every reference to it, bracketed or its name alone, and nothing
-// else: other tables, names it is a part of, texts and qualified names stay.
-TEST(TableReferences, DeletingATableRewritesEveryReferenceToIt) {
+// A deleted table leaves #REF! for every reference to it, bracketed or its name alone, and a
+// renamed one (a copied sheet's table given a free name) its new name, the brackets kept as written;
+// nothing else changes: other tables, names it is a part of, texts and qualified names stay.
+TEST(TableReferences, DeletingOrRenamingATableRewritesEveryReferenceToIt) {
   struct TCase {
     const char16_t* Table;
     const char16_t* Text;
-    const char16_t* Expected;  // nullptr: the text stays
+    const char16_t* Deleted;  // nullptr: the text stays
+    const char16_t* Renamed;  // to the name with 3 appended; nullptr: the text stays
   } cases[] = {
-      {u"Sales", u"ROWS(Sales)+SUM(Sales[Amount])", u"ROWS(#REF!)+SUM(#REF!)"},
-      {u"Sales", u"VLOOKUP(\"c\",sales,3,FALSE)", u"VLOOKUP(\"c\",#REF!,3,FALSE)"},
-      {u"Sales", u"SUM(Sales2)+Other[Sales]+SalesTax", nullptr},
-      {u"Sales", u"\"Sales\"&'Sales'!A1&Book.xlsx!Sales", nullptr},
+      {u"Sales", u"ROWS(Sales)+SUM(Sales[Amount])", u"ROWS(#REF!)+SUM(#REF!)", u"ROWS(Sales3)+SUM(Sales3[Amount])"},
+      {u"Sales", u"VLOOKUP(\"c\",sales,3,FALSE)", u"VLOOKUP(\"c\",#REF!,3,FALSE)", u"VLOOKUP(\"c\",Sales3,3,FALSE)"},
+      {u"Sales", u"Sales[[#This Row],[Amount]]*0.2+COLUMNS(sales[[#Headers],[Amount]:[Tax]])",
+       u"#REF!*0.2+COLUMNS(#REF!)", u"Sales3[[#This Row],[Amount]]*0.2+COLUMNS(Sales3[[#Headers],[Amount]:[Tax]])"},
+      {u"Sales", u"SUM(Sales2)+Other[Sales]+SalesTax+[Amount]", nullptr, nullptr},
+      {u"Sales", u"\"Sales\"&'Sales'!A1&Book.xlsx!Sales", nullptr, nullptr},
       // A table named as a cell (a package may hold one): alone the name is the cell, as Excel reads it.
-      {u"T2", u"ROWS(T2)+SUM(T2[Qty])", u"ROWS(T2)+SUM(#REF!)"},
-      {u"T_2", u"ROWS(T_2)", u"ROWS(#REF!)"},
+      {u"T2", u"ROWS(T2)+SUM(T2[Qty])", u"ROWS(T2)+SUM(#REF!)", u"ROWS(T2)+SUM(T23[Qty])"},
+      {u"T_2", u"ROWS(T_2)", u"ROWS(#REF!)", u"ROWS(T_23)"},
   };
   for (const TCase& c : cases) {
-    const std::optional<std::u16string> deleted = DeleteTableInFormula(c.Text, c.Table);
-    if (c.Expected == nullptr) EXPECT_FALSE(deleted.has_value()) << ToUtf8(c.Text);
-    else EXPECT_EQ(ToUtf8(deleted.value_or(u"")), ToUtf8(c.Expected));
+    SCOPED_TRACE(ToUtf8(c.Text));
+    const std::u16string table = c.Table;
+    const std::optional<std::u16string> deleted = DeleteTableInFormula(c.Text, table);
+    const std::optional<std::u16string> renamed = RenameTableInFormula(c.Text, table, table + u"3");
+    for (const auto& [result, expected] : {std::pair{&deleted, c.Deleted}, std::pair{&renamed, c.Renamed}}) {
+      if (expected == nullptr) EXPECT_FALSE(result->has_value());
+      else EXPECT_EQ(ToUtf8(result->value_or(u"")), ToUtf8(expected));
+    }
   }
 }
 

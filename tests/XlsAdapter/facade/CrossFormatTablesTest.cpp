@@ -264,6 +264,50 @@ TEST_F(CrossFormatTables, ATablesFilterBecomesTheSheetsFilterAndSubtotalsHold) {
   }
 }
 
+// A row hidden by hand below a filtered table is no row the filter hides: SUBTOTAL(9) counts it,
+// SUBTOTAL(109) leaves out every hidden row. "Fees" on A1:B7 filtered on Fee > 1000 hides rows 2, 4
+// and 7 (500, 800, 300); row 8 (400) is hidden by hand. So it is with the table's filter and, after
+// the .xls save, with the sheet's filter it became (its range A1:B7): the engine opening the file
+// again and xlrd reading the results saved give the same.
+TEST_F(CrossFormatTables, ARowHiddenByHandOutsideTheFilterStaysInSubtotal9) {
+  const std::string filter = R"(<autoFilter ref="A1:B7"><filterColumn colId="1"><customFilters>)"
+                             R"(<customFilter operator="greaterThan" val="1000"/></customFilters></filterColumn></autoFilter>)";
+  const std::string data =
+      "<sheetData><row r=\"1\">" + InlineTextCell("A1", "Item") + InlineTextCell("B1", "Fee") + "</row>" +
+      ItemRows({{"a", 500}, {"b", 1500}, {"c", 800}, {"d", 2500}, {"e", 1200}, {"f", 300}, {"hand", 400}}, {2, 4, 7, 8}) +
+      "<row r=\"10\">" + FormulaCell("D10", "SUBTOTAL(9,B2:B8)", "5600") + FormulaCell("E10", "SUBTOTAL(109,B2:B8)", "5200") +
+      FormulaCell("F10", "SUBTOTAL(9,B8)", "400") + FormulaCell("G10", "SUBTOTAL(109,B8)", "0") + "</row></sheetData>";
+  const std::string source = TablePackage(
+      folder_.File("hand.xlsx"), {{"Fees", data, {TablePart(1, "Fees", "A1:B7", filter, {"Item", "Fee"}, "")}}});
+  // The file opened and recalculated: D10:G10.
+  const auto results = [](const std::string& file) {
+    TXlsFile book(true);
+    book.Open(FromUtf8(file));
+    book.RecalcForced();
+    std::vector<TSingleFormulaValue> values;
+    for (int32_t col = 4; col <= 7; ++col) values.push_back(ResultAt(book, 1, 10, col));
+    return values;
+  };
+  const std::vector<TSingleFormulaValue> expected = {Number(5600), Number(5200), Number(400), Number(0)};
+  EXPECT_EQ(results(source), expected);
+  TXlsFile book(true);
+  book.Open(FromUtf8(source));
+  const std::string saved = folder_.File("hand.xls");
+  book.Save(FromUtf8(saved));
+  EXPECT_EQ(RunPython(saved, kXlsSheetFilters),
+            "Fees | columns [2] | filtermode | name (0, 7, 0, 2) | filter 1 >1000 | hidden [2, 4, 7, 8]\n");
+  EXPECT_EQ(results(saved), expected);
+  // The engine's own .xls saved again holds the same results.
+  TXlsFile binary(true);
+  binary.Open(FromUtf8(saved));
+  const std::string reopened = folder_.File("again.xls");
+  binary.Save(FromUtf8(reopened));
+  for (const std::string& file : {saved, reopened})
+    EXPECT_EQ(RunPython(file, "print(xlrd.open_workbook(sys.argv[1]).sheet_by_index(0).row_values(9, 3, 7))"),
+              "[5600.0, 5200.0, 400.0, 0.0]\n")
+        << file;
+}
+
 // A sheet holds one filter: of two tables with filters on one sheet the one whose filter has
 // criteria gives it (rows 3 and 4 of its table hidden), the other's is left out; a sheet's own
 // filter stays the sheet's, a table's beside it left out; a table without a header row has no

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -618,6 +619,88 @@ TEST_F(PackageTables, SubtotalsLeaveOutTheRowsATablesFilterHides) {
     SCOPED_TRACE(ToUtf8(cases[i].first));
     int32_t xf = 0;
     EXPECT_EQ(book.GetCellValue(int32_t(i) + 1, 5, xf).Result, Number(cases[i].second));
+  }
+}
+
+// Each sheet's tables as openpyxl reads the saved package: the sheet, the table's name and display
+// name, cells, filter, style, column names and the calculated column's formula, and formulas of the
+// sheet naming it; then the tables' ids, which a package holds unique.
+const char* const kCopiedTablesReader =
+    "import openpyxl\n"
+    "book = openpyxl.load_workbook(sys.argv[1])\n"
+    "ids = []\n"
+    "for s in book.worksheets:\n"
+    "    for t in s.tables.values():\n"
+    "        ids.append(t.id)\n"
+    "        print(s.title, t.name, t.displayName, t.ref, t.autoFilter.ref, t.tableStyleInfo.name,\n"
+    "              [c.name for c in t.tableColumns], t.tableColumns[2].calculatedColumnFormula.attr_text)\n"
+    "        print(' ', s['C2'].value, s['E1'].value, s['E3'].value, s['E7'].value)\n"
+    "print(len(ids) == len(set(ids)))\n";
+
+// A sheet copied, inside its workbook or into another, carries its table: the copy takes a name no
+// table or defined name of the workbook has (its own while it is free, else with the first free
+// number from 3 on, as Excel names it), its cells, columns, filter and style, and the formulas of
+// the copied sheet naming the table name the copy; the sheet copied from keeps its table and
+// formulas. The package saved holds each table once under its own id; the copies calculate.
+TEST_F(PackageTables, ACopiedSheetCarriesItsTableUnderANameFreeInItsWorkbook) {
+  const std::string source = SalesPackage(folder_.File(""), {{7, FormulaCell("E7", "ROWS(Sales)", "3")}});
+  // The lines of one table of kCopiedTablesReader.
+  const auto tableLines = [](const std::string& sheet, const std::string& name) {
+    std::string lines =
+        sheet + " Sales Sales A1:C5 A1:C4 TableStyleMedium2 ['Item', 'Amount', 'Tax'] Sales[[#This Row],[Amount]]*0.2\n"
+                "  =Sales[[#This Row],[Amount]]*0.2 =SUM(Sales[Amount]) "
+                "=ROWS(Sales[#All])*10+COLUMNS(Sales[[#Headers],[Amount]:[Tax]]) =ROWS(Sales)\n";
+    for (size_t at = lines.find("Sales"); at != std::string::npos; at = lines.find("Sales", at + name.size()))
+      lines.replace(at, 5, name);
+    return lines;
+  };
+  TXlsFile from(true);
+  from.Open(FromUtf8(source));
+  struct TCase {
+    const char* What;
+    std::function<void(TXlsFile& target)> Copy;  // on the target, opened from the source or new
+    bool NewTarget;
+    std::vector<int32_t> Copies;  // the sheets (1-based) of the copies
+    std::string Tables;
+  };
+  const TCase cases[] = {
+      {"twice inside its workbook", [](TXlsFile& book) { book.InsertAndCopySheets(1, 3, 2); }, false, {3, 4},
+       tableLines("Data", "Sales") + tableLines("Sheet3", "Sales3") + tableLines("Sheet4", "Sales4") + "True\n"},
+      {"before itself inside its workbook", [](TXlsFile& book) { book.InsertAndCopySheets(1, 1, 1); }, false, {1},
+       tableLines("Sheet3", "Sales3") + tableLines("Data", "Sales") + "True\n"},
+      {"into a new workbook", [&](TXlsFile& book) { book.CopySheetsFromFile({1}, 2, &from); }, true, {2},
+       tableLines("Data", "Sales") + "True\n"},
+      {"into a workbook with a table of its name", [&](TXlsFile& book) { book.InsertAndCopySheets(1, 3, 1, &from); },
+       false, {3}, tableLines("Data", "Sales") + tableLines("Sheet3", "Sales3") + "True\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TXlsFile book(true);
+    if (c.NewTarget) book.NewFile(1, 0);
+    else book.Open(FromUtf8(source));
+    c.Copy(book);
+    // Each copy's first Amount becomes 110: its formulas read its own table, the source's stay.
+    for (const int32_t sheet : c.Copies) {
+      book.SetActiveSheet(sheet);
+      book.SetCellValue(2, 2, TCellValue::CreateNumber(110), -1);
+    }
+    book.RecalcForced();
+    int32_t xf = 0;
+    for (const int32_t sheet : c.Copies) {
+      book.SetActiveSheet(sheet);
+      EXPECT_EQ(book.GetCellValue(1, 5, xf).Result, Number(160)) << sheet;  // SUM(Sales3[Amount])
+      EXPECT_EQ(book.GetCellValue(2, 3, xf).Result, Number(22)) << sheet;   // the calculated column
+      EXPECT_EQ(book.GetCellValue(3, 5, xf).Result, Number(52)) << sheet;
+      EXPECT_EQ(book.GetCellValue(7, 5, xf).Result, Number(3)) << sheet;
+    }
+    if (!c.NewTarget) {
+      book.SetActiveSheet(c.Copies[0] == 1 ? 2 : 1);
+      EXPECT_EQ(book.GetCellValue(1, 5, xf).Result, Number(60));
+    }
+    const std::string saved = folder_.File("copied.xlsx");
+    book.Save(FromUtf8(saved));
+    EXPECT_EQ(Testing::PackageProblems(saved), "");
+    EXPECT_EQ(RunPython(saved, kCopiedTablesReader), c.Tables);
   }
 }
 

@@ -295,22 +295,58 @@ print([t.ref for t in openpyxl.load_workbook(sys.argv[1])['arts'].tables.values(
   }
 }
 
-// A sheet copied into another workbook starts without a table model: its .xls save writes the
-// records it carries as read, as before the model read them.
-TEST(XlsTablesToPackage, ASheetCopiedIntoAnotherWorkbookKeepsItsTableRecords) {
+// A sheet copied carries the table its records hold. Into another workbook where its name is free
+// the copy keeps it: the .xls save writes the records as read, the package save a table part. Inside
+// its own workbook (where Table1 and, for the sheet Excel copied, Table13 are taken) the copy is
+// named Table14: its records name Table1, so the .xls save leaves it out and says so, while the
+// package save writes it as a table part beside the other two.
+TEST(XlsTablesToPackage, ASheetCopiedCarriesTheTableOfItsRecords) {
   TTempFolder folder;
   TXlsFile source(true);
   source.Open(FromUtf8(testing::RealFixture("readxl/deaths.xls")));
-  TXlsFile book(true);
-  book.NewFile(1, 0);
-  book.InsertAndCopySheets(1, 2, 1, &source);
-  const std::string saved = folder.File("copied.xls");
-  EXPECT_EQ(TableSaveReports(book, saved), std::vector<std::string>{});
-  std::string feats, line;
-  std::istringstream lines(RunPython(saved, kFeatureRecords));
-  while (std::getline(lines, line))
-    if (line.find(" FEAT11 ") != std::string::npos) feats += line + "\n";
-  EXPECT_EQ(feats, "2 FEAT11 (4, 14, 0, 5) (4, 14, 0, 5) 475\n");
+  const std::string columns =
+      "[(1, 'Name', None, None), (2, 'Profession', None, None), (5, 'Age', None, None), (6, 'Has kids', None, None), "
+      "(3, 'Date of birth', None, None), (4, 'Date of death', None, None)] "
+      "('TableStyleMedium4', False, False, True, False)\n";
+  const struct {
+    const char* What;
+    bool OtherWorkbook;
+    std::vector<std::string> BinaryReports;
+    std::string Feats;
+    std::string Tables;
+    std::string Parts;
+  } cases[] = {
+      {"into another workbook", true, {}, "2 FEAT11 (4, 14, 0, 5) (4, 14, 0, 5) 475\n",
+       "Sheet2 1 Table1 Table1 A5:F15 1 None False A5:F15 " + columns, "xl/tables/table1.xml\n"},
+      {"inside its workbook", false,
+       {std::to_string(kTableLeftOut) + " Sheet3 [Table14] A5:F15: A table changed since the file was read in a way "
+        "its records cannot hold was left out of the save; its cells were kept."},
+       "1 FEAT11 (4, 14, 0, 5) (4, 14, 0, 5) 475\n3 FEAT11 (4, 14, 0, 5) (4, 14, 0, 5) 476\n",
+       "arts 3 Table1 Table1 A5:F15 1 None False A5:F15 " + columns + "Sheet3 1 Table14 Table14 A5:F15 1 None False A5:F15 " +
+           columns + "other 2 Table13 Table13 A5:F15 1 None False A5:F15 " + columns,
+       "xl/tables/table1.xml\nxl/tables/table2.xml\nxl/tables/table3.xml\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TXlsFile other(true);
+    TXlsFile& book = c.OtherWorkbook ? other : source;
+    if (c.OtherWorkbook) {
+      other.NewFile(1, 0);
+      other.InsertAndCopySheets(1, 2, 1, &source);
+    } else {
+      source.InsertAndCopySheets(1, 2, 1);
+    }
+    const std::string binary = folder.File("copied.xls"), package = folder.File("copied.xlsx");
+    EXPECT_EQ(TableSaveReports(book, binary), c.BinaryReports);
+    std::string feats, line;
+    std::istringstream lines(RunPython(binary, kFeatureRecords));
+    while (std::getline(lines, line))
+      if (line.find(" FEAT11 ") != std::string::npos) feats += line + "\n";
+    EXPECT_EQ(feats, c.Feats);
+    EXPECT_EQ(TableSaveReports(book, package), std::vector<std::string>{});
+    EXPECT_EQ(RunPython(package, kPackageTables), c.Tables);
+    EXPECT_EQ(TablePartsWellFormed(package), c.Parts);
+  }
 }
 
 // ---- tables built byte for byte ------------------------------------------------------------------------
