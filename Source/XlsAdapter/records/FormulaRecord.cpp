@@ -681,6 +681,7 @@ TSingleFormulaValue TFormulaRecord::EvaluateWhatIf(TCalcState& calcState) {
   TWorkbookInfo info(workbook, sheet, row_, col_, 0, 0, 0, 0, false);
   PlaceEvaluation(info);
   TFormulaValue result;
+  const TOwnFoldRulesScope ownFolds(calcState);
   SetCalcFlags(CalcFlags() | kInCalculation);
   ++calcState.WhatIfDepth;
   try {

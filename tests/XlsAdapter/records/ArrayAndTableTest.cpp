@@ -6,7 +6,9 @@
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
+#include "Core/cells/CellValue.h"
 #include "Core/cells/Formula.h"
+#include "Core/errors/ErrorCodes.h"
 #include "Core/formula/tokens/BinaryTokens.h"
 #include "Core/formula/FormulaTextUtil.h"
 #include "Core/text/FormatSettings.h"
@@ -139,6 +141,36 @@ TEST_F(ArrayAndTable, DataTablesComputeEachCellWithItsInputValues) {
   EXPECT_EQ(rowInput, TOneCellRef::Create(1, 1));
   EXPECT_EQ(colInput, TOneCellRef::Create(2, 1));
   EXPECT_FALSE(Cells().GetDataTableInfo(2, 3, range, rowInput, colInput));
+}
+
+// A cell a data table computes again inside a SUBTOTAL or AGGREGATE folds its own ranges by its own
+// rules: the reader's (a subtotal cell read as empty, errors passed over) are not its.
+TEST_F(ArrayAndTable, ACellADataTableComputesInsideASubtotalFoldsByItsOwnRules) {
+  struct TCase {
+    const char16_t* Total;  // the table's formula, B3, over K1:K2
+    const char16_t* K2;     // reads the input cell A1
+    double Expected[3];     // for the input values 1, 2, 3
+  } cases[] = {
+      {u"=SUBTOTAL(9,K1:K2)", u"=A1*SUM(F1:F1)", {20, 40, 60}},  // F1 is a subtotal cell (10)
+      {u"=AGGREGATE(9,6,K1:K2)", u"=A1*IFERROR(SUM(G1:G3),-1)", {9, 18, 27}},  // G3 holds #N/A
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Total));
+    TSheetsBook book{1};
+    TCellList& cells = book.Cells();
+    cells.SetNumber(0, 0, 1);  // the row input A1
+    for (int32_t r = 0; r < 2; ++r) cells.SetNumber(r, 6, 5);
+    cells.SetValue(2, 6, TCellValue::CreateError(kErrorNA));
+    book.SetFormula(1, 0, 5, ParseText(&book, u"=SUBTOTAL(9,G1:G2)"));
+    book.SetFormula(1, 0, 10, ParseText(&book, u"=A1*10"));
+    book.SetFormula(1, 1, 10, ParseText(&book, c.K2));
+    book.SetFormula(1, 2, 1, ParseText(&book, c.Total));
+    for (int32_t col = 2; col <= 4; ++col) cells.SetNumber(1, col, col - 1);  // input values C2:E2
+    cells.SetDataTable(TXlsCellRange::Create(2, 2, 2, 4), TOneCellRef::Create(1, 1), TOneCellRef(), 0);
+    book.RecalcAll();
+    EXPECT_EQ(book.ResultAt(1, 2, 1).Number, c.Expected[0]);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(book.ResultAt(1, 2, 2 + i).Number, c.Expected[i]) << i;
+  }
 }
 
 // A lookup inside a data table reads the table's keys as they are with the input values, and a
