@@ -84,6 +84,7 @@ class TSheetTable : public TEvaluationTable {
   std::vector<TKeptAttribute> FilterAttributes;  // but ref, which is the header and data rows
   std::vector<TSheetTableFilterColumn> FilterColumns;
   std::string FilterOtherChildren;
+  bool RecordFilterCriteria = false;  // read from a binary file's table records, whose filter has criteria
   bool HasSort = false;
   TXlsCellRange SortRef;  // 0-based; follows the table
   std::vector<TKeptAttribute> SortAttributes;
@@ -103,7 +104,9 @@ class TSheetTable : public TEvaluationTable {
 
   int32_t ColumnCount() const override { return int32_t(Columns.size()); }
   std::u16string_view ColumnName(int32_t column) const override { return Columns[size_t(column)].Name; }
-  bool FilterHidesRows() const override { return !FilterColumns.empty(); }
+  // A binary file's table keeps its filter's criteria in its records: its hidden data rows are
+  // filtered out all the same.
+  bool FilterHidesRows() const override { return !FilterColumns.empty() || RecordFilterCriteria; }
   // "ColumnN" with the first N no other column is named.
   std::u16string FreeColumnName() const;
   // XlsErr 68 naming the table and its range: an edit would cut it.

@@ -411,6 +411,8 @@ std::vector<TTableFeature> ReadTableFeatures(const TMiscRecordList& records) {
   }
   ReadListRecords(records, features);
   ReadTableFormulas(features);
+  for (TTableFeature& feature : features)
+    if (feature.Table) feature.Table->RecordFilterCriteria = !feature.FilteredColumns.empty();
   return features;
 }
 

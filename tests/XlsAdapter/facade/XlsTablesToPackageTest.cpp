@@ -15,6 +15,7 @@
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/CellValue.h"
+#include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/facade/XlsRecordFixture.h"
@@ -379,6 +380,7 @@ TEST(XlsTablesToPackage, ATablesTotalsRowStyleAndDisplayNameReachThePackage) {
 // format a table part could name: reported, one entry for the table, the row still hidden. The .xls
 // saved again writes the records as read.
 TEST(XlsTablesToPackage, ATablesFilterCriteriaBecomeItsPartsFilterColumns) {
+  InitializeEngine();
   // AUTOFILTER bodies: the column, the flags (bit 2: the first condition an item of the value
   // list, bit 3 the second; bit 0: joined by "or"), two conditions (type, operator, value: 4 a
   // number, 6 a text whose characters follow), then the texts.
@@ -446,6 +448,12 @@ print(t.autoFilter.ref, [r for r in range(1, 6) if ws.row_dimensions[r].hidden])
     const std::string binary = folder.File("filtered-again.xls");
     EXPECT_EQ(TableSaveReports(book, binary), std::vector<std::string>{});
     EXPECT_EQ(RunPython(binary, kFeatureRecords), RunPython(path, kFeatureRecords));
+    // While the .xls is open, the row its table's filter hid is filtered out of SUBTOTAL(9) as Excel
+    // has it (Amount 20 of 20, 30, 40), not counted as a row hidden by hand.
+    int32_t xf = -1;
+    book.SetCellFromText(7, 2, u"=SUBTOTAL(9,B2:B4)");
+    book.RecalcForced();
+    EXPECT_EQ(book.GetCellValue(7, 2, xf).Result.Number, 70);
   }
 }
 
