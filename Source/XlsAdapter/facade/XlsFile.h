@@ -990,6 +990,11 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // to copySheet (0-based) gets a copy of each of its tables, named as Excel names a copied table,
   // with every formula of the copy that names one naming its copy (XlsFileTables.cpp).
   void CopySheetTables(const TWorkbook& from, int32_t sourceSheet, int32_t copySheet);
+  // The copy at copySheet of sheet sourceSheet of `from` gets the source's conditional formats and
+  // extension XML kept as text, with its formulas naming the source sheet naming the copy; what
+  // names a relationship of the source's part is left out for the save to report
+  // (XlsFileCopiedSheetXml.cpp).
+  void CopySheetKeptXml(const TWorkbook& from, int32_t sourceSheet, int32_t copySheet);
   // The cell formulas of the sheet (0-based) that hold the table's name alone as a name standing for
   // it are kept as their text, as formulas naming tables are, so that a rename of the table reaches
   // them (XlsFileTables.cpp).

@@ -126,8 +126,10 @@ void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
   if (copyFrom > 0) {
     // Inside this workbook the sheet copied from moved when the copies went before it.
     const int32_t source = from == nullptr && copyFrom >= insertBefore ? copyFrom - 1 + count : copyFrom - 1;
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < count; ++i) {
+      CopySheetKeptXml(from ? *from->workbook_ : *workbook_, source, insertBefore - 1 + i);
       CopySheetTables(from ? *from->workbook_ : *workbook_, source, insertBefore - 1 + i);
+    }
   }
   // The active index stays: when sheets were inserted before it, another sheet is active now.
   SetActiveSheet(activeSheet_);
@@ -148,7 +150,10 @@ void TXlsFile::CopySheetsFromFile(const std::vector<int32_t>& sheets, int32_t in
   SetInvalidateFormulas(true);
   workbook_->CopySheetsFrom(*from->workbook_, indexes, insertBefore - 1);
   BindSheets();
-  for (size_t k = 0; k < indexes.size(); ++k) CopySheetTables(*from->workbook_, indexes[k], insertBefore - 1 + int32_t(k));
+  for (size_t k = 0; k < indexes.size(); ++k) {
+    CopySheetKeptXml(*from->workbook_, indexes[k], insertBefore - 1 + int32_t(k));
+    CopySheetTables(*from->workbook_, indexes[k], insertBefore - 1 + int32_t(k));
+  }
   // The active index stays, as when sheets are inserted; the source's active sheet is untouched.
   SetActiveSheet(activeSheet_);
 }

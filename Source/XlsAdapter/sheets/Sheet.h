@@ -137,6 +137,9 @@ class TSheet : public TBaseSection, public ISheetSettingsHost, public IEmbeddedC
   // and written back at their place in the part (the differential formats they name keep their
   // positions in the styles); their ranges do not follow inserted or deleted cells.
   std::vector<std::u16string> XlsxConditionalFormats;
+  // What a copy of a package sheet could not carry of that kept XML (an extension naming a
+  // relationship of the source's part), by element name: a package save reports it left out.
+  std::vector<std::u16string> XlsxLeftOutByCopy;
   // Package parts of an Open XML file kept for writing back (in the globals' store); a copy of the
   // sheet starts without them.
   TKeptSheetParts KeptParts;

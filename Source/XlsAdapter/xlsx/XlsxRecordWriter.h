@@ -145,6 +145,7 @@ class TXlsxRecordWriter {
   // XlsxSheetWriter.cpp: the reports of what a sheet's part leaves out.
   void LeaveOutRecordsOfSheet(const TSheet& sheet, int32_t index);
   void LeaveOutPivotTables(const TSheet& sheet, int32_t index);
+  void ReportLeftOutByCopy(const TSheet& sheet, int32_t index);
   // Entries of the sheet's "controls" for the form controls no kept entry names, with their new
   // control properties parts.
   void AddNewControlEntries(const TSheet& sheet, int32_t& relationshipCounter, std::vector<std::u16string>& entries);

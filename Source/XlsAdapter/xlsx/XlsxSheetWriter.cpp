@@ -197,6 +197,19 @@ void TXlsxRecordWriter::WriteSheetBody(const TSheet& sheet, int32_t index, int32
   }
   WriteKeptSheetElements(sheet, relationshipCounter);
   WriteSheetKeptXml(sheet, relationshipCounter);
+  ReportLeftOutByCopy(sheet, index);
+}
+
+// A copied sheet went without the kept extensions that named parts of the sheet it was copied from:
+// one report for the sheet, naming them.
+void TXlsxRecordWriter::ReportLeftOutByCopy(const TSheet& sheet, int32_t index) {
+  if (sheet.XlsxLeftOutByCopy.empty()) return;
+  std::u16string names;
+  for (const std::u16string& name : sheet.XlsxLeftOutByCopy) names += (names.empty() ? u"" : u", ") + name;
+  ReportLeftOut(std::make_unique<TObjectsLeftOut>(
+      VexiloError::ShapesLeftOut,
+      u"Extensions of a copied sheet that name parts of the sheet it was copied from were left out of the save.",
+      Globals().GetSheetName(index), int32_t(sheet.XlsxLeftOutByCopy.size()), std::move(names)));
 }
 
 // Synchronised scrolling, the transition and SHEETEXT flags, the code name and filter mode, then the

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,11 @@ using testing::NumberCell;
 // its column Tax is calculated from Amount. Formulas read the table (E1:E5), a name reads its
 // column, a conditional format and a validation over Amount name it, and sheet "Other" sums it.
 // E6 names a table the workbook lacks. The stored results are Excel's for these cells. More cells
-// go at the end of a row by its number (columns after E; rows after 6 are added).
-std::string SalesPackage(const std::string& folder, std::map<int, std::string> more = {}) {
+// go at the end of a row by its number (columns after E; rows after 6 are added); more conditional
+// formats after the first, and an extension list at the end of the sheet, which may name the
+// slicer part the sheet relates as rId2.
+std::string SalesPackage(const std::string& folder, std::map<int, std::string> more = {},
+                         const std::string& moreFormats = "", const std::string& extLst = "") {
   const std::string tax = "Sales[[#This Row],[Amount]]*0.2";
   std::string moreRows;
   for (const auto& [row, cells] : more)
@@ -60,10 +64,10 @@ std::string SalesPackage(const std::string& folder, std::map<int, std::string> m
       "<row r=\"6\">" + FormulaCell("E6", "SUM(Missing[Amount])", "7") + more[6] + "</row>"
       + moreRows + "</sheetData>"
       "<conditionalFormatting sqref=\"B2:B4\"><cfRule type=\"expression\" dxfId=\"0\" priority=\"1\">"
-      "<formula>B2&gt;AVERAGE(Sales[Amount])</formula></cfRule></conditionalFormatting>"
+      "<formula>B2&gt;AVERAGE(Sales[Amount])</formula></cfRule></conditionalFormatting>" + moreFormats +
       "<dataValidations count=\"1\"><dataValidation type=\"custom\" allowBlank=\"1\" sqref=\"B2:B4\">"
       "<formula1>B2&lt;=MAX(Sales[Amount])*2</formula1></dataValidation></dataValidations>"
-      "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts></worksheet>";
+      "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>" + extLst + "</worksheet>";
   const std::string other = "<worksheet xmlns=\"" + testing::kMainNs + "\"><sheetData><row r=\"1\">" +
                             FormulaCell("A1", "SUM(Sales[Amount])*2", "120") + "</row></sheetData></worksheet>";
   const std::string table =
@@ -93,8 +97,13 @@ std::string SalesPackage(const std::string& folder, std::map<int, std::string> m
       "<Override PartName=\"/xl/worksheets/sheet2.xml\" "
       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
       "<Override PartName=\"/xl/tables/table1.xml\" "
-      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml\"/></Types>";
-  const TBytes bytes = testing::ZipOf({
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml\"/>" +
+      (extLst.empty() ? std::string() : "<Override PartName=\"/xl/slicers/slicer1.xml\" ContentType=\"application/vnd.ms-excel.slicer+xml\"/>") +
+      "</Types>";
+  const std::string slicerRelationship =
+      extLst.empty() ? "" : "<Relationship Id=\"rId2\" Type=\"http://schemas.microsoft.com/office/2007/relationships/slicer\" "
+                            "Target=\"../slicers/slicer1.xml\"/>";
+  std::map<std::string, std::string> entries = {
       {"[Content_Types].xml", contentTypes},
       {"_rels/.rels", "<Relationships xmlns=\"" + testing::kRelsNs + "\"><Relationship Id=\"rId1\" Type=\"" + testing::kRelTypes +
                           "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
@@ -112,9 +121,14 @@ std::string SalesPackage(const std::string& folder, std::map<int, std::string> m
       {"xl/worksheets/sheet2.xml", other},
       {"xl/worksheets/_rels/sheet1.xml.rels", "<Relationships xmlns=\"" + testing::kRelsNs + "\"><Relationship Id=\"rId1\" "
                                                   "Type=\"" + testing::kRelTypes + "table\" Target=\"../tables/table1.xml\"/>"
-                                                  "</Relationships>"},
+                                                  + slicerRelationship + "</Relationships>"},
       {"xl/tables/table1.xml", table},
-  });
+  };
+  if (!extLst.empty())
+    entries.insert({"xl/slicers/slicer1.xml", "<slicers xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+                                                 "<slicer name=\"Item\" cache=\"Slicer_Item\" caption=\"Item\" rowHeight=\"241300\"/>"
+                                                 "</slicers>"});
+  const TBytes bytes = testing::ZipOf(entries);
   const std::string path = folder + "/sales.xlsx";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return path;
@@ -637,6 +651,16 @@ const char* const kCopiedTablesReader =
     "        print(' ', s['C2'].value, s['E1'].value, s['E3'].value, s['E7'].value)\n"
     "print(len(ids) == len(set(ids)))\n";
 
+// The workbook a sheet copy is made in (a new one, or one opened from the source) with the copy made.
+std::unique_ptr<TXlsFile> BookWithCopy(const std::string& source, bool newTarget,
+                                       const std::function<void(TXlsFile& target)>& copy) {
+  auto book = std::make_unique<TXlsFile>(true);
+  if (newTarget) book->NewFile(1, 0);
+  else book->Open(FromUtf8(source));
+  copy(*book);
+  return book;
+}
+
 // A sheet copied, inside its workbook or into another, carries its table: the copy takes a name no
 // table or defined name of the workbook has (its own while it is free, else with the first free
 // number from 3 on, as Excel names it), its cells, columns, filter and style, and the formulas of
@@ -675,10 +699,8 @@ TEST_F(PackageTables, ACopiedSheetCarriesItsTableUnderANameFreeInItsWorkbook) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
-    TXlsFile book(true);
-    if (c.NewTarget) book.NewFile(1, 0);
-    else book.Open(FromUtf8(source));
-    c.Copy(book);
+    const std::unique_ptr<TXlsFile> made = BookWithCopy(source, c.NewTarget, c.Copy);
+    TXlsFile& book = *made;
     // Each copy's first Amount becomes 110: its formulas read its own table, the source's stay.
     for (const int32_t sheet : c.Copies) {
       book.SetActiveSheet(sheet);
@@ -701,6 +723,104 @@ TEST_F(PackageTables, ACopiedSheetCarriesItsTableUnderANameFreeInItsWorkbook) {
     book.Save(FromUtf8(saved));
     EXPECT_EQ(Testing::PackageProblems(saved), "");
     EXPECT_EQ(RunPython(saved, kCopiedTablesReader), c.Tables);
+  }
+}
+
+// A data bar as Excel writes it (its rule's x14:id naming the rule of the sheet's extension list),
+// and a rule naming its own sheet by name.
+const std::string kDataBarFormats =
+    "<conditionalFormatting sqref=\"C2:C4\"><cfRule type=\"dataBar\" priority=\"2\"><dataBar><cfvo type=\"min\"/>"
+    "<cfvo type=\"max\"/><color rgb=\"FF638EC6\"/></dataBar><extLst><ext uri=\"{B025F937-C7B1-47D3-B67F-A62EFF666E3E}\" "
+    "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:id>{00000000-000E-0000-0000-000001000000}"
+    "</x14:id></ext></extLst></cfRule></conditionalFormatting>"
+    "<conditionalFormatting sqref=\"A2:A4\"><cfRule type=\"expression\" dxfId=\"0\" priority=\"3\">"
+    "<formula>Data!$B2&gt;15</formula></cfRule></conditionalFormatting>";
+// The sheet's extension list: the data bar's x14 rule, an x14 rule naming its own sheet, and a
+// slicer list naming the slicer part by r:id.
+const std::string kDataBarExtensions =
+    "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" "
+    "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:conditionalFormattings>"
+    "<x14:conditionalFormatting xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">"
+    "<x14:cfRule type=\"dataBar\" id=\"{00000000-000E-0000-0000-000001000000}\"><x14:dataBar minLength=\"0\" "
+    "maxLength=\"100\" gradient=\"0\"><x14:cfvo type=\"autoMin\"/><x14:cfvo type=\"autoMax\"/>"
+    "<x14:negativeFillColor rgb=\"FFFF0000\"/><x14:axisColor rgb=\"FF000000\"/></x14:dataBar></x14:cfRule>"
+    "<xm:sqref>C2:C4</xm:sqref></x14:conditionalFormatting>"
+    "<x14:conditionalFormatting xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">"
+    "<x14:cfRule type=\"expression\" priority=\"4\" id=\"{00000000-000E-0000-0000-000002000000}\">"
+    "<xm:f>Data!$E$1&gt;AVERAGE(Sales[Amount])</xm:f><x14:dxf><font><i/></font></x14:dxf></x14:cfRule>"
+    "<xm:sqref>E1</xm:sqref></x14:conditionalFormatting></x14:conditionalFormattings></ext>"
+    "<ext uri=\"{A8765BA9-456A-4dab-B4F3-ACF838C121DE}\" "
+    "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:slicerList>"
+    "<x14:slicer r:id=\"rId2\"/></x14:slicerList></ext></extLst>";
+
+// What openpyxl reads of the conditional formats of the sheet `name` (range, kind,
+// formulas, whether its format is bold), and the copy's extension list as the sheet part holds it.
+const char* const kCopiedFormatsReader =
+    "import openpyxl, re, warnings, zipfile\n"
+    "warnings.simplefilter('ignore')  # openpyxl drops the extensions it cannot read, saying so\n"
+    "book = openpyxl.load_workbook(sys.argv[1])\n"
+    "s = book[name]\n"
+    "for cf in s.conditional_formatting:\n"
+    "    for r in cf.rules:\n"
+    "        print(cf.sqref, r.type, r.formula, bool(r.dxf and r.dxf.font and r.dxf.font.b))\n"
+    "z = zipfile.ZipFile(sys.argv[1])\n"
+    "rels = z.read('xl/_rels/workbook.xml.rels').decode()\n"
+    "rid = re.search(r'<sheet [^>]*name=\"' + re.escape(name) + r'\"[^>]*r:id=\"([^\"]+)\"', "
+    "z.read('xl/workbook.xml').decode()).group(1)\n"
+    "target = re.search(r'<Relationship [^>]*Id=\"' + rid + r'\"[^>]*Target=\"([^\"]+)\"', rels)\n"
+    "if target is None: target = re.search(r'<Relationship [^>]*Target=\"([^\"]+)\"[^>]*Id=\"' + rid + '\"', rels)\n"
+    "part = z.read('xl/' + target.group(1).lstrip('/').replace('xl/', '', 1)).decode()\n"
+    "print(re.findall(r'<x14:id>([^<]*)</x14:id>', part), re.findall(r'<x14:cfRule [^>]*id=\"([^\"]+)\"', part))\n"
+    "print(re.findall(r'<xm:f>([^<]*)</xm:f>', part), re.findall(r'<xm:sqref>([^<]*)</xm:sqref>', part), "
+    "'slicer' in part)\n";
+
+// A copied package sheet carries the conditional formats and extension list the engine keeps as
+// XML: the data bar with its x14 rule, the rules naming the table (which name the copy's table) and
+// those naming the sheet itself (which name the copy). A copy into another workbook takes the
+// differential format its rules name into that workbook's styles. The slicer list names a part of
+// the source's: the copy goes without it, and the package save reports that once for the sheet.
+TEST_F(PackageTables, ACopiedSheetCarriesItsKeptConditionalFormatsAndExtensions) {
+  const std::string source = SalesPackage(folder_.File(""), {}, kDataBarFormats, kDataBarExtensions);
+  TXlsFile from(true);
+  from.Open(FromUtf8(source));
+  // The lines kCopiedFormatsReader prints for a copy named `sheet` with the table `table`.
+  const auto copyLines = [](const std::string& sheet, const std::string& table, bool slicer) {
+    const std::string quoted = sheet.find(' ') == std::string::npos ? sheet : "'" + sheet + "'";
+    return "B2:B4 expression ['B2>AVERAGE(" + table + "[Amount])'] True\n"
+           "C2:C4 dataBar [] False\n"
+           "A2:A4 expression ['" + quoted + "!$B2>15'] True\n"
+           "['{00000000-000E-0000-0000-000001000000}'] ['{00000000-000E-0000-0000-000001000000}', "
+           "'{00000000-000E-0000-0000-000002000000}']\n"
+           "['" + quoted + "!$E$1&gt;AVERAGE(" + table + "[Amount])'] ['C2:C4', 'E1'] " + (slicer ? "True" : "False") + "\n";
+  };
+  struct TCase {
+    const char* What;
+    std::function<void(TXlsFile& target)> Copy;
+    bool NewTarget;
+    std::string CopyName, Table;
+  };
+  const TCase cases[] = {
+      {"inside its workbook", [](TXlsFile& book) { book.InsertAndCopySheets(1, 3, 1); }, false, "Sheet3", "Sales3"},
+      {"into a new workbook", [&](TXlsFile& book) { book.CopySheetsFromFile({1}, 2, &from); }, true, "Data", "Sales"},
+      {"into a workbook with a table of its name", [&](TXlsFile& book) { book.InsertAndCopySheets(1, 3, 1, &from); },
+       false, "Sheet3", "Sales3"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::unique_ptr<TXlsFile> made = BookWithCopy(source, c.NewTarget, c.Copy);
+    TXlsFile& book = *made;
+    const std::string saved = folder_.File("copied.xlsx");
+    const std::vector<std::string> reports = testing::ReportsDuring(
+        [&] { book.Save(FromUtf8(saved)); },
+        [](const TVexiloErrorInfo& info) {
+          const auto* left = dynamic_cast<const TObjectsLeftOut*>(&info);
+          return left ? ToUtf8(left->SheetName) + " " + std::to_string(left->Count) + " " + ToUtf8(left->Object) : "";
+        });
+    EXPECT_EQ(reports, std::vector<std::string>{c.CopyName + " 1 x14:slicerList"});
+    EXPECT_EQ(Testing::PackageProblems(saved), "");
+    EXPECT_EQ(RunPython(saved, "name = '" + c.CopyName + "'\n" + kCopiedFormatsReader), copyLines(c.CopyName, c.Table, false));
+    // The sheet copied from keeps its own, slicer list included.
+    if (!c.NewTarget) EXPECT_EQ(RunPython(saved, std::string("name = 'Data'\n") + kCopiedFormatsReader), copyLines("Data", "Sales", true));
   }
 }
 
