@@ -41,6 +41,7 @@ enum class VexiloError : int32_t {
   RecalcAtOpenFailed = 285,
   XlsTableLeftOut = 286,
   TableLeftOut = 287,
+  CopiedSheetXmlLeftOut = 288,
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,

@@ -207,7 +207,7 @@ void TXlsxRecordWriter::ReportLeftOutByCopy(const TSheet& sheet, int32_t index) 
   std::u16string names;
   for (const std::u16string& name : sheet.XlsxLeftOutByCopy) names += (names.empty() ? u"" : u", ") + name;
   ReportLeftOut(std::make_unique<TObjectsLeftOut>(
-      VexiloError::ShapesLeftOut,
+      VexiloError::CopiedSheetXmlLeftOut,
       u"Extensions of a copied sheet that name parts of the sheet it was copied from were left out of the save.",
       Globals().GetSheetName(index), int32_t(sheet.XlsxLeftOutByCopy.size()), std::move(names)));
 }

@@ -814,6 +814,7 @@ TEST_F(PackageTables, ACopiedSheetCarriesItsKeptConditionalFormatsAndExtensions)
         [&] { book.Save(FromUtf8(saved)); },
         [](const TVexiloErrorInfo& info) {
           const auto* left = dynamic_cast<const TObjectsLeftOut*>(&info);
+          if (info.ErrorKind() != VexiloError::CopiedSheetXmlLeftOut) return std::string();
           return left ? ToUtf8(left->SheetName) + " " + std::to_string(left->Count) + " " + ToUtf8(left->Object) : "";
         });
     EXPECT_EQ(reports, std::vector<std::string>{c.CopyName + " 1 x14:slicerList"});
