@@ -18,6 +18,7 @@
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/FutureStorage.h"
+#include "XlsAdapter/xlsx/XlsxSheetObjects.h"
 #include "XlsAdapter/xlsx/XlsxTables.h"
 
 namespace Vexilo {
@@ -99,47 +100,6 @@ std::u16string TagNameAt(std::u16string_view xml, size_t at) {
   return std::u16string(xml.substr(at + 1, end - at - 1));
 }
 
-struct TCopiedChild {
-  size_t Start = 0, End = 0;
-};
-
-// The spans of the root element's children in a kept element, and where its content starts and
-// ends; false when the text is no element with content.
-bool ChildrenOfKeptElement(std::u16string_view xml, std::vector<TCopiedChild>& children, size_t& contentStart,
-                           size_t& contentEnd) {
-  const size_t root = xml.find(u'<');
-  if (root == std::u16string_view::npos) return false;
-  contentStart = EndOfCopiedTag(xml, root);
-  if (contentStart < 2 || xml[contentStart - 2] == u'/') return false;
-  int32_t depth = 0;
-  size_t childStart = 0;
-  for (size_t i = contentStart; i < xml.size();) {
-    if (xml[i] != u'<') {
-      ++i;
-      continue;
-    }
-    const size_t end = EndOfCopiedTag(xml, i);
-    const bool closing = i + 1 < xml.size() && xml[i + 1] == u'/';
-    const bool markup = i + 1 < xml.size() && (xml[i + 1] == u'?' || xml[i + 1] == u'!');
-    if (closing) {
-      if (depth == 0) {
-        contentEnd = i;
-        return true;
-      }
-      if (--depth == 0) children.push_back({childStart, end});
-    } else if (!markup) {
-      if (depth == 0) childStart = i;
-      if (xml[end - 2] == u'/') {
-        if (depth == 0) children.push_back({childStart, end});
-      } else {
-        ++depth;
-      }
-    }
-    i = end;
-  }
-  return false;
-}
-
 // The name to report for a piece left out: the first element inside an ext ("x14:slicerList"),
 // else the piece's own.
 std::u16string LeftOutName(std::u16string_view piece) {
@@ -158,17 +118,17 @@ std::u16string CopyableKeptXml(std::u16string_view xml, std::vector<std::u16stri
   if (!NamesRelationship(xml, u"r")) return std::u16string(xml);
   const size_t root = xml.find(u'<');
   const std::u16string name = root == std::u16string_view::npos ? std::u16string() : TagNameAt(xml, root);
-  std::vector<TCopiedChild> children;
-  size_t contentStart = 0, contentEnd = 0;
   const bool list = name == u"extLst" || name.ends_with(u":extLst");
-  if (!list || !ChildrenOfKeptElement(xml, children, contentStart, contentEnd) ||
+  const std::vector<std::u16string> children = list ? ChildElementsXml(xml) : std::vector<std::u16string>();
+  const size_t contentStart = root == std::u16string_view::npos ? 0 : EndOfCopiedTag(xml, root);
+  const size_t contentEnd = xml.rfind(u"</");
+  if (children.empty() || contentEnd == std::u16string_view::npos || contentEnd < contentStart ||
       NamesRelationship(xml.substr(0, contentStart), u"r")) {
     leftOut.push_back(LeftOutName(xml));
     return {};
   }
   std::u16string kept;
-  for (const TCopiedChild& child : children) {
-    const std::u16string_view piece = xml.substr(child.Start, child.End - child.Start);
+  for (const std::u16string& piece : children) {
     if (NamesRelationship(piece, u"r")) leftOut.push_back(LeftOutName(piece));
     else kept += piece;
   }
