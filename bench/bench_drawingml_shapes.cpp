@@ -12,8 +12,8 @@
 #include "Core/drawing/ShapeProperties.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/openxml/XmlReader.h"
-#include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
-#include "XlsAdapter/xlsx/XlsxShapeReader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxDrawingLoader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxShapeReader.h"
 
 namespace {
 

@@ -37,7 +37,7 @@
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/workbook/Workbook.h"
-#include "XlsAdapter/xlsx/XlsxTables.h"
+#include "XlsAdapter/xlsx/tables/XlsxTables.h"
 
 namespace Vexilo {
 

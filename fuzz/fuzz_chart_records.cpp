@@ -16,7 +16,7 @@
 #include "XlsAdapter/sheets/charts/ChartReadOuts.h"
 #include "XlsAdapter/sheets/charts/ChartSeriesRecords.h"
 #include "XlsAdapter/workbook/RecordStreamLoader.h"
-#include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxDrawingLoader.h"
 
 using namespace Vexilo;
 

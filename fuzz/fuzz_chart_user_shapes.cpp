@@ -17,7 +17,7 @@
 #include "XlsAdapter/drawing/EscherRecord.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
-#include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxDrawingLoader.h"
 #include "XlsAdapter/xlsx/charts/ChartShapeProps.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -15,7 +15,7 @@
 #include "XlsAdapter/workbook/ExternalReferenceRecords.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 #include "XlsAdapter/xlsx/XlsxExternalCache.h"
-#include "XlsAdapter/xlsx/XlsxNewerValidations.h"
+#include "XlsAdapter/xlsx/sheets/XlsxNewerValidations.h"
 
 using namespace Vexilo;
 

@@ -11,7 +11,7 @@
 
 #include "CleanRefusal.h"
 #include "XlsAdapter/drawing/EscherXlsxShapeRecord.h"
-#include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxDrawingLoader.h"
 
 using namespace Vexilo;
 

@@ -13,8 +13,8 @@
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/openxml/XmlWriter.h"
-#include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
-#include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
+#include "XlsAdapter/xlsx/drawing/XlsxDrawingLoader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxDrawingWriter.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
 #include "XlsAdapter/crypto/EncryptionData.h"
 #include "XlsAdapter/workbook/Workbook.h"
-#include "XlsAdapter/xlsx/XlsxThemeData.h"
+#include "XlsAdapter/xlsx/styles/XlsxThemeData.h"
 
 using namespace Vexilo;
 

@@ -8,7 +8,7 @@
 #include "Core/base/EngineLimits.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
-#include "XlsAdapter/xlsx/XlsxCommentsLoader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxCommentsLoader.h"
 
 using namespace Vexilo;
 

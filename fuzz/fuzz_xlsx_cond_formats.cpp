@@ -16,7 +16,7 @@
 #include "Core/functions/FunctionTokenTable.h"
 #include "XlsAdapter/ole2/MemOle2.h"
 #include "XlsAdapter/sheets/CondFmt.h"
-#include "XlsAdapter/xlsx/XlsxCondFmts.h"
+#include "XlsAdapter/xlsx/sheets/XlsxCondFmts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace Vexilo;

@@ -15,7 +15,7 @@
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/sheets/RowColSize.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
-#include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxDrawingLoader.h"
 #include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
-#include "XlsAdapter/xlsx/XlsxSharedStrings.h"
+#include "XlsAdapter/xlsx/sheets/XlsxSharedStrings.h"
 
 namespace {
 

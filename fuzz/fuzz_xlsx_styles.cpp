@@ -10,7 +10,7 @@
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
-#include "XlsAdapter/xlsx/XlsxStylesLoader.h"
+#include "XlsAdapter/xlsx/styles/XlsxStylesLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace Vexilo;

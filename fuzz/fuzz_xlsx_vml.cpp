@@ -15,7 +15,7 @@
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/sheets/RowColSize.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
-#include "XlsAdapter/xlsx/XlsxVmlLoader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxVmlLoader.h"
 
 using namespace Vexilo;
 

@@ -7,7 +7,7 @@
 #include "CleanRefusal.h"
 #include "Core/base/VexiloException.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
-#include "XlsAdapter/xlsx/XlsxVmlLoader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxVmlLoader.h"
 
 using namespace Vexilo;
 

@@ -17,7 +17,7 @@
 #include "Core/graphics/FreeTypeGraphicsFactory.h"
 #include "Core/graphics/GraphicsFactory.h"
 #include "Core/graphics/UIImage.h"
-#include "XlsAdapter/xlsx/XlsxShapeReader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxShapeReader.h"
 
 using namespace Vexilo;
 

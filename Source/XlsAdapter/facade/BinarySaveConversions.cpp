@@ -32,9 +32,9 @@
 #include "XlsAdapter/ole2/Ole2File.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/sheets/RowColSize.h"
-#include "XlsAdapter/xlsx/XlsxEmbeddedObjects.h"
-#include "XlsAdapter/xlsx/XlsxSheetObjects.h"
-#include "XlsAdapter/xlsx/XlsxVmlLoader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxEmbeddedObjects.h"
+#include "XlsAdapter/xlsx/drawing/XlsxSheetObjects.h"
+#include "XlsAdapter/xlsx/drawing/XlsxVmlLoader.h"
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/settings/AutoFilterCriteria.h"
@@ -42,10 +42,10 @@
 #include "XlsAdapter/workbook/ExternalReferenceRecords.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/sheets/CondFmt.h"
-#include "XlsAdapter/xlsx/XlsxCondFmts.h"
+#include "XlsAdapter/xlsx/sheets/XlsxCondFmts.h"
 #include "XlsAdapter/xlsx/XlsxExternalCache.h"
-#include "XlsAdapter/xlsx/XlsxFilterColumns.h"
-#include "XlsAdapter/xlsx/XlsxNewerValidations.h"
+#include "XlsAdapter/xlsx/tables/XlsxFilterColumns.h"
+#include "XlsAdapter/xlsx/sheets/XlsxNewerValidations.h"
 
 namespace Vexilo {
 

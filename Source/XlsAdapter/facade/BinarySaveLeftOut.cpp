@@ -18,8 +18,8 @@
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
-#include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
-#include "XlsAdapter/xlsx/XlsxEmbeddedObjects.h"
+#include "XlsAdapter/xlsx/drawing/XlsxDrawingWriter.h"
+#include "XlsAdapter/xlsx/drawing/XlsxEmbeddedObjects.h"
 #include "XlsAdapter/xlsx/pivots/XlsxPivotTables.h"
 
 namespace Vexilo {

@@ -34,7 +34,7 @@
 #include "XlsAdapter/workbook/GlobalsExcelFile.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
-#include "XlsAdapter/xlsx/XlsxTables.h"
+#include "XlsAdapter/xlsx/tables/XlsxTables.h"
 
 namespace Vexilo {
 

@@ -26,7 +26,7 @@
 #include "XlsAdapter/sheets/settings/SortAndFilter.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
-#include "XlsAdapter/xlsx/XlsxTables.h"
+#include "XlsAdapter/xlsx/tables/XlsxTables.h"
 
 namespace Vexilo {
 

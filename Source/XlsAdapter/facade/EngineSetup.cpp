@@ -15,7 +15,7 @@
 #include "Core/functions/FunctionTokenTable.h"
 #include "Core/drawing/ShapeGeom.h"
 #include "XlsAdapter/crypto/EncryptionFactory.h"
-#include "XlsAdapter/xlsx/XlsxShapeReader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxShapeReader.h"
 
 namespace Vexilo {
 

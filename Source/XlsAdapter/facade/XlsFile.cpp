@@ -36,10 +36,10 @@
 #include "XlsAdapter/workbook/EmptyWorkbook.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/ole2/Ole2NewFile.h"
-#include "XlsAdapter/xlsx/XlsxEmbeddedObjects.h"
+#include "XlsAdapter/xlsx/drawing/XlsxEmbeddedObjects.h"
 #include "XlsAdapter/xlsx/XlsxRecordWriter.h"
-#include "XlsAdapter/xlsx/XlsxTables.h"
-#include "XlsAdapter/xlsx/XlsxThemeData.h"
+#include "XlsAdapter/xlsx/tables/XlsxTables.h"
+#include "XlsAdapter/xlsx/styles/XlsxThemeData.h"
 #include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
 
 namespace Vexilo {

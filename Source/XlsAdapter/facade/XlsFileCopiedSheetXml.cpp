@@ -17,9 +17,9 @@
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
-#include "XlsAdapter/xlsx/FutureStorage.h"
-#include "XlsAdapter/xlsx/XlsxSheetObjects.h"
-#include "XlsAdapter/xlsx/XlsxTables.h"
+#include "XlsAdapter/xlsx/kept/FutureStorage.h"
+#include "XlsAdapter/xlsx/drawing/XlsxSheetObjects.h"
+#include "XlsAdapter/xlsx/tables/XlsxTables.h"
 
 namespace Vexilo {
 

@@ -20,7 +20,7 @@
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
-#include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxDrawingLoader.h"
 
 namespace Vexilo {
 

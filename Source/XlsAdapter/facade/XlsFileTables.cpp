@@ -46,8 +46,8 @@
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/OfficeRelationships.h"
-#include "XlsAdapter/xlsx/XlsxSharedFormulas.h"
-#include "XlsAdapter/xlsx/XlsxTables.h"
+#include "XlsAdapter/xlsx/sheets/XlsxSharedFormulas.h"
+#include "XlsAdapter/xlsx/tables/XlsxTables.h"
 
 namespace Vexilo {
 

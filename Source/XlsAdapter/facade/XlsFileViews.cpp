@@ -5,7 +5,7 @@
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/ole2/Ole2Properties.h"
 #include "XlsAdapter/workbook/Workbook.h"
-#include "XlsAdapter/xlsx/XlsxTables.h"
+#include "XlsAdapter/xlsx/tables/XlsxTables.h"
 
 namespace Vexilo {
 

@@ -16,8 +16,8 @@
 #include "XlsAdapter/openxml/OpenXmlErrors.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/openxml/XmlReader.h"
-#include "XlsAdapter/xlsx/DrawingMLNames.h"
-#include "XlsAdapter/xlsx/XlsxSharedStrings.h"
+#include "XlsAdapter/xlsx/drawing/DrawingMLNames.h"
+#include "XlsAdapter/xlsx/sheets/XlsxSharedStrings.h"
 #include "XlsAdapter/xlsx/OfficeRelationships.h"
 
 namespace Vexilo {

@@ -13,7 +13,7 @@
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/workbook/PackageProperties.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
-#include "XlsAdapter/xlsx/XlsxCellValues.h"
+#include "XlsAdapter/xlsx/sheets/XlsxCellValues.h"
 
 namespace Vexilo {
 

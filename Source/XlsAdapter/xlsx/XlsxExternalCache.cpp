@@ -27,7 +27,7 @@
 #include "XlsAdapter/records/RecordReader.h"
 #include "XlsAdapter/workbook/ExternalReferenceRecords.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
-#include "XlsAdapter/xlsx/XlsxCellValues.h"
+#include "XlsAdapter/xlsx/sheets/XlsxCellValues.h"
 
 namespace Vexilo {
 

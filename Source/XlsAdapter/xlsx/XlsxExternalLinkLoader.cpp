@@ -14,7 +14,7 @@
 #include "Core/text/Uri.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/workbook/Workbook.h"
-#include "XlsAdapter/xlsx/FutureStorage.h"
+#include "XlsAdapter/xlsx/kept/FutureStorage.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
 

@@ -1,5 +1,5 @@
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
-#include "XlsAdapter/xlsx/XlsxTables.h"
+#include "XlsAdapter/xlsx/tables/XlsxTables.h"
 
 #include <memory>
 #include <string>
@@ -25,18 +25,18 @@
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
-#include "XlsAdapter/xlsx/DrawingMLNames.h"
-#include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
-#include "XlsAdapter/xlsx/FutureStorage.h"
+#include "XlsAdapter/xlsx/drawing/DrawingMLNames.h"
+#include "XlsAdapter/xlsx/drawing/XlsxDrawingLoader.h"
+#include "XlsAdapter/xlsx/kept/FutureStorage.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
 #include "XlsAdapter/workbook/GlobalsFontList.h"
 #include "XlsAdapter/workbook/VirtualReader.h"
 #include "XlsAdapter/xlsx/XlsxDocumentProperties.h"
-#include "XlsAdapter/xlsx/XlsxKeptPartLoader.h"
+#include "XlsAdapter/xlsx/kept/XlsxKeptPartLoader.h"
 #include "XlsAdapter/xlsx/charts/XlsxChartSpace.h"
-#include "XlsAdapter/xlsx/XlsxSheetDataLoader.h"
-#include "XlsAdapter/xlsx/XlsxSharedStrings.h"
-#include "XlsAdapter/xlsx/XlsxStylesLoader.h"
+#include "XlsAdapter/xlsx/sheets/XlsxSheetDataLoader.h"
+#include "XlsAdapter/xlsx/sheets/XlsxSharedStrings.h"
+#include "XlsAdapter/xlsx/styles/XlsxStylesLoader.h"
 #include "XlsAdapter/xlsx/OfficeRelationships.h"
 
 namespace Vexilo {

@@ -14,7 +14,7 @@
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/openxml/XmlTestUtil.h"
-#include "XlsAdapter/xlsx/XlsxSheetDataLoader.h"
+#include "XlsAdapter/xlsx/sheets/XlsxSheetDataLoader.h"
 
 using namespace Vexilo;
 using namespace Vexilo::Testing;

@@ -16,7 +16,7 @@
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/openxml/XmlWriter.h"
 #include "XlsAdapter/workbook/Workbook.h"
-#include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
+#include "XlsAdapter/xlsx/drawing/XlsxDrawingWriter.h"
 
 namespace Vexilo {
 namespace {

@@ -7,7 +7,7 @@
 #include "XlsAdapter/records/PxlStream.h"
 #include "XlsAdapter/sheets/settings/Biff8SelectionRecord.h"
 #include "XlsAdapter/sheets/SheetTestHost.h"
-#include "XlsAdapter/xlsx/SheetViewAttributes.h"
+#include "XlsAdapter/xlsx/sheets/SheetViewAttributes.h"
 
 namespace Vexilo {
 namespace {

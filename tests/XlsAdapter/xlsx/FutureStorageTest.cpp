@@ -1,7 +1,7 @@
 // Kept XML: markup-compatibility wrappers resolved to their Fallback, the rest kept as written.
 #include <gtest/gtest.h>
 
-#include "XlsAdapter/xlsx/FutureStorage.h"
+#include "XlsAdapter/xlsx/kept/FutureStorage.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
 
 namespace Vexilo {

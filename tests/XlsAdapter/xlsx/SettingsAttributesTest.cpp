@@ -8,10 +8,10 @@
 #include "XlsAdapter/sheets/settings/CalcOptions.h"
 #include "XlsAdapter/sheets/settings/PageBreakList.h"
 #include "XlsAdapter/sheets/settings/PageSetup.h"
-#include "XlsAdapter/xlsx/PageSetupAttributes.h"
+#include "XlsAdapter/xlsx/sheets/PageSetupAttributes.h"
 #include "XlsAdapter/sheets/settings/SetupRecord.h"
 #include "XlsAdapter/sheets/settings/SheetGlobals.h"
-#include "XlsAdapter/xlsx/SheetSettingsAttributes.h"
+#include "XlsAdapter/xlsx/sheets/SheetSettingsAttributes.h"
 #include "XlsAdapter/sheets/settings/Window1Record.h"
 #include "XlsAdapter/xlsx/WorkbookSettingsAttributes.h"
 

@@ -13,7 +13,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/openxml/XmlReader.h"
-#include "XlsAdapter/xlsx/XlsxShapeReader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxShapeReader.h"
 
 namespace Vexilo {
 namespace {

@@ -15,7 +15,7 @@
 #include "Core/streams/MemoryStream.h"
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/openxml/XmlReader.h"
-#include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxDrawingLoader.h"
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
 
 namespace Vexilo {

@@ -6,7 +6,7 @@
 
 #include "Core/cells/FontList.h"
 #include "XlsAdapter/records/SST.h"
-#include "XlsAdapter/xlsx/XlsxSharedStrings.h"
+#include "XlsAdapter/xlsx/sheets/XlsxSharedStrings.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
 
 namespace Vexilo {

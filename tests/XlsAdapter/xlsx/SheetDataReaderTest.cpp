@@ -25,9 +25,9 @@
 #include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/records/TableRecord.h"
 #include "XlsAdapter/records/SST.h"
-#include "XlsAdapter/xlsx/XlsxCellValues.h"
-#include "XlsAdapter/xlsx/XlsxSheetDataLoader.h"
-#include "XlsAdapter/xlsx/XlsxSheetFormat.h"
+#include "XlsAdapter/xlsx/sheets/XlsxCellValues.h"
+#include "XlsAdapter/xlsx/sheets/XlsxSheetDataLoader.h"
+#include "XlsAdapter/xlsx/sheets/XlsxSheetFormat.h"
 
 namespace Vexilo {
 namespace {

@@ -26,7 +26,7 @@
 #include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/records/SSTEntry.h"
-#include "XlsAdapter/xlsx/XlsxSheetDataLoader.h"
+#include "XlsAdapter/xlsx/sheets/XlsxSheetDataLoader.h"
 
 namespace Vexilo {
 namespace {

@@ -12,8 +12,8 @@
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/workbook/WorkbookGlobals.h"
 #include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
-#include "XlsAdapter/xlsx/XlsxFormatElements.h"
-#include "XlsAdapter/xlsx/XlsxStylesLoader.h"
+#include "XlsAdapter/xlsx/styles/XlsxFormatElements.h"
+#include "XlsAdapter/xlsx/styles/XlsxStylesLoader.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
 
 namespace Vexilo {

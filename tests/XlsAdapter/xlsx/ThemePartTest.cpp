@@ -16,9 +16,9 @@
 #include "XlsAdapter/openxml/XmlWriter.h"
 #include "XlsAdapter/openxml/XmlTestUtil.h"
 #include "XlsAdapter/records/ContinueRecord.h"
-#include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
-#include "XlsAdapter/xlsx/XlsxDrawingWriter.h"
-#include "XlsAdapter/xlsx/XlsxThemeData.h"
+#include "XlsAdapter/xlsx/drawing/XlsxDrawingLoader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxDrawingWriter.h"
+#include "XlsAdapter/xlsx/styles/XlsxThemeData.h"
 
 namespace Vexilo {
 namespace {

@@ -22,11 +22,11 @@
 #include "XlsAdapter/sheets/Sheet.h"
 #include "support/XlsRecordsScript.h"
 #include "XlsAdapter/workbook/Workbook.h"
-#include "XlsAdapter/xlsx/XlsxCommentsLoader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxCommentsLoader.h"
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
 #include "XlsAdapter/xlsx/XlsxVmlTestSupport.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
-#include "XlsAdapter/xlsx/XlsxVmlLoader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxVmlLoader.h"
 
 namespace Vexilo {
 namespace {

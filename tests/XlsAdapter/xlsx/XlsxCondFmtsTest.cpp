@@ -14,7 +14,7 @@
 #include "XlsAdapter/records/xBaseRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
-#include "XlsAdapter/xlsx/XlsxCondFmts.h"
+#include "XlsAdapter/xlsx/sheets/XlsxCondFmts.h"
 
 namespace Vexilo::testing::condfmt_losses {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "Core/cells/ExcelGradient.h"
 #include "XlsAdapter/records/ExcelString.h"
-#include "XlsAdapter/xlsx/XlsxFormatElements.h"
+#include "XlsAdapter/xlsx/styles/XlsxFormatElements.h"
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
 
 namespace Vexilo {

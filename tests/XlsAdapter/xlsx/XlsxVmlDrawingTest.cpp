@@ -19,7 +19,7 @@
 #include "XlsAdapter/xlsx/XlsxTestSupport.h"
 #include "XlsAdapter/xlsx/XlsxVmlTestSupport.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
-#include "XlsAdapter/xlsx/XlsxVmlLoader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxVmlLoader.h"
 
 namespace Vexilo {
 namespace {

@@ -7,7 +7,7 @@
 #include "Core/cells/VxlFormat.h"
 #include "Core/drawing/UniformSheet.h"
 #include "Core/streams/MemoryStream.h"
-#include "XlsAdapter/xlsx/XlsxVmlLoader.h"
+#include "XlsAdapter/xlsx/drawing/XlsxVmlLoader.h"
 
 namespace Vexilo::Testing {
 

@@ -18,9 +18,9 @@
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/openxml/XmlWriter.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
-#include "XlsAdapter/xlsx/DrawingMLNames.h"
-#include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
-#include "XlsAdapter/xlsx/XlsxSheetDataLoader.h"
+#include "XlsAdapter/xlsx/drawing/DrawingMLNames.h"
+#include "XlsAdapter/xlsx/drawing/XlsxDrawingLoader.h"
+#include "XlsAdapter/xlsx/sheets/XlsxSheetDataLoader.h"
 
 namespace Vexilo {
 

@@ -13,8 +13,8 @@
 #include "XlsAdapter/openxml/PackageReader.h"
 #include "XlsAdapter/records/SheetInfo.h"
 #include "XlsAdapter/sheets/settings/PageSetup.h"
-#include "XlsAdapter/xlsx/DrawingMLNames.h"
-#include "XlsAdapter/xlsx/XlsxDrawingLoader.h"
+#include "XlsAdapter/xlsx/drawing/DrawingMLNames.h"
+#include "XlsAdapter/xlsx/drawing/XlsxDrawingLoader.h"
 #include "XlsAdapter/xlsx/XlsxRecordLoader.h"
 
 namespace Vexilo {

@@ -16,7 +16,7 @@
 
 #include "XlsAdapter/drawing/EmbeddedChart.h"
 #include "XlsAdapter/openxml/KeptParts.h"
-#include "XlsAdapter/xlsx/FutureStorage.h"
+#include "XlsAdapter/xlsx/kept/FutureStorage.h"
 #include "XlsAdapter/xlsx/charts/ChartShapeProps.h"
 #include "XlsAdapter/xlsx/charts/XlsxChartRecord.h"
 

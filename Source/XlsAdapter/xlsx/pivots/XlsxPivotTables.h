@@ -15,7 +15,7 @@
 
 #include "Core/cells/XlsCellRange.h"
 #include "XlsAdapter/openxml/KeptParts.h"
-#include "XlsAdapter/xlsx/FutureStorage.h"
+#include "XlsAdapter/xlsx/kept/FutureStorage.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
 
 namespace Vexilo {

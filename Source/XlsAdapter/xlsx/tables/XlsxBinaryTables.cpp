@@ -1,0 +1,187 @@
+#include "XlsAdapter/xlsx/tables/XlsxBinaryTables.h"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Core/base/SaveReport.h"
+#include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
+#include "Core/streams/MemoryStream.h"
+#include "Core/streams/ReadOnlyMemoryStream.h"
+#include "XlsAdapter/openxml/KeptParts.h"
+#include "XlsAdapter/openxml/XmlReader.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/sheets/SheetTables.h"
+#include "XlsAdapter/sheets/TableFeatureRecords.h"
+#include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/OfficeRelationships.h"
+#include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/tables/XlsxFilterColumns.h"
+#include "XlsAdapter/xlsx/tables/XlsxTables.h"
+
+namespace Vexilo {
+
+namespace {
+
+constexpr std::u16string_view kTablePartContentType =
+    u"application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml";
+
+bool TableIdTaken(const TWorkbook& workbook, const TSheetTable& table) {
+  for (int32_t s = 0; s < workbook.SheetCount(); ++s)
+    for (int32_t i = 0; i < workbook.Sheets[s]->Tables.Count(); ++i)
+      if (const TSheetTable& other = workbook.Sheets[s]->Tables[i]; &other != &table && other.Id == table.Id)
+        return true;
+  return false;
+}
+
+// The records a table of the model was read from: those of its list id.
+const TTableFeature* FeatureOfTable(const std::vector<TTableFeature>& features, const TSheetTable& table) {
+  for (const TTableFeature& feature : features)
+    if (feature.Table && feature.ListId != 0 && int64_t(feature.ListId) == table.Id) return &feature;
+  return nullptr;
+}
+
+// A filterColumn element as the table model keeps one: its column and its content.
+std::optional<TSheetTableFilterColumn> FilterColumnOfMarkup(const TMemoryStream& markup) {
+  const TBytes& bytes = markup.Bytes();
+  if (bytes.empty()) return std::nullopt;  // criteria that filter nothing
+  TReadOnlyMemoryStream stream(bytes.data(), int64_t(bytes.size()));
+  TXmlReader xml(stream);
+  if (!xml.NextTag() || xml.LocalNameUtf8() != "filterColumn") return std::nullopt;
+  TSheetTableFilterColumn column;
+  const std::string_view id = xml.GetAttributeUtf8("colId");
+  std::from_chars(id.data(), id.data() + id.size(), column.Column);
+  column.Content = ToUtf8(xml.ReadInnerXml());
+  return column;
+}
+
+// What of the filters of the sheet's tables has no form in a part: the table, and what.
+using TFiltersLeftOut = std::vector<std::pair<const TSheetTable*, std::u16string>>;
+
+// The criteria of a table's filter, as its records hold them, written by the package's writer of
+// filter columns into the table's filter: AUTOFILTER12's where it has a form for them (a colour
+// has none: the table's part names no format), else the column's own. What has no form in a part
+// goes to leftOut.
+void GiveRecordFilterColumns(TSheetTable& table, const TTableFeature& feature, TFiltersLeftOut& leftOut) {
+  std::vector<int32_t> order;
+  for (const TAutoFilterCriteria& criteria : feature.Criteria) order.push_back(criteria.Column);
+  for (const TAutoFilter12Criteria& extended : feature.Criteria12) order.push_back(extended.Column);
+  std::sort(order.begin(), order.end());
+  order.erase(std::unique(order.begin(), order.end()), order.end());
+  for (const int32_t column : order) {
+    const auto plain = std::find_if(feature.Criteria.begin(), feature.Criteria.end(),
+                                    [&](const TAutoFilterCriteria& c) { return c.Column == column; });
+    const auto extended = std::find_if(feature.Criteria12.begin(), feature.Criteria12.end(),
+                                       [&](const TAutoFilter12Criteria& c) { return c.Column == column; });
+    TMemoryStream markup;
+    std::u16string what;
+    {
+      TOpenXmlWriter writer(markup, TOpenXmlWriter::TFragment{});
+      const TAutoFilterCriteria* criteria = plain == feature.Criteria.end() ? nullptr : &*plain;
+      const bool written = extended != feature.Criteria12.end() && WriteFilterColumn12(writer, *extended, criteria, -1, what);
+      if (!written && what.empty() && criteria != nullptr) WriteFilterColumn(writer, *criteria);
+      writer.Close();
+    }
+    const std::u16string name = column < int32_t(table.Columns.size()) ? table.Columns[size_t(column)].Name : u"";
+    if (!what.empty()) leftOut.push_back({&table, u"the filter of column " + name + u" (" + what + u")"});
+    else if (std::optional<TSheetTableFilterColumn> filterColumn = FilterColumnOfMarkup(markup))
+      table.FilterColumns.push_back(std::move(*filterColumn));
+  }
+}
+
+// The table's filter for the save, where the model has no criteria of its own for it and the table
+// still has the columns its records name: the criteria its records hold.
+void GiveFilterColumns(TSheetTable& table, const TTableFeature* feature, TFiltersLeftOut& leftOut) {
+  if (feature == nullptr || !table.HasFilter || !table.FilterColumns.empty()) return;
+  if (feature->Criteria.empty() && feature->Criteria12.empty()) return;
+  if (table.Range.Left != feature->Range.Left || table.Columns.size() != feature->Table->Columns.size())
+    return leftOut.push_back({&table, u"the criteria of its filter, whose columns changed"});
+  GiveRecordFilterColumns(table, *feature, leftOut);
+}
+
+// The tables of the sheet's records that the save cannot carry, and what it cannot carry of those
+// it carries: one entry for each table.
+void ReportTablesNotCarried(const std::vector<TTableFeature>& features, const TSheet& sheet,
+                            const std::u16string& sheetName, const TFiltersLeftOut& filtersLeftOut) {
+  for (const TTableFeature& feature : features) {
+    if (!feature.Table) {
+      ReportLeftOut(std::make_unique<TXlsTableLeftOut>(
+          u"A table whose records could not be read (" + feature.Problem +
+              u") was left out of the save; its cells were kept.",
+          sheetName, feature.Name, TableRangeText(feature.Range)));
+      continue;
+    }
+    // By the list id: a copied sheet's table may have another name than its records give.
+    const TSheetTable* table = ModelTableOfList(sheet.Tables, feature.ListId);
+    if (table == nullptr || table->Part != nullptr) continue;
+    std::vector<std::u16string> leftOut = feature.LeftOut;
+    for (const auto& [filtered, what] : filtersLeftOut)
+      if (filtered == table) leftOut.push_back(what);
+    if (leftOut.empty()) continue;
+    std::u16string list;
+    for (const std::u16string& what : leftOut) list += (list.empty() ? u"" : u"; ") + what;
+    ReportLeftOut(std::make_unique<TXlsTableLeftOut>(
+        u"Of the table, what its records hold in no form the save can write was left out (" + list +
+            u"); its cells, and the rows its filter hid, were kept.",
+        sheetName, table->DisplayName, TableRangeText(table->Range)));
+  }
+}
+
+}  // namespace
+
+TBinaryTablePartsForSave::TBinaryTablePartsForSave(TWorkbook& workbook)
+    : workbook_(workbook), storeCount_(workbook.Globals().KeptParts.Count()) {
+  TKeptPartStore& store = workbook.Globals().KeptParts;
+  int64_t partNumber = 1;
+  try {
+    for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
+      TSheet& sheet = *workbook.Sheets[s];
+      relatedCounts_.push_back(sheet.KeptParts.Related.size());
+      const std::vector<TTableFeature> features = ReadTableFeatures(sheet.Features12);
+      TFiltersLeftOut filtersLeftOut;
+      for (int32_t i = 0; i < sheet.Tables.Count(); ++i) {
+        TSheetTable& table = sheet.Tables[i];
+        if (table.Part != nullptr) continue;
+        given_.push_back({&table, table.Id, table.RootAttributes, table.FilterColumns});
+        GiveFilterColumns(table, FeatureOfTable(features, table), filtersLeftOut);
+      }
+      ReportTablesNotCarried(features, sheet, workbook.Globals().GetSheetName(s), filtersLeftOut);
+      for (int32_t i = 0; i < sheet.Tables.Count(); ++i) {
+        TSheetTable& table = sheet.Tables[i];
+        if (table.Part != nullptr) continue;
+        if (table.Id <= 0 || TableIdTaken(workbook, table)) table.Id = LargestTableId(workbook) + 1;
+        table.RootAttributes.insert(table.RootAttributes.begin(),
+                                    TKeptAttribute{u"xmlns", u"", FromUtf8(kSpreadsheetMLNamespace)});
+        auto part = std::make_unique<TKeptPart>();
+        part->Name = store.FreePartName(u"/xl/tables/table", partNumber, u".xml");
+        part->ContentType = kTablePartContentType;
+        table.Part = &store.Add(std::move(part));
+        sheet.KeptParts.Related.push_back({TKeptSheetElement::TablePart, OfficeRelationshipType(u"table"), table.Part});
+      }
+    }
+  } catch (...) {
+    Restore();
+    throw;
+  }
+}
+
+TBinaryTablePartsForSave::~TBinaryTablePartsForSave() { Restore(); }
+
+void TBinaryTablePartsForSave::Restore() {
+  for (TGivenPart& given : given_) {
+    given.Table->Part = nullptr;
+    given.Table->Id = given.Id;
+    given.Table->RootAttributes = std::move(given.RootAttributes);
+    given.Table->FilterColumns = std::move(given.FilterColumns);
+  }
+  given_.clear();
+  for (size_t s = 0; s < relatedCounts_.size() && int32_t(s) < workbook_.SheetCount(); ++s)
+    workbook_.Sheets[int32_t(s)]->KeptParts.Related.resize(relatedCounts_[s]);
+  relatedCounts_.clear();
+  workbook_.Globals().KeptParts.DropPartsAfter(storeCount_);
+}
+
+}  // namespace Vexilo
