@@ -424,4 +424,52 @@ std::optional<std::u16string> RenameTableInFormula(std::u16string_view text, std
   });
 }
 
+std::optional<std::u16string> RenameSheetInFormula(std::u16string_view text, std::u16string_view from,
+                                                   std::u16string_view to) {
+  std::u16string out;
+  bool changed = false;
+  size_t i = 0;
+  while (i < text.size()) {
+    const char16_t c = text[i];
+    if (c == u'"' || c == u'[') {
+      const char16_t close = c == u'"' ? u'"' : u']';
+      const size_t end = text.find(close, i + 1);
+      size_t stop = end == std::u16string_view::npos ? text.size() : end + 1;
+      // Brackets after no name are a book's index when a name follows them (a table's own columns,
+      // "[Amount]", are followed by none).
+      if (c == u'[' && (i == 0 || !IsTableNameChar(text[i - 1])))
+        while (stop < text.size() && IsTableNameChar(text[stop])) ++stop;
+      out.append(text.substr(i, stop - i));
+      i = stop;
+      continue;
+    }
+    size_t stop = i;
+    std::u16string name;
+    if (c == u'\'') {
+      for (stop = i + 1; stop < text.size(); ++stop) {
+        if (text[stop] != u'\'') name += text[stop];
+        else if (stop + 1 < text.size() && text[stop + 1] == u'\'') name += text[++stop];
+        else break;
+      }
+      stop = std::min(stop + 1, text.size());
+    } else if (IsTableNameChar(c) && (i == 0 || !IsTableNameChar(text[i - 1]))) {
+      while (stop < text.size() && IsTableNameChar(text[stop])) ++stop;
+      name = std::u16string(text.substr(i, stop - i));
+    } else {
+      out += c;
+      ++i;
+      continue;
+    }
+    if (stop < text.size() && text[stop] == u'!' && SameTableName(name, from)) {
+      out += QuoteSheetNameIfNeeded(to);
+      changed = true;
+    } else {
+      out.append(text.substr(i, stop - i));
+    }
+    i = stop;
+  }
+  if (!changed) return std::nullopt;
+  return out;
+}
+
 }  // namespace Vexilo

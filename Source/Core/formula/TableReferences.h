@@ -101,6 +101,13 @@ std::optional<std::u16string> DeleteTableInFormula(std::u16string_view text, std
 std::optional<std::u16string> RenameTableInFormula(std::u16string_view text, std::u16string_view table,
                                                    std::u16string_view newName);
 
+// The formula text with each reference through the sheet `from` ("Data!A1", "'Data'!A1") going
+// through `to` (compared without regard to case); nothing when it names no such sheet. String
+// literals and bracketed parts are passed by, and so is a sheet of another book: the name after a
+// book's index ("[1]Data!A1").
+std::optional<std::u16string> RenameSheetInFormula(std::u16string_view text, std::u16string_view from,
+                                                   std::u16string_view to);
+
 // Names of tables and columns compare as Excel compares them: without regard to case.
 bool SameTableName(std::u16string_view a, std::u16string_view b);
 

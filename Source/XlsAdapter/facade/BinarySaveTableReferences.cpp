@@ -40,8 +40,9 @@ namespace Vexilo {
 
 void TBinarySaveConversions::ConvertTableReferences() {
   TWorkbook& workbook = file_.Workbook();
+  // A workbook whose tables all went still holds references to them, and to tables it never had:
+  // each is written as the #REF! it gives.
   const std::vector<TSheetTable*> tables = PackageTables(workbook);
-  if (tables.empty()) return;
   const std::vector<std::u16string> sheetNames = workbook.SheetNames();
   TWorkbookGlobals& globals = workbook.Globals();
   const TTableStandInNames standIns(globals, [&](std::u16string_view name) {

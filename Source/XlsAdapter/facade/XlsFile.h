@@ -982,6 +982,13 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // becomes #REF!, and the header cells of the sheet's tables give their columns' names again (a
   // new column its own, a header copied or moved in renaming its column) (XlsFileTables.cpp).
   void FinishTableEdits(int32_t sheet);
+  // Every reference to the tables named, deleted with their rows or their sheet, becomes #REF!, their
+  // names alone included (XlsFileTables.cpp).
+  void ForgetDeletedTables(const std::vector<std::u16string>& deleted);
+  // The tokens of a validation rule's formula text (without "=") read on the sheet (0-based) from
+  // its top-left cell (0-based); nullptr when the engine cannot read it.
+  std::unique_ptr<TParsedTokenList> ParseRuleFormulaOnSheet(std::u16string_view text, int32_t sheet, int32_t row,
+                                                            int32_t col);
   // Empty rows inserted into the data rows of the sheet's (1-based) tables take each calculated
   // column's formula in that column, within the inserted block (0-based rows and columns)
   // (XlsFileTables.cpp).

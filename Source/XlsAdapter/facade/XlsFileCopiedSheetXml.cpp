@@ -10,7 +10,6 @@
 //   and the copy remembers its name for the package save to report.
 
 #include "Core/base/Utf.h"
-#include "Core/cells/CellAddress.h"
 #include "Core/formula/TableReferences.h"
 #include "Core/text/NumberHelpers.h"
 #include "Core/text/StringUtils.h"
@@ -24,57 +23,6 @@
 namespace Vexilo {
 
 namespace {
-
-bool IsSheetNameChar(char16_t c) {
-  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'.' ||
-         c == u'\\' || c >= 0x80;
-}
-
-// The formula text with each reference through the sheet `from` ("Data!A1", "'Data'!A1") going
-// through `to`; nothing when it names no such sheet. Strings and bracketed parts are passed by.
-std::optional<std::u16string> RenameSheetOfCopy(std::u16string_view text, std::u16string_view from,
-                                                std::u16string_view to) {
-  std::u16string out;
-  bool changed = false;
-  size_t i = 0;
-  while (i < text.size()) {
-    const char16_t c = text[i];
-    if (c == u'"' || c == u'[') {
-      const char16_t close = c == u'"' ? u'"' : u']';
-      const size_t end = text.find(close, i + 1);
-      const size_t stop = end == std::u16string_view::npos ? text.size() : end + 1;
-      out.append(text.substr(i, stop - i));
-      i = stop;
-      continue;
-    }
-    size_t stop = i;
-    std::u16string name;
-    if (c == u'\'') {
-      for (stop = i + 1; stop < text.size(); ++stop) {
-        if (text[stop] != u'\'') name += text[stop];
-        else if (stop + 1 < text.size() && text[stop + 1] == u'\'') name += text[++stop];
-        else break;
-      }
-      stop = std::min(stop + 1, text.size());
-    } else if (IsSheetNameChar(c) && (i == 0 || !IsSheetNameChar(text[i - 1]))) {
-      while (stop < text.size() && IsSheetNameChar(text[stop])) ++stop;
-      name = std::u16string(text.substr(i, stop - i));
-    } else {
-      out += c;
-      ++i;
-      continue;
-    }
-    if (stop < text.size() && text[stop] == u'!' && SameTableName(name, from)) {
-      out += QuoteSheetNameIfNeeded(to);
-      changed = true;
-    } else {
-      out.append(text.substr(i, stop - i));
-    }
-    i = stop;
-  }
-  if (!changed) return std::nullopt;
-  return out;
-}
 
 // The end of the markup tag starting at `at` (after its '>'), quotes in attribute values passed by.
 size_t EndOfCopiedTag(std::u16string_view xml, size_t at) {
@@ -144,7 +92,7 @@ void TXlsFile::CopySheetKeptXml(const TWorkbook& from, int32_t sourceSheet, int3
   const std::u16string sourceName = from.Globals().GetSheetName(sourceSheet);
   const std::u16string copyName = Globals().GetSheetName(copySheet);
   const TFormulaTextRewrite rename = [&](std::u16string_view formula) {
-    return RenameSheetOfCopy(formula, sourceName, copyName);
+    return RenameSheetInFormula(formula, sourceName, copyName);
   };
   // A dxfId counts in the source's differential formats: in another workbook it names the copy of
   // the format, appended to this workbook's.

@@ -9,6 +9,7 @@
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/sheets/SheetTables.h"
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
 
@@ -171,8 +172,16 @@ void TXlsFile::DeleteSheet(int32_t count) {
   if (count >= GetSheetCount()) RaiseXlsError(XlsErr::NoVisibleSheets);
   CheckParameterRange(count, 1, GetSheetCount() - activeSheet_ + 1, VxlParam::SheetCount);
   SetInvalidateFormulas(true);
+  // The tables of the sheets go with them, and every reference to one with them, as Excel makes
+  // "ROWS(Sales)" "ROWS(#REF!)" when Sales's sheet is deleted.
+  std::vector<std::u16string> tables;
+  for (int32_t s = activeSheet_ - 1; s < activeSheet_ - 1 + count; ++s) {
+    const TSheetTableList& list = workbook_->Sheets[s]->Tables;
+    for (int32_t t = 0; t < list.Count(); ++t) tables.push_back(list[t].DisplayName);
+  }
   workbook_->DeleteSheets(activeSheet_ - 1, count);
   BindSheets();
+  ForgetDeletedTables(tables);
   SetActiveSheet(std::min(activeSheet_, GetSheetCount()));
 }
 

@@ -397,23 +397,50 @@ void TXlsFile::KeepStandInFormulasAsText(int32_t sheet, const std::u16string& ta
     }
 }
 
-void TXlsFile::FinishTableEdits(int32_t sheet) {
-  // A formula left without table references reads as any other.
-  const TTextParse parse = [this](std::u16string_view text, int32_t s, int32_t r, int32_t c) {
-    return ParseTableRangesFormula(*this, text, s, r, c);
+namespace {
+
+// A formula left without table references reads as any other.
+TTextParse CellFormulaParse(TXlsFile& file) {
+  return [&file](std::u16string_view text, int32_t s, int32_t r, int32_t c) {
+    return ParseTableRangesFormula(file, text, s, r, c);
   };
-  // A rule's formula counts from its top-left cell, read on its sheet.
-  const TTextParse ruleParse = [this](std::u16string_view text, int32_t s, int32_t r,
-                                      int32_t c) -> std::unique_ptr<TParsedTokenList> {
-    const int32_t active = activeSheet_;
-    activeSheet_ = s + 1;
-    std::unique_ptr<TParsedTokenList> tokens;
-    try {
-      tokens = ParseRuleFormula(u"=" + std::u16string(text), this, true, r, c);
-    } catch (const EVexiloException&) {
-    }
-    activeSheet_ = active;
-    return tokens;
+}
+
+}  // namespace
+
+std::unique_ptr<TParsedTokenList> TXlsFile::ParseRuleFormulaOnSheet(std::u16string_view text, int32_t sheet,
+                                                                   int32_t row, int32_t col) {
+  const int32_t active = activeSheet_;
+  activeSheet_ = sheet + 1;
+  std::unique_ptr<TParsedTokenList> tokens;
+  try {
+    tokens = ParseRuleFormula(u"=" + std::u16string(text), this, true, row, col);
+  } catch (const EVexiloException&) {
+  }
+  activeSheet_ = active;
+  return tokens;
+}
+
+void TXlsFile::ForgetDeletedTables(const std::vector<std::u16string>& deleted) {
+  const TTextParse parse = CellFormulaParse(*this);
+  const TTextParse ruleParse = [this](std::u16string_view text, int32_t s, int32_t r, int32_t c) {
+    return ParseRuleFormulaOnSheet(text, s, r, c);
+  };
+  for (const std::u16string& table : deleted) {
+    const TFormulaTextRewrite gone = [&](std::u16string_view formula) { return DeleteTableInFormula(formula, table); };
+    for (TSheetTable* other : PackageTables(*workbook_)) RewriteTableColumns(*other, -1, nullptr, gone);
+    // The table's name alone, where a formula holds it as a name, goes as its bracketed references do.
+    const TTableStandInNames standIns(workbook_->Globals(),
+                                      [&](std::u16string_view name) { return SameTableName(name, table); });
+    RewriteKeptFormulas(*workbook_, [&](int32_t, int32_t, int32_t) { return gone; }, parse, ruleParse,
+                        standIns.Any() ? &standIns : nullptr);
+  }
+}
+
+void TXlsFile::FinishTableEdits(int32_t sheet) {
+  const TTextParse parse = CellFormulaParse(*this);
+  const TTextParse ruleParse = [this](std::u16string_view text, int32_t s, int32_t r, int32_t c) {
+    return ParseRuleFormulaOnSheet(text, s, r, c);
   };
   for (const auto& [sheetIndex, leftovers] : workbook_->TakeTableLeftovers()) {
     const int32_t index = sheetIndex;  // a lambda cannot capture a structured binding under every compiler
@@ -433,15 +460,7 @@ void TXlsFile::FinishTableEdits(int32_t sheet) {
           },
           parse, ruleParse);
     }
-    for (const std::u16string& deleted : leftovers.DeletedTables) {
-      const TFormulaTextRewrite gone = [&](std::u16string_view formula) { return DeleteTableInFormula(formula, deleted); };
-      for (TSheetTable* other : PackageTables(*workbook_)) RewriteTableColumns(*other, -1, nullptr, gone);
-      // The table's name alone, where a formula holds it as a name, goes as its bracketed references do.
-      const TTableStandInNames standIns(workbook_->Globals(),
-                                        [&](std::u16string_view name) { return SameTableName(name, deleted); });
-      RewriteKeptFormulas(*workbook_, [&](int32_t, int32_t, int32_t) { return gone; }, parse, ruleParse,
-                          standIns.Any() ? &standIns : nullptr);
-    }
+    ForgetDeletedTables(leftovers.DeletedTables);
     // The empty data row left in a table whose every data row went is a new row of its calculated
     // columns, as Excel fills it.
     for (const std::u16string& name : leftovers.WithoutDataRows)

@@ -114,4 +114,26 @@ TEST(TableReferences, DeletingOrRenamingATableRewritesEveryReferenceToIt) {
   }
 }
 
+// A copied sheet's formulas kept as package text name the copy where they name the sheet copied
+// from ("Data" copied as "My copy"), as Excel writes them; the same name behind another book's
+// index ("[1]Data!A1"), inside a string, a table's brackets or a longer name is another thing.
+TEST(TableReferences, RenamingASheetRewritesOnlyReferencesThroughIt) {
+  const struct {
+    const char16_t* Text;
+    const char16_t* Renamed;  // nullptr: the text stays
+  } cases[] = {
+      {u"Data!$B2>15", u"'My copy'!$B2>15"},
+      {u"'Data'!A1+data!B1:C2", u"'My copy'!A1+'My copy'!B1:C2"},
+      {u"SUM([1]Data!A1:A3)+Data!A1", u"SUM([1]Data!A1:A3)+'My copy'!A1"},
+      {u"'[1]Data'!A1+[1]!Data", nullptr},
+      {u"\"Data!A1\"&Sales[Data]&OldData!A1&Sales[[#All],[Data]]", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Text));
+    const std::optional<std::u16string> renamed = RenameSheetInFormula(c.Text, u"Data", u"My copy");
+    if (c.Renamed == nullptr) EXPECT_FALSE(renamed.has_value()) << ToUtf8(renamed.value_or(u""));
+    else EXPECT_EQ(ToUtf8(renamed.value_or(u"")), ToUtf8(c.Renamed));
+  }
+}
+
 }  // namespace

@@ -676,10 +676,12 @@ TEST(SaveReport, ASheetNameTheSaveChangesIsInTheSavesReport) {
   }
 }
 
-// Defined names a .xls cannot hold, as real packages have them: two "_ILF1" naming a table of no
-// range, one local to the sheet and one of the workbook, and one defined as a reference to cells
-// that were deleted ("#REF!$A$1:$B$2", a sheet gone). Each entry of the save's report names its
-// name, the sheet of a local one, and what the formula is; xlrd reads the three names back.
+// Defined names as real packages have them: two "_ILF1" naming a table the workbook lacks, one local
+// to the sheet and one of the workbook, and two defined as a reference to cells that were deleted
+// ("#REF!$A$1:$B$2", a sheet gone), likewise. A reference to a table that is not there is the #REF!
+// Excel gives it, which a .xls holds as it is; a deleted reference in that form a .xls cannot hold:
+// each entry of the save's report names its name, the sheet of a local one, and what the formula
+// is. xlrd reads the four names back, the table's as the error #REF! (23).
 TEST(SaveReport, AnEntryOfADefinedNameNamesItsSheetAndWhatItHolds) {
   TTempFolder folder;
   std::map<std::string, std::string> entries = SheetPackage("<sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData>", "");
@@ -687,6 +689,7 @@ TEST(SaveReport, AnEntryOfADefinedNameNamesItsSheetAndWhatItHolds) {
   workbook.replace(workbook.find("</sheets>"), 9,
                    "</sheets><definedNames><definedName name=\"_ILF1\" localSheetId=\"0\">Missing[#All]</definedName>"
                    "<definedName name=\"_ILF1\">Missing[#All]</definedName>"
+                   "<definedName name=\"Gone\" localSheetId=\"0\">#REF!$A$1</definedName>"
                    "<definedName name=\"Gone\">#REF!$A$1:$B$2</definedName></definedNames>");
   const std::unique_ptr<TXlsFile> opened = Testing::OpenedXlsFile(ZipOf(entries));
   const std::string saved = folder.File("names.xls");
@@ -697,17 +700,18 @@ TEST(SaveReport, AnEntryOfADefinedNameNamesItsSheetAndWhatItHolds) {
     reported.push_back(tokens ? ToUtf8(tokens->Where) + " '" + ToUtf8(tokens->SheetName) + "' " + ToUtf8(tokens->ErrorMessage())
                               : ToUtf8(loss->ErrorMessage()));
   }
-  const std::string table =
-      "A table reference with no range a .xls file can hold could not be written: #N/A stands in its place.";
+  const auto deleted = [](const std::string& formula) {
+    return "The formula \"" + formula +
+           "\" refers to cells that were deleted, in a form a .xls file cannot hold: #N/A stands in its place.";
+  };
   EXPECT_EQ(reported, (std::vector<std::string>{
-                          "_ILF1 'A' " + table,
-                          "_ILF1 '' " + table,
-                          "Gone '' The formula \"#REF!$A$1:$B$2\" refers to cells that were deleted, in a form a .xls "
-                          "file cannot hold: #N/A stands in its place.",
+                          "Gone 'A' " + deleted("#REF!$A$1"),
+                          "Gone '' " + deleted("#REF!$A$1:$B$2"),
                       }));
   EXPECT_EQ(RunPython(saved, "b = xlrd.open_workbook(sys.argv[1])\n"
-                             "print(sorted((n.name, n.scope) for n in b.name_obj_list))"),
-            "[('Gone', -1), ('_ILF1', -1), ('_ILF1', 0)]\n");
+                             "print(sorted((n.name, n.scope) for n in b.name_obj_list))\n"
+                             "print([(n.result.kind, n.result.value) for n in b.name_obj_list if n.name == '_ILF1'])"),
+            "[('Gone', -1), ('Gone', 0), ('_ILF1', -1), ('_ILF1', 0)]\n[(4, 23), (4, 23)]\n");
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ std::string SalesReportPackage(const std::string& folder) {
       tax +
       "</calculatedColumnFormula></tableColumn>"
       "<tableColumn id=\"4\" xr3:uid=\"{AB5C7D6F-50C0-416D-C281-70E36E5FC266}\" name=\"Note\"/></tableColumns>"
-      "<tableStyleInfo name=\"TableStyleMedium2\" showFirstColumn=\"0\" showLastColumn=\"0\" showRowStripes=\"1\" "
+             "<tableStyleInfo name=\"TableStyleMedium2\" showFirstColumn=\"0\" showLastColumn=\"0\" showRowStripes=\"1\" "
       "showColumnStripes=\"0\"/></table>";
   // C1:C4 read the table as D1:D4 read its cells.
   const std::string report =
@@ -166,6 +166,15 @@ class TableEdits : public ::testing::Test {
     book.Save(FromUtf8(package));
     book.Save(FromUtf8(binary));
     return {package, binary};
+  }
+  // Saves the workbook as the package and the .xls given: the package has no problem a reader finds,
+  // and the .xls save reports nothing written otherwise than the workbook holds it.
+  static void SaveBothUnreported(TXlsFile& book, const std::string& package, const std::string& binary) {
+    book.Save(FromUtf8(package));
+    EXPECT_EQ(Testing::PackageProblems(package), "");
+    EXPECT_EQ(testing::ReportsDuring([&] { book.Save(FromUtf8(binary)); },
+                                     [](const TVexiloErrorInfo& info) { return ToUtf8(info.ErrorMessage()); }),
+              std::vector<std::string>{});
   }
   TTempFolder folder_;
   std::string source_;
@@ -248,16 +257,28 @@ TEST_F(TableEdits, TablesFollowTheBlocksOfTheirSheet) {
   }
 }
 
-// A package whose sheet "Data" holds the table Sales on B2:D4 (Item, Qty, Price; two data rows
-// a 1 10 and c 2 30) and whose sheet "Report" reads it. With stored, Report!A1:A4 name the table
-// alone (rows, sum, lookup, index), A5 names a column, A6 uses the name SalesRows (ROWS(Sales)) and
-// a validation over B1 names the table alone, with the results Excel gives them; without, Report!A5
-// alone.
+// Sheet Data's cells and the part of its table Sales on B2:D4 (Item, Qty, Price; two data rows
+// a 1 10 and c 2 30), as Excel writes them.
+std::string QtyPriceData() {
+  return "<sheetData><row r=\"2\">" + InlineTextCell("B2", "Item") + InlineTextCell("C2", "Qty") +
+         InlineTextCell("D2", "Price") + "</row><row r=\"3\">" + InlineTextCell("B3", "a") + NumberCell("C3", "1") +
+         NumberCell("D3", "10") + "</row><row r=\"4\">" + InlineTextCell("B4", "c") + NumberCell("C4", "2") +
+         NumberCell("D4", "30") + "</row></sheetData>";
+}
+std::string QtyPriceTable() {
+  return "<table xmlns=\"" + testing::kMainNs +
+         "\" id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"B2:D4\" totalsRowShown=\"0\">"
+         "<autoFilter ref=\"B2:D4\"/><tableColumns count=\"3\"><tableColumn id=\"1\" name=\"Item\"/>"
+         "<tableColumn id=\"2\" name=\"Qty\"/><tableColumn id=\"3\" name=\"Price\"/></tableColumns>"
+         "<tableStyleInfo name=\"TableStyleMedium2\" showFirstColumn=\"0\" showLastColumn=\"0\" "
+         "showRowStripes=\"1\" showColumnStripes=\"0\"/></table>";
+}
+
+// A package whose sheet "Data" holds QtyPriceData's table and whose sheet "Report" reads it. With
+// stored, Report!A1:A4 name the table alone (rows, sum, lookup, index), A5 names a column, A6 uses
+// the name SalesRows (ROWS(Sales)) and a validation over B1 names the table alone, with the results
+// Excel gives them; without, Report!A5 alone.
 std::string BareNamePackage(const std::string& path, bool stored) {
-  std::string data = "<sheetData><row r=\"2\">" + InlineTextCell("B2", "Item") + InlineTextCell("C2", "Qty") +
-                     InlineTextCell("D2", "Price") + "</row><row r=\"3\">" + InlineTextCell("B3", "a") +
-                     NumberCell("C3", "1") + NumberCell("D3", "10") + "</row><row r=\"4\">" + InlineTextCell("B4", "c") +
-                     NumberCell("C4", "2") + NumberCell("D4", "30") + "</row></sheetData>";
   std::string report = "<row r=\"5\">" + FormulaCell("A5", "SUM(Sales[Qty])", "3") + "</row>";
   std::string rules, names;
   if (stored) {
@@ -270,13 +291,7 @@ std::string BareNamePackage(const std::string& path, bool stored) {
             "<formula1>ROWS(Sales)&gt;1</formula1></dataValidation></dataValidations>";
     names = "<definedNames><definedName name=\"SalesRows\">ROWS(Sales)</definedName></definedNames>";
   }
-  const std::string table =
-      "<table xmlns=\"" + testing::kMainNs + "\" id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"B2:D4\" "
-      "totalsRowShown=\"0\"><autoFilter ref=\"B2:D4\"/><tableColumns count=\"3\"><tableColumn id=\"1\" name=\"Item\"/>"
-      "<tableColumn id=\"2\" name=\"Qty\"/><tableColumn id=\"3\" name=\"Price\"/></tableColumns>"
-      "<tableStyleInfo name=\"TableStyleMedium2\" showFirstColumn=\"0\" showLastColumn=\"0\" showRowStripes=\"1\" "
-      "showColumnStripes=\"0\"/></table>";
-  WriteDataReportPackage(path, data, table,
+  WriteDataReportPackage(path, QtyPriceData(), QtyPriceTable(),
                          "<worksheet xmlns=\"" + testing::kMainNs + "\"><sheetData>" + report + "</sheetData>" + rules +
                              "</worksheet>",
                          names);
@@ -335,12 +350,8 @@ TEST_F(TableEdits, ATableDeletedWholeMakesItsNameAloneREF) {
       EXPECT_EQ(ToUtf8(book.GetCellValueOnSheet(2, 2, 2, xf).AsFormula().Text), "=ROWS(#REF!)*2");
 
       const std::string package = folder_.File("deleted.xlsx"), binary = folder_.File("deleted.xls");
-      book.Save(FromUtf8(package));
-      EXPECT_EQ(Testing::PackageProblems(package), "");
       // The .xls holds each #REF! as it is: nothing is reported as written otherwise.
-      EXPECT_EQ(testing::ReportsDuring([&] { book.Save(FromUtf8(binary)); },
-                                       [](const TVexiloErrorInfo& info) { return ToUtf8(info.ErrorMessage()); }),
-                std::vector<std::string>{});
+      SaveBothUnreported(book, package, binary);
       EXPECT_EQ(RunPython(package, "import openpyxl\n"
                                    "b = openpyxl.load_workbook(sys.argv[1])\n"
                                    "s = b['Report']\n"
@@ -358,6 +369,101 @@ TEST_F(TableEdits, ATableDeletedWholeMakesItsNameAloneREF) {
                 stored ? "[(5, 23), (5, 23), (5, 23), (5, 23), (5, 23), (5, 23), (5, 23)]\n"
                        : "[(5, 23), (5, 23), (5, 23), (5, 23), (5, 23), (5, 23)]\n");
     }
+}
+
+// Sales on Data!B2:D4 (QtyPriceData's table), and Report's formulas over it as a package stores them, with Excel's results before the table goes
+// and, once it is gone, the text and result Excel gives each: every reference to the table, its
+// name alone included, is #REF!, so COUNTA counts that one error value. Report!A7 names a table the
+// workbook never had: Excel gives #REF!, and the formula keeps its text.
+struct TGoneTableCase {
+  const char* Cell;
+  const char* Stored;  // the formula as the sheet's XML holds it
+  const char* Result;  // Excel's stored result
+  const char* Gone;    // the formula's text once the table is gone
+  const char* GoneResult;
+};
+const TGoneTableCase kGoneTableCases[] = {
+    {"A1", "ROWS(Sales)", "2", "=ROWS(#REF!)", "#REF!"},
+    {"A2", "COLUMNS(Sales)", "3", "=COLUMNS(#REF!)", "#REF!"},
+    {"A3", "VLOOKUP(\"c\",Sales,3,FALSE)", "30", "=VLOOKUP(\"c\",#REF!,3,FALSE)", "#REF!"},
+    {"A4", "SUM(Sales[Qty])", "3", "=SUM(#REF!)", "#REF!"},
+    {"A5", "COUNTA(Sales[Price])", "2", "=COUNTA(#REF!)", "1"},
+    {"A6", "SUM(Sales[[#All],[Qty]])", "3", "=SUM(#REF!)", "#REF!"},
+    {"A7", "Nosuch[Qty]", "#REF!", "=Nosuch[Qty]", "#REF!"},
+    {"A8", "SalesRows", "2", "=SalesRows", "#REF!"},
+};
+
+std::string GoneTablePackage(const std::string& path) {
+  std::string report = "<worksheet xmlns=\"" + testing::kMainNs + "\"><sheetData>";
+  for (size_t i = 0; i < std::size(kGoneTableCases); ++i) {
+    const TGoneTableCase& c = kGoneTableCases[i];
+    const std::string cell = std::string(c.Result)[0] == '#'
+                                 ? "<c r=\"" + std::string(c.Cell) + "\" t=\"e\"><f>" + c.Stored + "</f><v>" + c.Result +
+                                       "</v></c>"
+                                 : FormulaCell(c.Cell, c.Stored, c.Result);
+    report += "<row r=\"" + std::to_string(i + 1) + "\">" + cell + "</row>";
+  }
+  report += "</sheetData></worksheet>";
+  WriteDataReportPackage(path, QtyPriceData(), QtyPriceTable(), report,
+                         "<definedNames><definedName name=\"SalesRows\">ROWS(Sales)</definedName></definedNames>");
+  return path;
+}
+
+// The table gone with its sheet, as gone with its rows: the formulas over it on another sheet take
+// the texts and results Excel gives, in the workbook and in both saves (openpyxl reads the texts of
+// the package, xlrd the results of the .xls, where each #REF! is written as it is and no formula as
+// #N/A).
+TEST_F(TableEdits, EveryReferenceToATableGoneWithItsSheetOrRowsIsREF) {
+  const struct {
+    const char* Name;
+    std::function<void(TXlsFile&)> Delete;
+  } deletions[] = {
+      {"its sheet", [](TXlsFile& b) { b.DeleteSheet(1); }},
+      {"its rows", [](TXlsFile& b) { b.DeleteRange(TXlsCellRange::Create(2, 1, 4, 1), TVxlInsertMode::WholeRowsDown); }},
+  };
+  std::string texts = "[", results = "[";
+  for (const TGoneTableCase& c : kGoneTableCases) {
+    texts += std::string(texts.size() > 1 ? ", " : "") + "'" + c.Gone + "'";
+    const bool error = c.GoneResult[0] == '#';
+    results += std::string(results.size() > 1 ? ", " : "") + (error ? "(5, 23)" : "(2, " + std::string(c.GoneResult) + ".0)");
+  }
+  texts += "] ROWS(#REF!)\n";
+  results += "]\n";
+  for (const auto& deletion : deletions) {
+    SCOPED_TRACE(deletion.Name);
+    TXlsFile book(true);
+    book.Open(FromUtf8(GoneTablePackage(folder_.File("gone.xlsx"))));
+    book.SetActiveSheetByName(u"Report");
+    book.RecalcForced();
+    int32_t xf = 0;
+    for (int32_t row = 1; row <= int32_t(std::size(kGoneTableCases)); ++row)
+      ASSERT_EQ(CellResultText(book.GetCellValue(row, 1, xf)), kGoneTableCases[row - 1].Result) << row;
+
+    book.SetActiveSheetByName(u"Data");
+    deletion.Delete(book);
+    book.SetActiveSheetByName(u"Report");
+    book.RecalcForced();
+    for (int32_t row = 1; row <= int32_t(std::size(kGoneTableCases)); ++row) {
+      const TGoneTableCase& c = kGoneTableCases[row - 1];
+      const TCellValue value = book.GetCellValue(row, 1, xf);
+      EXPECT_EQ(CellResultText(value), c.GoneResult) << c.Cell;
+      EXPECT_EQ(ToUtf8(value.AsFormula().Text), c.Gone) << c.Cell;
+    }
+
+    const std::string package = folder_.File("gone-saved.xlsx"), binary = folder_.File("gone-saved.xls");
+    SaveBothUnreported(book, package, binary);
+    EXPECT_EQ(RunPython(package, "import openpyxl\n"
+                                 "b = openpyxl.load_workbook(sys.argv[1])\n"
+                                 "s = b['Report']\n"
+                                 "print([s.cell(r, 1).value for r in range(1, " +
+                                     std::to_string(std::size(kGoneTableCases) + 1) +
+                                     ")], b.defined_names['SalesRows'].attr_text)\n"),
+              texts);
+    EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Report')\n"
+                                "print([(s.cell(r, 0).ctype, s.cell(r, 0).value) for r in range(" +
+                                    std::to_string(std::size(kGoneTableCases)) + ")])\n"),
+              results);
+  }
 }
 
 // What the package writes of a table it did not change: everything the table part held, the
