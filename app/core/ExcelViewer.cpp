@@ -200,6 +200,12 @@ void TExcelViewer::TranslateCommand() {
   };
   tolge.TolgeSave = [this](const std::u16string& fieldName, const TVastavus& vastavus, int32_t& asendatud,
                            int32_t& asendamata) { TolgeSaveColumn(fieldName, vastavus, asendatud, asendamata); };
+  tolge.TolgeHeld = [this](const std::u16string& fieldName, int32_t row, const std::u16string& text) {
+    const int32_t col = ColumnLettersToNumber(fieldName);
+    return col >= 1 ? xls_->TextHeldAfterSetting(row, col, text) : text;
+  };
+  const std::u16string target = out + ExtractFileName(excelFile_);
+  tolge.TolgeLeftOut = [this, &target] { return xls_->LossesOfSaveWith(target, translations_); };
   // The candidates are the columns that row 1 really stores cells in.
   const int32_t count = xls_->GetColCountInRow(1);
   for (int32_t index = 1; index <= count; ++index) {
@@ -214,7 +220,6 @@ void TExcelViewer::TranslateCommand() {
   translations_.clear();
   if (!accepted) return;
 
-  const std::u16string target = out + ExtractFileName(excelFile_);
   std::error_code ec;
   if (std::filesystem::exists(std::filesystem::symlink_status(PathFromText(target), ec))) {
     if (!std::filesystem::remove(PathFromText(target), ec) || ec) {

@@ -109,7 +109,7 @@ class TExcelViewer {
   std::map<int32_t, std::u16string> rowIndex_;
   // The translations of the wizard's last step 5, by row and column: they reach the workbook only
   // when the wizard closes with OK.
-  std::map<std::pair<int32_t, int32_t>, std::u16string> translations_;
+  TCellTexts translations_;
 };
 
 }  // namespace Tabrovik

@@ -29,6 +29,12 @@ using TTolgeLoad = std::function<void(const std::u16string& fieldName, TVastavus
 using TTolgeSave = std::function<void(const std::u16string& fieldName, const TVastavus& vastavus,
                                       int32_t& asendatud, int32_t& asendamata)>;
 
+// The text the column's cell in `row` holds once the translation `text` is written there: the copy may hold
+// another (a table's header takes a name no other column of its table has).
+using TTolgeHeld = std::function<std::u16string(const std::u16string& fieldName, int32_t row, const std::u16string& text)>;
+// What the copy leaves out of its file when it is saved with the translations of the last TolgeSave, one line each.
+using TTolgeLeftOut = std::function<std::vector<std::u16string>()>;
+
 struct TTolge {
   std::u16string SuvanditeKaust;
   std::u16string TolgeteFail;
@@ -40,6 +46,8 @@ struct TTolge {
   bool Tolgitav = false;
   TTolgeLoad TolgeLoad;
   TTolgeSave TolgeSave;
+  TTolgeHeld TolgeHeld;
+  TTolgeLeftOut TolgeLeftOut;
 };
 
 void TolgeInit(TTolge& tolge, std::u16string_view suvanditeKaust);

@@ -156,9 +156,14 @@ TTolgeWizard::TTypedKey TTolgeWizard::TypedKey(const TVastavusRecord& record) co
   return {tolge_.Fieldnames[choice.column], keeled_[choice.language], record.ID, record.Eestikeeles};
 }
 
+std::u16string TTolgeWizard::HeldText(const TVastavusRecord& record, const std::u16string& text) const {
+  if (text.empty() || !tolge_.TolgeHeld || selectedColumn_ < 0) return text;
+  return tolge_.TolgeHeld(tolge_.Fieldnames[selectedColumn_], record.ID, text);
+}
+
 void TTolgeWizard::SetTranslation(size_t rowIndex, const std::u16string& text) {
   if (rowIndex >= rows_.size() || rows_[rowIndex].Muutumatu) return;
-  rows_[rowIndex].Voorkeeles = text;
+  rows_[rowIndex].Voorkeeles = HeldText(rows_[rowIndex], text);
   if (previewBuilt_ && previewChoice_.column >= 0 && previewChoice_.language >= 0)
     typed_[TypedKey(rows_[rowIndex])] = text;
 }
@@ -313,6 +318,9 @@ void TTolgeWizard::BuildPreview() {
       const auto found = typed_.find(TypedKey(record));
       if (found != typed_.end()) record.Voorkeeles = found->second;
     }
+  // The preview shows what the copy's cells will hold.
+  for (TVastavusRecord& record : rows_)
+    if (!record.Muutumatu) record.Voorkeeles = HeldText(record, record.Voorkeeles);
 }
 
 void TTolgeWizard::Translate() {
@@ -322,6 +330,11 @@ void TTolgeWizard::Translate() {
   resultLines_ = {u"Tõlgitav veerg: " + tolge_.TolgitavadVeerud[selectedColumn_], kategInfo_,
                   u"Tõlgiti " + Vexilo::IntToString(asendatud) + u" rea sisu",
                   u"Tõlkimata jäi " + Vexilo::IntToString(asendamata) + u" rea sisu"};
+  // What the copy cannot keep is said here, before the wizard closes and the copy is saved.
+  const std::vector<std::u16string> leftOut = tolge_.TolgeLeftOut ? tolge_.TolgeLeftOut() : std::vector<std::u16string>();
+  if (leftOut.empty()) return;
+  resultLines_.push_back(u"Koopiast jääb välja:");
+  for (const std::u16string& line : leftOut) resultLines_.push_back(u"  " + line);
 }
 
 std::u16string TTolgeWizard::UntranslatedText() const {

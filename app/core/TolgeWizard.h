@@ -138,6 +138,8 @@ class TTolgeWizard {
     auto operator<=>(const TTypedKey&) const = default;
   };
   TTypedKey TypedKey(const TVastavusRecord& record) const;
+  // The text the copy's cell holds for a translation of the row.
+  std::u16string HeldText(const TVastavusRecord& record, const std::u16string& text) const;
   std::map<TTypedKey, std::u16string> typed_;
   std::vector<std::u16string> untranslated_;
   bool copyButtonVisible_ = false;

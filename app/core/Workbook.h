@@ -4,6 +4,7 @@
 // workbook object implements it; tests implement it with a double.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -56,6 +57,9 @@ struct TCellDisplay {
   int32_t FillAt = -1;
 };
 
+// Texts for cells of the active sheet by (row, column).
+using TCellTexts = std::map<std::pair<int32_t, int32_t>, std::u16string>;
+
 class IWorkbook {
  public:
   virtual ~IWorkbook() = default;
@@ -64,8 +68,12 @@ class IWorkbook {
   virtual void Open(const std::u16string& fileName) = 0;
   // Saves in the format of the file extension; never overwrites an existing file.
   virtual void Save(const std::u16string& fileName) = 0;
-  // What the last save left out of its file, one message each; empty when it kept everything.
+  // What the last save left out of its file, one line each (its sheet and object, then what was left out); empty
+  // when it kept everything.
   virtual std::vector<std::u16string> LastSaveLosses() = 0;
+  // The lines LastSaveLosses would give after a save as fileName made once the texts were set as
+  // SetCellValueKeepFormat sets them. No file is written, and the workbook stays as it is.
+  virtual std::vector<std::u16string> LossesOfSaveWith(const std::u16string& fileName, const TCellTexts& texts) = 0;
 
   virtual int32_t GetSheetCount() = 0;
   virtual std::u16string GetSheetName(int32_t sheet) = 0;
@@ -86,6 +94,9 @@ class IWorkbook {
   virtual std::u16string GetCellValueText(int32_t row, int32_t col) = 0;
   // Makes the cell a text cell holding `text`, keeping its format.
   virtual void SetCellValueKeepFormat(int32_t row, int32_t col, const std::u16string& text) = 0;
+  // The text the cell holds once SetCellValueKeepFormat sets `text` there: in a table's header row the name its
+  // column takes (one that another column of the table has gets a number after it), elsewhere the text itself.
+  virtual std::u16string TextHeldAfterSetting(int32_t row, int32_t col, const std::u16string& text) = 0;
   // Whether SetCellValueKeepFormat can write the cell: not inside an array formula or a data table.
   virtual bool CanSetCellValue(int32_t row, int32_t col) = 0;
 

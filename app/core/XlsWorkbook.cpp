@@ -9,9 +9,11 @@
 #include <filesystem>
 
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/cells/CellAddress.h"
+#include "Core/streams/MemoryStream.h"
 #include "Core/cells/CellValue.h"
 #include "Core/cells/Formula.h"
 #include "Core/cells/VxlFormat.h"
@@ -120,9 +122,89 @@ void TXlsWorkbook::Save(const std::u16string& fileName) {
   }
 }
 
+namespace {
+
+// Where an entry of a save's report says the loss was: its sheet, and the cell, range or object its kind names.
+struct TLossPlace {
+  std::u16string Sheet;
+  std::u16string Object;
+};
+
+std::u16string WithRange(const std::u16string& name, const std::u16string& range) {
+  if (range.empty()) return name;
+  return name.empty() ? range : name + u" (" + range + u")";
+}
+
+TLossPlace PlaceOf(const Vexilo::TVexiloErrorInfo& info) {
+  using namespace Vexilo;
+  if (const auto* p = dynamic_cast<const TObjectsLeftOut*>(&info)) return {p->SheetName, p->Object};
+  if (const auto* p = dynamic_cast<const TChartsLeftOut*>(&info)) return {p->SheetName, p->Object};
+  if (const auto* p = dynamic_cast<const TXlsTableLeftOut*>(&info)) return {p->SheetName, WithRange(p->Name, p->Range)};
+  if (const auto* p = dynamic_cast<const TTableLeftOut*>(&info)) return {p->SheetName, WithRange(p->Table, p->Range)};
+  if (const auto* p = dynamic_cast<const TPivotTableLeftOut*>(&info)) return {p->SheetName, p->Name};
+  if (const auto* p = dynamic_cast<const TFormulasSavedAsValues*>(&info)) return {p->SheetName, p->FirstCell};
+  if (const auto* p = dynamic_cast<const TXlsValidationLeftOut*>(&info)) return {p->SheetName, p->Where};
+  if (const auto* p = dynamic_cast<const TXlsFormulaTokensReplaced*>(&info))
+    return {p->SheetName, p->Range.empty() ? p->Where : p->Range};
+  if (const auto* p = dynamic_cast<const TStringCutOnSave*>(&info)) return {p->SheetName, p->Cell};
+  if (const auto* p = dynamic_cast<const TFilterCriteriaLeftOut*>(&info))
+    return {p->SheetName, p->Column >= 0 ? ColumnLetters(p->Column + 1) : std::u16string()};
+  if (const auto* p = dynamic_cast<const TConditionalFormatsOfSheet*>(&info)) return {p->SheetName, p->Range};
+  if (const auto* p = dynamic_cast<const TExternalValuesLeftOut*>(&info)) return {p->SheetName, p->FileName};
+  if (const auto* p = dynamic_cast<const TFileValueMended*>(&info)) return {p->SheetName, p->Where};
+  if (const auto* p = dynamic_cast<const TSheetLeftOut*>(&info)) return {p->SheetName, {}};
+  if (const auto* p = dynamic_cast<const TSheetShownOnSave*>(&info)) return {p->SheetName, {}};
+  if (const auto* p = dynamic_cast<const TXlsSheetNotLoaded*>(&info)) return {p->SheetName, {}};
+  if (const auto* p = dynamic_cast<const TXlsxMissingPartError*>(&info)) return {{}, p->PartName};
+  return {};
+}
+
+// One entry as the viewer tells it: its sheet and object first, then the engine's message.
+std::u16string LossLine(const Vexilo::TVexiloErrorInfo& info) {
+  const TLossPlace place = PlaceOf(info);
+  std::u16string line;
+  if (!place.Sheet.empty()) line = u"Leht \"" + place.Sheet + u"\"";
+  if (!place.Object.empty()) line += (line.empty() ? u"" : u", ") + place.Object;
+  return line.empty() ? info.ErrorMessage() : line + u": " + info.ErrorMessage();
+}
+
+}  // namespace
+
 std::vector<std::u16string> TXlsWorkbook::LastSaveLosses() {
   std::vector<std::u16string> losses;
-  for (const auto& loss : xls_->LastSaveLosses()) losses.push_back(loss->ErrorMessage());
+  for (const auto& loss : xls_->LastSaveLosses()) losses.push_back(LossLine(*loss));
+  return losses;
+}
+
+std::vector<std::u16string> TXlsWorkbook::LossesOfSaveWith(const std::u16string& fileName, const TCellTexts& texts) {
+  // The texts are set, the workbook is written into memory as the file would be, and the cells get back what they
+  // held, last set first back (a header's column is renamed back the same way). The save calculated the formulas with
+  // the texts: they are calculated again with the cells as they are.
+  struct TKeptCell {
+    int32_t row, col, xf;
+    Vexilo::TCellValue value;
+  };
+  std::vector<TKeptCell> kept;
+  const auto restore = [&] {
+    for (auto cell = kept.rbegin(); cell != kept.rend(); ++cell) xls_->SetCellValue(cell->row, cell->col, cell->value, cell->xf);
+    tableFormulasSheet_ = 0;
+  };
+  try {
+    for (const auto& [cell, text] : texts) {
+      int32_t xf = -1;
+      Vexilo::TCellValue value = xls_->GetCellValue(cell.first, cell.second, xf);
+      kept.push_back({cell.first, cell.second, xf, std::move(value)});
+      xls_->SetCellValueKeepFormat(cell.first, cell.second, Vexilo::TCellValue::CreateString(text));
+    }
+    Vexilo::TMemoryStream copy;
+    xls_->SaveStreamAsFile(copy, fileName);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  std::vector<std::u16string> losses = LastSaveLosses();
+  restore();
+  xls_->Recalc(false);
   return losses;
 }
 
@@ -190,6 +272,10 @@ std::u16string TXlsWorkbook::GetCellValueText(int32_t row, int32_t col) {
 void TXlsWorkbook::SetCellValueKeepFormat(int32_t row, int32_t col, const std::u16string& text) {
   xls_->SetCellValueKeepFormat(row, col, Vexilo::TCellValue::CreateString(text));
   tableFormulasSheet_ = 0;
+}
+
+std::u16string TXlsWorkbook::TextHeldAfterSetting(int32_t row, int32_t col, const std::u16string& text) {
+  return xls_->TextHeldAfterSetting(row, col, text);
 }
 
 int32_t TXlsWorkbook::GetRowHeight(int32_t row) { return xls_->GetRowHeight(row); }

@@ -23,6 +23,7 @@ class TXlsWorkbook : public IWorkbook {
   void Open(const std::u16string& fileName) override;
   void Save(const std::u16string& fileName) override;
   std::vector<std::u16string> LastSaveLosses() override;
+  std::vector<std::u16string> LossesOfSaveWith(const std::u16string& fileName, const TCellTexts& texts) override;
   int32_t GetSheetCount() override;
   std::u16string GetSheetName(int32_t sheet) override;
   int32_t GetActiveSheet() override;
@@ -34,6 +35,7 @@ class TXlsWorkbook : public IWorkbook {
   TCellDisplay GetCellDisplay(int32_t row, int32_t col) override;
   std::u16string GetCellValueText(int32_t row, int32_t col) override;
   void SetCellValueKeepFormat(int32_t row, int32_t col, const std::u16string& text) override;
+  std::u16string TextHeldAfterSetting(int32_t row, int32_t col, const std::u16string& text) override;
   bool CanSetCellValue(int32_t row, int32_t col) override;
   int32_t GetRowHeight(int32_t row) override;
   bool GetRowHidden(int32_t row) override;

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMap>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTabBar>
@@ -16,6 +17,7 @@
 #include "core/MessageStyle.h"
 #include "core/PathText.h"
 #include "gui/DMGen.h"
+#include "gui/GridView.h"
 #include "gui/Icons.h"
 #include "gui/QtText.h"
 #include "gui/Ribbon.h"
@@ -74,7 +76,8 @@ TFormExcelViewer::TFormExcelViewer(TDMGen& dmGen, TExcelViewer::TWorkbookFactory
   dxlbTolge_->setEnabled(false);
   layout->addWidget(ribbon);
 
-  sheetData_ = new QTableView(central);
+  // Tab and Shift+Tab move between the cells, Ctrl+Tab and Ctrl+Shift+Tab leave the grid (TGridView).
+  sheetData_ = new TGridView(central);
   sheetData_->setObjectName("SheetData");
   model_ = new TSheetModel(viewer_, &TTabrovikApplication::ReportLater, this);
   sheetData_->setModel(model_);
@@ -129,6 +132,13 @@ TFormExcelViewer::TFormExcelViewer(TDMGen& dmGen, TExcelViewer::TWorkbookFactory
     RunCommand([this, index] { viewer_.TabsClick(index); });
     ShowSheet();
   });
+  // Ctrl+PageDown and Ctrl+PageUp show the next and the previous sheet wherever the focus is, as in a spreadsheet
+  // program; past the last or the first sheet they do nothing.
+  for (const auto& [keys, step] : {std::pair{Qt::CTRL | Qt::Key_PageDown, 1}, std::pair{Qt::CTRL | Qt::Key_PageUp, -1}})
+    connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this, [this, step = step] {
+      const int next = tabs_->currentIndex() + step;
+      if (tabs_->isEnabled() && next >= 0 && next < tabs_->count()) tabs_->setCurrentIndex(next);
+    });
   dmGen_.SetMainForm(this);
   viewer_.SetLoadRunner([this](auto read, auto done) { RunLoad(std::move(read), std::move(done)); });
 }

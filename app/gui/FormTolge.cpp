@@ -29,6 +29,7 @@
 #include "core/GridSetup.h"
 #include "gui/DMGen.h"
 #include "gui/FormRegistry.h"
+#include "gui/GridView.h"
 #include "gui/QtText.h"
 #include "gui/StepBar.h"
 #include "gui/TabrovikApplication.h"
@@ -89,7 +90,10 @@ void TFormTolge::AddStepKeys() {
 
 void TFormTolge::NextStep() {
   if (!wizard_) return;
-  if (stepBar_->CurrentStep() + 1 >= stepBar_->StepCount()) return accept();
+  if (stepBar_->CurrentStep() + 1 >= stepBar_->StepCount()) {
+    CommitEdits();
+    return accept();
+  }
   StepClick(stepBar_->CurrentStep() + 1);
 }
 
@@ -208,7 +212,7 @@ void TFormTolge::BuildPages() {
   dictionaryTabs_->setShape(QTabBar::RoundedSouth);
   dictionaryTabs_->setFixedHeight(26);
   dictionaryTabs_->setExpanding(false);
-  data_ = new QTableView(failPage);
+  data_ = new TGridView(failPage);
   data_->setObjectName("Data");
   connect(dictionaryTabs_, &QTabBar::currentChanged, this, [this](int index) {
     if (refreshing_ || !wizard_) return;
@@ -291,7 +295,8 @@ void TFormTolge::BuildPages() {
   // Step 4: the preview.
   auto* eelvaadePage = new QWidget(pages_);
   eelvaadePage->setObjectName("cxtsEelvaade");
-  previewGrid_ = new QTableView(eelvaadePage);
+  // Ctrl+Tab leaves the grid for the button that copies the texts without a match (Tab moves between its cells).
+  previewGrid_ = new TGridView(eelvaadePage);
   previewGrid_->setObjectName("cxGridVw");
   copyButton_ = new QPushButton(QStringLiteral("Kopeeri võõrkeeleta väärtused lõikelauda"), eelvaadePage);
   copyButton_->setObjectName("cxbKopeeri");
@@ -363,8 +368,15 @@ void TFormTolge::LoadDictionary(const QString& fileName) {
   Refresh();
 }
 
+// A cell being edited in a grid is written before the step is left, however it is left (a key, the step bar, Return):
+// the page's grid is made again for the step shown next, which would drop the text typed.
+void TFormTolge::CommitEdits() {
+  for (TGridView* grid : {data_, previewGrid_}) grid->CommitEdit();
+}
+
 void TFormTolge::StepClick(int step) {
   if (!wizard_) return;
+  CommitEdits();
   RunCommand([&] { wizard_->StepClick(step); });
   Refresh();
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/TolgeWizard.h"
+#include "gui/GridView.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -66,6 +67,7 @@ class TFormTolge : public QDialog {
  private:
   void BuildPages();
   void AddStepKeys();
+  void CommitEdits();
   void LoadDictionary(const QString& fileName);
   void RebuildRadios(QWidget* holder, QButtonGroup* buttons, const std::vector<std::u16string>& items, int selected);
 
@@ -78,7 +80,7 @@ class TFormTolge : public QDialog {
   QToolButton* browseButton_ = nullptr;
   QString browseFolder_;
   QTabBar* dictionaryTabs_ = nullptr;
-  QTableView* data_ = nullptr;
+  TGridView* data_ = nullptr;
   TDictionaryModel* dictionaryModel_ = nullptr;
   QCheckBox* cbxKategooriaga_ = nullptr;
   QGroupBox* rgKateg_ = nullptr;
@@ -88,7 +90,7 @@ class TFormTolge : public QDialog {
   QGroupBox* rgVeerg_ = nullptr;
   QListView* veergList_ = nullptr;  // the column choices
   TColumnChoiceModel* columnModel_ = nullptr;
-  QTableView* previewGrid_ = nullptr;
+  TGridView* previewGrid_ = nullptr;
   TVastavusModel* vastavusModel_ = nullptr;
   QPushButton* copyButton_ = nullptr;
   QPlainTextEdit* memoTolketa_ = nullptr;

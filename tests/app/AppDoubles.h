@@ -78,6 +78,10 @@ class TFakeWorkbook : public IWorkbook {
     savedAs.push_back(fileName);
   }
   std::vector<std::u16string> LastSaveLosses() override { return saveLosses; }
+  std::vector<std::u16string> LossesOfSaveWith(const std::u16string& fileName, const TCellTexts& texts) override {
+    triedSaves.push_back({fileName, texts});
+    return saveLosses;
+  }
   int32_t GetSheetCount() override { return Check(), static_cast<int32_t>(data_.sheets.size()); }
   std::u16string GetSheetName(int32_t sheet) override { return Sheet(sheet).name; }
   int32_t GetActiveSheet() override { return data_.activeSheet; }
@@ -114,6 +118,9 @@ class TFakeWorkbook : public IWorkbook {
     Active().cells[{row, col}] = {text, text};
   }
   bool CanSetCellValue(int32_t row, int32_t col) override { return Active().fixed.count({row, col}) == 0; }
+  std::u16string TextHeldAfterSetting(int32_t row, int32_t col, const std::u16string& text) override {
+    return heldSuffix.count({row, col}) ? text + heldSuffix[{row, col}] : text;
+  }
   int32_t GetRowHeight(int32_t row) override {
     const auto found = Active().rowHeights.find(row);
     return found == Active().rowHeights.end() ? 255 : found->second;
@@ -140,7 +147,9 @@ class TFakeWorkbook : public IWorkbook {
   std::u16string openedFrom;
   std::vector<std::u16string> savedAs;
   std::function<void(const std::u16string&)> saveError;
-  std::vector<std::u16string> saveLosses;  // what each save reports it left out
+  std::vector<std::u16string> saveLosses;  // what each save, and each save tried, reports it left out
+  std::vector<std::pair<std::u16string, TCellTexts>> triedSaves;  // LossesOfSaveWith's file names and texts
+  std::map<std::pair<int32_t, int32_t>, std::u16string> heldSuffix;  // cells that hold a text set with this after it
   int32_t displayTextCalls = 0;
 
  private:

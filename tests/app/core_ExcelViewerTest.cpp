@@ -457,6 +457,39 @@ TEST_F(TranslateCommandTest, WhatACopyLeftOutIsWrittenToTheLogWithTheCopysName) 
   EXPECT_EQ(messages_.opened, (std::vector<std::u16string>{Target(), Target()}));
 }
 
+// The wizard asks the workbook what a translation's cell will hold (a table's header may take another name) and,
+// once step 5 handed the translations over, what the copy will leave out: a save of the copy's file with those
+// translations tried before the wizard closes, which neither writes a file nor changes the shown workbook.
+TEST_F(TranslateCommandTest, TheWizardIsToldWhatTheCellsHoldAndWhatTheCopyLeavesOut) {
+  lastBook_->heldSuffix[{2, 2}] = u"2";
+  lastBook_->saveLosses = {u"Leht \"Andmed\", Tabel1 (B1:B5): the table was left out"};
+  std::u16string held, heldElsewhere;
+  std::vector<std::u16string> leftOut;
+  wizard_ = [&](TTolge& tolge) {
+    held = tolge.TolgeHeld(u"B", 2, u"Hello");
+    heldElsewhere = tolge.TolgeHeld(u"B", 3, u"Hello");
+    TVastavus rows;
+    tolge.TolgeLoad(u"B", rows);
+    rows[1].Voorkeeles = held;
+    int32_t asendatud = 0;
+    int32_t asendamata = 0;
+    tolge.TolgeSave(u"B", rows, asendatud, asendamata);
+    leftOut = tolge.TolgeLeftOut();
+    EXPECT_TRUE(lastBook_->savedAs.empty());
+    EXPECT_EQ(lastBook_->GetCellValueText(2, 2), u"Tere");
+    return true;
+  };
+  Viewer().TranslateCommand();
+  EXPECT_EQ(held, u"Hello2");
+  EXPECT_EQ(heldElsewhere, u"Hello");
+  ASSERT_EQ(lastBook_->triedSaves.size(), 1u);
+  EXPECT_EQ(lastBook_->triedSaves[0].first, Target());
+  EXPECT_EQ(lastBook_->triedSaves[0].second, (TCellTexts{{{2, 2}, u"Hello2"}}));
+  EXPECT_EQ(leftOut, lastBook_->saveLosses);
+  EXPECT_EQ(lastBook_->savedAs, std::vector<std::u16string>{Target()});
+  EXPECT_EQ(lastBook_->GetCellValueText(2, 2), u"Hello2");
+}
+
 TEST_F(TranslateCommandTest, ASaveThatCannotCreateTheFileIsReported) {
   wizard_ = [](TTolge&) { return true; };
   lastBook_->saveError = [](const std::u16string&) { throw ECreateFileError(u"denied"); };

@@ -401,3 +401,55 @@ TEST_F(TolgeWizardTest, ARowTheCopyKeepsIsPreviewedUnchanged) {
   Wizard().SetTranslation(1, u"Bread");
   EXPECT_EQ(Wizard().Rows()[1].Voorkeeles, u"leib");
 }
+
+// The preview shows what the copy's cell will hold, as the job tells it for a translation: a match and a translation
+// typed alike (here row 2's cell adds "2", as a table's header does to a name another column has), also when the
+// preview is built again; a row without a translation asks nothing.
+TEST_F(TolgeWizardTest, ThePreviewShowsTheTextTheCopysCellWillHold) {
+  std::vector<std::pair<int32_t, std::u16string>> asked;
+  tolge_.TolgeHeld = [&asked](const std::u16string& field, int32_t row, const std::u16string& text) {
+    EXPECT_EQ(field, u"B");
+    asked.emplace_back(row, text);
+    return row == 2 ? text + u"2" : text;
+  };
+  ASSERT_EQ(Preview(), 3);
+  EXPECT_EQ(Wizard().Rows()[0].Voorkeeles, u"Hello2");
+  EXPECT_EQ(Wizard().Rows()[1].Voorkeeles, u"Bread");
+  EXPECT_EQ(asked, (std::vector<std::pair<int32_t, std::u16string>>{{2, u"Hello"}, {3, u"Bread"}}));
+  Wizard().SetTranslation(0, u"Hi");
+  EXPECT_EQ(Wizard().Rows()[0].Voorkeeles, u"Hi2");
+  // Previews built again, for another language and back: the match and the typed text are asked again.
+  Wizard().StepClick(1);
+  Wizard().SelectLanguage(1);
+  ASSERT_EQ(Preview(), 3);
+  EXPECT_EQ(Wizard().Rows()[0].Voorkeeles, u"Hallo2");
+  Wizard().StepClick(1);
+  Wizard().SelectLanguage(0);
+  ASSERT_EQ(Preview(), 3);
+  EXPECT_EQ(Wizard().Rows()[0].Voorkeeles, u"Hi2");
+  EXPECT_EQ(Wizard().StepClick(4), 4);
+  EXPECT_EQ(saved_[0].Voorkeeles, u"Hi2");
+}
+
+// The result step lists what the copy leaves out of its file, as the job tells it once the translations are
+// written; a copy that keeps everything adds nothing to the four lines.
+TEST_F(TolgeWizardTest, TheResultListsWhatTheCopyLeavesOut) {
+  std::vector<std::u16string> leftOut;
+  TVastavus savedWhenAsked;
+  tolge_.TolgeLeftOut = [&] {
+    savedWhenAsked = saved_;
+    return leftOut;
+  };
+  ASSERT_EQ(Preview(), 3);
+  ASSERT_EQ(Wizard().StepClick(4), 4);
+  EXPECT_EQ(Wizard().ResultLines().size(), 4u);
+  EXPECT_EQ(savedWhenAsked.size(), columnTexts_.size());  // asked after the translations were handed over
+
+  leftOut = {u"Leht \"other\", Table13 (A5:F15): A table was left out.", u"Leht \"Andmed\", A2: A text was cut."};
+  ASSERT_EQ(Wizard().StepClick(4), 4);
+  EXPECT_EQ(Wizard().ResultLines(),
+            (std::vector<std::u16string>{u"Tõlgitav veerg: B", u"Tõlkeks kasutati kategoriseerimata vasteid",
+                                         u"Tõlgiti 2 rea sisu", u"Tõlkimata jäi 2 rea sisu", u"Koopiast jääb välja:",
+                                         u"  Leht \"other\", Table13 (A5:F15): A table was left out.",
+                                         u"  Leht \"Andmed\", A2: A text was cut."}));
+}

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "AppDoubles.h"
+#include "DemoFiles.h"
 #include "Core/base/Utf.h"
 #include "RealWorkbooks.h"
 #include "TempFolder.h"
@@ -57,16 +60,7 @@ std::map<std::string, std::vector<std::string>> CellsOf(const std::filesystem::p
 
 class TranslateDemoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::filesystem::path demo = TABROVIK_DEMO_DIR;
-    std::filesystem::create_directories(temp_.Path() / "data");
-    std::filesystem::create_directories(temp_.Path() / "options");
-    std::filesystem::copy_file(demo / "Näidis.xlsx", temp_.Path() / "data/Näidis.xlsx");
-    std::filesystem::copy_file(demo / "suvandid/Sõnastik.xlsx", temp_.Path() / "options/Sõnastik.xlsx");
-    const std::string root = temp_.Path().string();
-    temp_.Write("seaded.ini", "[ROOT]\nvigadekaust=" + root + "/errors\nexpimpkaust=" + root +
-                                  "/exp\nsuvanditekaust=" + root + "/options\n[SYS]\ntempkaust=" + root + "/temp\n");
-  }
+  void SetUp() override { CopyDemoFiles(temp_); }
 
   // The wizard over the job, reading the dictionary as the program does.
   TTolgeWizard NewWizard(const TTolge& tolge) {
@@ -369,4 +363,67 @@ TEST(DataTableFormulaCells, AreFoundByTheTablesOrientation) {
       {12, 2, false}, {12, 3, true}, {13, 2, true}, {14, 4, false},                              // two inputs
   };
   for (const auto& c : cells) EXPECT_EQ(book.CanSetCellValue(c.row, c.col), c.canSet) << c.row << "," << c.col;
+}
+
+// A table's header translated into the name another column of its table has: the copy's header cell and the
+// table's column take the name with a number after it, as the engine names a column whose header is typed, and the
+// preview shows that name, asked of the engine, rather than the dictionary's. The result step lists what the copy
+// leaves out of its file, with its sheet, as the viewer's log says it once the copy is saved. deaths.xlsx of
+// tests/data/real (Excel for Mac 15): sheet "other", the active one, holds Table13 over A5:F15 with the headers
+// Name, Profession, Age, ...; the dictionary translates "Name" as "Profession". Its other sheet is renamed "arts?"
+// in the package's workbook part (by Python's zipfile), a name no file may hold: each save writes another name.
+TEST_F(TranslateDemoTest, AHeaderTakingAnotherColumnsNameShowsTheNameTheCopyHoldsAndTheResultWhatItLeavesOut) {
+  const std::filesystem::path book = temp_.Path() / "data/Näidis.xlsx";
+  std::filesystem::remove(book);
+  ASSERT_EQ(PythonLines(R"(import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as source, zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as target:
+    for entry in source.infolist():
+        data = source.read(entry.filename)
+        if entry.filename == "xl/workbook.xml":
+            data = data.replace(b'<sheet name="arts"', b'<sheet name="arts?"')
+        target.writestr(entry, data)
+)", "'" + RealFixture("readxl/deaths.xlsx") + "' '" + book.string() + "'"),
+            std::vector<std::string>{});
+  {
+    Vexilo::TXlsFile dictionary(true);
+    dictionary.NewFile(2, 0);
+    const struct {
+      int32_t sheet;
+      const char16_t* name;
+      std::vector<std::vector<const char16_t*>> rows;
+    } sheets[] = {{1, u"Kategooriad", {{u"Kategooria", u"Eesti", u"Inglise"}}},
+                  {2, u"Kategoriseerimata", {{u"Eesti", u"Inglise"}, {u"Name", u"Profession"}}}};
+    for (const auto& sheet : sheets) {
+      dictionary.SetActiveSheet(sheet.sheet);
+      dictionary.SetActiveSheetName(sheet.name);
+      for (size_t r = 0; r < sheet.rows.size(); ++r)
+        for (size_t c = 0; c < sheet.rows[r].size(); ++c)
+          dictionary.SetCellValueKeepFormat(int32_t(r + 1), int32_t(c + 1),
+                                            Vexilo::TCellValue::CreateString(sheet.rows[r][c]));
+    }
+    std::filesystem::remove(temp_.Path() / "options/Sõnastik.xlsx");
+    dictionary.Save(Vexilo::FromUtf8((temp_.Path() / "options/Sõnastik.xlsx").string()));
+  }
+  const TColumnRun run = TranslateColumn(0);
+  ASSERT_TRUE(run.rows.count(5));
+  EXPECT_EQ(run.rows.at(5).Eestikeeles, u"Name");
+  EXPECT_EQ(run.rows.at(5).Voorkeeles, u"Profession2");
+
+  const std::filesystem::path copy = temp_.Path() / "exp/Tõlked/Näidis.xlsx";
+  EXPECT_EQ(PythonLines(R"(import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1])["other"]
+print(ws["A5"].value)
+print(",".join(c.name for c in ws.tables["Table13"].tableColumns))
+)", "'" + copy.string() + "'"),
+            (std::vector<std::string>{"Profession2", "Profession2,Profession,Age,Has kids,Date of birth,Date of death"}));
+
+  // What the result step listed after its four lines is what the log says the saved copy left out.
+  std::ifstream in(temp_.Path() / "errors" / "xls_vead.txt", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(run.results.size(), 5u) << "the copy leaves nothing out";
+  EXPECT_EQ(run.results[4], u"Koopiast jääb välja:");
+  EXPECT_TRUE(run.results[5].starts_with(u"  Leht \"arts?\": ")) << Vexilo::ToUtf8(run.results[5]);
+  std::string listed = "Koopiast " + copy.string() + " jäi välja:\n";
+  for (size_t i = 5; i < run.results.size(); ++i) listed += Vexilo::ToUtf8(run.results[i]) + "\n";
+  EXPECT_EQ(log, listed);
 }

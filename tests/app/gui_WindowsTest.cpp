@@ -36,6 +36,7 @@
 #include "AppDoubles.h"
 #include "DialogAnswer.h"
 #include "TempFolder.h"
+#include "WindowKeys.h"
 #include "core/CmdLine.h"
 #include "core/ExceptionReporter.h"
 #include "core/TabrovikSeaded.h"
@@ -117,6 +118,50 @@ TEST_F(ViewerWindowTest, ATabClickShowsThatSheet) {
   tabs->setCurrentIndex(1);
   ProcessEvents();
   EXPECT_EQ(model->rowCount(), 0);
+}
+
+// The window by keys alone, as a spreadsheet program takes them: Ctrl+PageDown and Ctrl+PageUp show the next and the
+// previous sheet wherever the focus is (nothing past the last or the first); after a click in the grid Tab and
+// Shift+Tab move between its cells, and Ctrl+Tab and Ctrl+Shift+Tab leave it, to the sheet tabs (whose arrows
+// change the sheet) and back to the ribbon.
+TEST_F(ViewerWindowTest, SheetsAndTheGridAreWorkedByKeys) {
+  auto window = StartWindow("data/book.xlsx");
+  ShowActive(window.get());
+  QTabBar* tabs = window->Tabs();
+  QTableView* grid = window->SheetData();
+  tabs->setCurrentIndex(0);
+  ProcessEvents();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+  ASSERT_TRUE(grid->hasFocus());
+  QTest::keyClick(grid, Qt::Key_Tab);
+  EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 1));
+  QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, 0));
+  EXPECT_TRUE(grid->hasFocus());
+
+  const struct {
+    Qt::Key key;
+    int shown;  // the sheet tab shown after the key
+  } keys[] = {{Qt::Key_PageDown, 1}, {Qt::Key_PageDown, 2}, {Qt::Key_PageDown, 2},
+              {Qt::Key_PageUp, 1},   {Qt::Key_PageUp, 0},   {Qt::Key_PageUp, 0}};
+  for (const auto& k : keys) {
+    QTest::keyClick(QApplication::focusWidget(), k.key, Qt::ControlModifier);
+    ProcessEvents();
+    EXPECT_EQ(tabs->currentIndex(), k.shown) << k.key;
+    EXPECT_EQ(window->Viewer().SelectedTab(), k.shown) << k.key;
+  }
+  EXPECT_EQ(grid->model()->index(0, 0).data().toString(), QStringLiteral("a"));  // Esimene is shown
+
+  QTest::keyClick(grid, Qt::Key_Tab, Qt::ControlModifier);
+  ASSERT_EQ(QApplication::focusWidget(), tabs);
+  QTest::keyClick(tabs, Qt::Key_Right);
+  EXPECT_EQ(window->Viewer().SelectedTab(), 1);
+  QTest::keyClick(tabs, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(window->Viewer().SelectedTab(), 2);
+  grid->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(grid, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_NE(qobject_cast<QToolButton*>(QApplication::focusWidget()), nullptr)
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
 }
 
 TEST_F(ViewerWindowTest, HiddenRowsAndColumnsAndMergedBlocksReachTheGridPerSheet) {
@@ -585,19 +630,6 @@ TEST_F(WizardWindowTest, TheColumnChoicesAreMadeAndSeenFromTheKeyboard) {
   EXPECT_EQ(form_->Pages()->currentWidget()->objectName(), QStringLiteral("cxtsEelvaade"));
   EXPECT_EQ(Vexilo::ToUtf8(loaded), "D");
   for (const auto& shown : messages_.shown) EXPECT_NE(shown.title, u"Tõlgitav veerg on valimata");
-}
-
-// Shows a window as the active one, as exec() shows a dialog: the window's shortcuts then take their keys.
-void ShowActive(QWidget* window) {
-  window->show();
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-}
-
-// The objectName of the wizard's page that shows, and the step the bar marks, as "page step".
-std::string StepShown(const TFormTolge& form) {
-  return form.Pages()->currentWidget()->objectName().toStdString() + " " +
-         std::to_string(form.StepBar()->CurrentStep());
 }
 
 // A user without a mouse goes through every step: Ctrl+PageDown and Ctrl+PageUp, Alt+Right and Alt+Left

@@ -383,6 +383,11 @@ void TXlsFile::SaveStream(TStream& stream, TFileFormats format, std::string_view
   WriteResolved(stream, {}, format, delimiter, encoding);
 }
 
+void TXlsFile::SaveStreamAsFile(TStream& stream, std::u16string_view fileName) {
+  if (!workbook_->Loaded || activeSheet_ < 1) RaiseCoreError(VxlErr::NoOpenFile);
+  WriteResolved(stream, fileName, TFileFormats::Automatic, u'\t', GetEncodingOrUtf8({}));
+}
+
 void TXlsFile::WriteResolved(TStream& stream, std::u16string_view fileName, TFileFormats format, char16_t delimiter,
                              std::string_view encoding) {
   // The template flag the extension asks for holds for this save only.

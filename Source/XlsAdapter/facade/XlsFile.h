@@ -113,6 +113,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
                 std::string_view encoding) override;
   void SaveStream(TStream& stream, TFileFormats format, std::string_view encoding, char16_t delimiter) override;
   void SaveRepeatableFormat(TStream& stream, uint8_t excludedRecords) override;
+  // Writes the workbook into the stream as Save(fileName) writes its file (the format and template flag of the name's
+  // extension), leaving the file system alone: LastSaveLosses is then what that save would leave out.
+  void SaveStreamAsFile(TStream& stream, std::u16string_view fileName);
   // What the last save left out, as its writers reported it where they left it out (the records the
   // trace handler saw): empty when it lost nothing, or when no save was made.
   const TSaveLosses& LastSaveLosses() const noexcept { return lastSaveLosses_; }
@@ -595,6 +598,10 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // Whether a value can be set into the cell of the active sheet alone (1-based): false inside an array formula's
   // block of more than one cell and inside a data table, where SetCellValue refuses (XlsErr 69, 68).
   bool CanSetCellAlone(int32_t row, int32_t col) const;
+  // The text the cell of the active sheet (1-based) holds once `text` is set there as a text value keeping its
+  // format: in a table's header row the name its column then takes (made unique within the table, see
+  // XlsFileTables.cpp), elsewhere the text itself.
+  std::u16string TextHeldAfterSetting(int32_t row, int32_t col, std::u16string_view text) const;
   TCellValue ConvertStringToCellValue(const TRichString& text, int32_t& xf,
                                       const std::vector<std::u16string>& dateFormats) override;
   void SetCellFromString(int32_t row, int32_t col, const TRichString& text, int32_t xf,

@@ -27,6 +27,8 @@
 // the copy.
 
 #include "Core/cells/CellValue.h"
+#include "Core/colors/UIColor.h"
+#include "Core/numberformat/NumberFormat.h"
 #include "Core/base/VexiloException.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/LookupCache.h"
@@ -309,6 +311,28 @@ void TXlsFile::KeepTableColumnName(int32_t sheet, int32_t row, int32_t col) {
     });
     return;
   }
+}
+
+std::u16string TXlsFile::TextHeldAfterSetting(int32_t row, int32_t col, std::u16string_view text) const {
+  CheckOpen();
+  CheckRow(row);
+  CheckCol(col);
+  const TSheet& section = ActiveSheet();
+  for (int32_t t = 0; t < section.Tables.Count(); ++t) {
+    const TSheetTable& table = section.Tables[t];
+    if (!table.HeaderRow || table.Range.Top != row - 1 || !table.Range.ContainsCol(col - 1)) continue;
+    const int32_t column = col - 1 - table.Range.Left;
+    if (column >= int32_t(table.Columns.size()) || table.Columns[size_t(column)].Name == text) break;
+    // The column takes the text the header shows, as KeepTableColumnName reads it once the text is set.
+    TUIColor color;
+    TRichString shown;
+    bool hasTime = false, hasDate = false;
+    TVxlNumberFormat::FormatValueCompiled(TCellValue::CreateString(std::u16string(text)),
+                                          DisplayNumberFormat(section.Cells.GetXF(row - 1, col - 1)), color, shown,
+                                          hasTime, hasDate, &NumberFormatWorkbook(), nullptr, nullptr);
+    return UniqueColumnName(table, column, shown.ToString());
+  }
+  return std::u16string(text);
 }
 
 void TXlsFile::FillCalculatedColumns(int32_t sheet, const TXlsCellRange& inserted) {
