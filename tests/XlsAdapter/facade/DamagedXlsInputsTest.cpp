@@ -1082,6 +1082,15 @@ TEST(DamagedXlsInputs, ATextCutShortCostsItsRecordAndIsNeverReadShortened) {
        "runs past its record, which holds 4 of them.",
        false},
       {"SORT whole", "", insertSort(sort), "", true},
+      // FILESHARING: read-only recommended, no password verifier, the user name "Ottomann" cut after
+      // "Ott": the name is left out, the recommendation stays.
+      {"FILESHARING user name cut", "",
+       [](TXlsRecordFixture& f) {
+         f.InsertBefore(0, 0x0085, {{0x005B, Words({1, 0}) + Words({8}) + Bytes{0, 'O', 't', 't'}}});
+       },
+       "The user name of the FILESHARING record could not be read and was left out: a text of 8 characters runs "
+       "past its record, which holds 3 of them.",
+       false},
       {"SORT cut to half", "", insertSort(Bytes(sort.begin(), sort.begin() + 5)),
        "The sort settings of the SORT record at byte # could not be read and were left out: a text of 4 characters "
        "runs past its record, which holds 0 of them.",
@@ -1117,7 +1126,8 @@ def text(b, at):
 codes = [text(r.body, 2) for r in recs if r.id == 0x41E]
 styles = [text(r.body, 2) for r in recs if r.id == 0x293 and not r.body[1] & 0x80]
 print('_("$"* #,#' in codes, 'Head' in styles,
-      [r.body.hex() for r in recs if r.id == 0x90], len(xlrd.open_workbook(sys.argv[1]).sheet_names()))
+      [r.body.hex() for r in recs if r.id == 0x90], [r.body.hex() for r in recs if r.id == 0x5B],
+      len(xlrd.open_workbook(sys.argv[1]).sheet_names()))
 )py");
     std::string sorts = "[]";
     if (c.SortSaved) {
@@ -1126,7 +1136,9 @@ print('_("$"* #,#' in codes, 'Head' in styles,
       sorts += "']";
     }
     const std::string sheets = c.Source.empty() ? "2\n" : RunPython(c.Source, "print(len(xlrd.open_workbook(sys.argv[1]).sheet_names()))");
-    EXPECT_EQ(records, "False False " + sorts + " " + sheets);
+    // The FILESHARING keeps its recommendation (1) with an empty name (its count and flags byte 0).
+    const std::string sharing = std::string(c.Name).starts_with("FILESHARING") ? "['01000000000000']" : "[]";
+    EXPECT_EQ(records, "False False " + sorts + " " + sharing + " " + sheets);
     EXPECT_EQ(testing::RunOpenpyxl({package}, "b = openpyxl.load_workbook(sys.argv[1])\n"
                                               "print([s for s in b.named_styles if s.startswith('Head') and len(s) < 7])"),
               "[]\n");
