@@ -42,6 +42,7 @@ enum class VexiloError : int32_t {
   XlsTableLeftOut = 286,
   TableLeftOut = 287,
   CopiedSheetXmlLeftOut = 288,
+  XmlMapsLeftOut = 289,  // a package's XML maps, or the cells one binds one by one, left out of a .xls save
   RenderMetafile = 512,
   PdfFontNotFound = 768,
   RecoveryInvalidName = 1536,

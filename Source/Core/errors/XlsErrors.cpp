@@ -143,6 +143,15 @@ std::u16string FileValueWhat(const EVexiloException& e) {
   return xls && IsValueErrorCode(xls->ErrorCode()) ? e.Detail() : std::u16string();
 }
 
+std::u16string DamageReason(const EVexiloException& e) {
+  std::u16string what = FileValueWhat(e);
+  return what.empty() ? e.Message() : what;
+}
+
+std::u16string AtByteText(int64_t offset) {
+  return offset >= 0 ? u" at byte " + FromUtf8(std::to_string(offset)) : std::u16string();
+}
+
 void AddSheetOfDamage(EVexiloException& e, int32_t sheetIndex, std::u16string_view sheetName) {
   if (!FileValueWhat(e).empty())
     e.AddPlace(u"sheet " + FromUtf8(std::to_string(sheetIndex + 1)) + u" \"" + std::u16string(sheetName) + u"\"");

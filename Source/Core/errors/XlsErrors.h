@@ -156,6 +156,11 @@ std::u16string ShortBodyText(std::u16string_view record, size_t size, size_t nee
 // What a value error says in its brackets (where it stands and what was wrong); empty for any
 // other error and for the bare message.
 std::u16string FileValueWhat(const EVexiloException& e);
+// What a report of a record left out for damage says was wrong: the value error's reason, else the
+// error's message.
+std::u16string DamageReason(const EVexiloException& e);
+// " at byte N" for a record at that byte of its stream; empty where it is not known (negative).
+std::u16string AtByteText(int64_t offset);
 // Adds the sheet (0-based index, and its name) as the outermost place of an error that is damage
 // met in the sheet's content (one that says what was wrong, FileValueWhat); others stay as they are.
 void AddSheetOfDamage(EVexiloException& e, int32_t sheetIndex, std::u16string_view sheetName);

@@ -98,6 +98,7 @@ class TBiff8Writer {
   int32_t replaced_ = 0;
   int32_t firstReplaced_ = 0;
   std::u16string firstReplacedText_;
+  std::u16string firstReplacedUnreadable_;
 };
 
 TBiff8FormulaBytes TBiff8Writer::Write() {
@@ -115,7 +116,10 @@ TBiff8FormulaBytes TBiff8Writer::Write() {
       tokens_.Byte(0x2A);
       if (replaced_++ == 0) {
         firstReplaced_ = token.GetTokenId();
-        if (keptText) firstReplacedText_ = static_cast<const TKeptTextToken&>(token).Text();
+        if (keptText) {
+          firstReplacedText_ = static_cast<const TKeptTextToken&>(token).Text();
+          firstReplacedUnreadable_ = static_cast<const TKeptTextToken&>(token).Unreadable();
+        }
       }
       continue;
     }
@@ -129,6 +133,8 @@ TBiff8FormulaBytes TBiff8Writer::Write() {
   result.ReplacedTokens = replaced_;
   result.FirstReplacedTokenId = firstReplaced_;
   result.FirstReplacedText = std::move(firstReplacedText_);
+  result.FirstReplacedUnreadable = std::move(firstReplacedUnreadable_);
+  result.Kind = kind_;
   result.Data = std::move(tokens_.Bytes);
   result.Data.insert(result.Data.end(), extra_.Bytes.begin(), extra_.Bytes.end());
   return result;
@@ -441,17 +447,59 @@ TBiff8FormulaBytes ConvertTokensToBiff8(const INameRecordList* names, TParsedTok
   return writer.Write();
 }
 
+namespace {
+
+// What a token a kind of formula may not hold stands for, as a user wrote it (by its base id).
+std::u16string ConstructOfToken(int32_t tokenId) {
+  const int32_t baseId = tokenId < 0x20 ? tokenId : (tokenId & 0x1F) | 0x20;  // without the class bits
+  switch (baseId) {
+    case 0x01: return u"a part of an array or shared formula";
+    case 0x02: return u"a data table's reference";
+    case 0x0F: return u"an intersection of ranges";
+    case 0x10: return u"a union of ranges";
+    case 0x20: return u"an array constant";
+    case 0x24: case 0x25: return u"a reference without its sheet";
+    case 0x26: case 0x27: case 0x28: case 0x29: return u"a reference computed as the formula runs";
+    case 0x2A: case 0x2B: return u"a reference to deleted cells";
+    case 0x2C: case 0x2D: return u"a reference relative to a shared formula's cell";
+    case 0x39: return u"a function newer than the file format or of an add-in, or a name of another workbook";
+    case 0x3A: case 0x3B: return u"a reference to another sheet";
+    case 0x3C: case 0x3D: return u"a reference to deleted cells of another sheet";
+    default: return u"a part (token " + RecordIdText(baseId) + u")";
+  }
+}
+
+// The formula's place as a report says what it cannot hold.
+std::u16string_view KindOfFormula(TFormulaKind kind) {
+  switch (kind) {
+    case TFormulaKind::Cell: return u"a cell's formula";
+    case TFormulaKind::Name: return u"a defined name";
+    case TFormulaKind::Validation: return u"a validation rule";
+    case TFormulaKind::ConditionalFormat: return u"a conditional format";
+    case TFormulaKind::Chart: return u"a chart's series";
+  }
+  return u"a formula";
+}
+
+}  // namespace
+
 void ReportReplacedTokens(const TBiff8FormulaBytes& written, std::u16string_view where, std::u16string_view range) {
   if (written.ReplacedTokens == 0) return;
-  // A formula kept as its text holds a table reference no range was found for, or a reference
-  // whose cells were deleted written in a form the parser does not read (Sheet1!#REF!, #REF!$A$1):
-  // a binary file has no token for either.
+  // A token the kind of record may not hold is said as what the user wrote. A formula kept as its
+  // text holds a reference whose cells were deleted written in a form the parser does not read
+  // (Sheet1!#REF!, #REF!$A$1), something else the parser refused (a function called with an argument
+  // count it does not take), or a table reference no range was found for: a binary file has no
+  // token for any of them.
   std::u16string message;
   if (written.FirstReplacedTokenId != TKeptTextToken::kTokenId)
-    message = GetXlsErrorMessage(XlsErr::FormulaTokenNotSupported, {written.FirstReplacedTokenId});
+    message = u"The formula holds " + ConstructOfToken(written.FirstReplacedTokenId) + u", which " +
+              std::u16string(KindOfFormula(written.Kind)) + u" in a .xls file cannot hold: #N/A stands in its place.";
   else if (UpperCaseAscii(written.FirstReplacedText).find(u"#REF!") != std::u16string::npos)
     message = u"The formula \"" + written.FirstReplacedText +
               u"\" refers to cells that were deleted, in a form a .xls file cannot hold: #N/A stands in its place.";
+  else if (!written.FirstReplacedUnreadable.empty())
+    message = u"The formula \"" + written.FirstReplacedText + u"\" " + written.FirstReplacedUnreadable +
+              u", which a .xls file cannot hold: #N/A stands in its place.";
   else
     message = u"A table reference with no range a .xls file can hold could not be written: #N/A stands in its place.";
   ReportLeftOut(std::make_unique<TXlsFormulaTokensReplaced>(std::move(message), std::u16string(where),

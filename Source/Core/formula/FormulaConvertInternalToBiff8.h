@@ -25,6 +25,8 @@ struct TBiff8FormulaBytes {
   int32_t ReplacedTokens = 0;
   int32_t FirstReplacedTokenId = 0;
   std::u16string FirstReplacedText;  // the first token's text when it is a formula kept as its text
+  std::u16string FirstReplacedUnreadable;  // why the parser refused that text, when it did
+  TFormulaKind Kind = TFormulaKind::Cell;   // the kind the formula was written for
 };
 
 // names: the workbook's defined names, for the "_xlfn." names of newer functions (nullptr writes

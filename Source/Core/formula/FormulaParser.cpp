@@ -910,8 +910,14 @@ int32_t TBaseFormulaParser::ParseFunctionArgs(const TCellFunctionData& function,
   }
   if (Peek() != u')') RaiseCoreError(VxlErr::FormulaMissingParenthesis, {text_});
   Advance();
-  if (count < function.MinArgs || count > function.MaxArgCount())
+  if (count < function.MinArgs || count > function.MaxArgCount()) {
+    const std::u16string takes = function.MinArgs == function.MaxArgCount()
+                                     ? IntToString(function.MinArgs)
+                                     : IntToString(function.MinArgs) + u" to " + IntToString(function.MaxArgCount());
+    WrongArgumentCount = u"calls " + function.Name + u" with " + IntToString(count) +
+                         (count == 1 ? u" argument" : u" arguments") + u", where " + function.Name + u" takes " + takes;
     RaiseCoreError(VxlErr::FormulaWrongParameterCount, {function.Name, function.MinArgs, function.MaxArgCount(), count});
+  }
   return count;
 }
 

@@ -88,6 +88,9 @@ class TBaseFormulaParser {
   bool ReadTableReferences = false;
   // Set when a table reference was read (as #REF! unless ReadTableReferences is set).
   bool MetTableReference = false;
+  // When parsing failed on a function called with an argument count it does not take: that call,
+  // as a report goes on after 'The formula "..."' ("calls FLOOR with 3 arguments, where FLOOR takes 2").
+  std::u16string WrongArgumentCount;
 
   // The 0-based index of the defined name (ignoring case by the locale), the one of the 1-based
   // sheet first, else the last workbook-level one when allowed; -1 when there is none.

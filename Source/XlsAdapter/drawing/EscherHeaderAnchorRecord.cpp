@@ -1,12 +1,18 @@
 #include "XlsAdapter/drawing/EscherHeaderAnchorRecord.h"
 
+#include <algorithm>
+
 namespace Vexilo {
 
 namespace {
 constexpr int32_t kHeaderAnchorId = 0xF010;
 constexpr size_t kHeaderAnchorSize = 8;
 
-int64_t Field32(const TBytes& data, size_t at) { return data.size() >= at + 4 ? GetUInt32At(data, at) : 0; }
+// A length of the anchor: a negative one (as a file may hold) is no size, read as 0, never as the
+// unsigned number its bits would make.
+int64_t Field32(const TBytes& data, size_t at) {
+  return data.size() >= at + 4 ? std::max<int64_t>(GetInt32At(data, at), 0) : 0;
+}
 }  // namespace
 
 std::unique_ptr<TEscherHeaderAnchorRecord> TEscherHeaderAnchorRecord::CreateFromExtent(

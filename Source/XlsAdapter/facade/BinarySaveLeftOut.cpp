@@ -107,6 +107,41 @@ void LeaveOutCharts(const TSheet& sheet, const std::u16string& sheetName) {
     ReportLeftOut(std::make_unique<TChartsLeftOut>(message, sheetName, 1, std::move(chart)));
 }
 
+// The names of the maps of a package's xmlMaps part (its <Map Name="..."> elements); none for a part
+// that is no XML.
+std::vector<std::u16string> XmlMapNames(const TKeptPart& part) {
+  std::vector<std::u16string> names;
+  TReadOnlyMemoryStream stream(part.Data.data(), int64_t(part.Data.size()));
+  try {
+    TXmlReader xml(stream);
+    while (xml.NextTag())
+      if (!xml.IsEndTag() && xml.LocalNameUtf8() == "Map") names.push_back(xml.GetAttribute(u"Name"));
+  } catch (const EVexiloException&) {
+  }
+  return names;
+}
+
+// A binary file has no XML maps: the workbook's maps (one entry for each) and the cells a map binds
+// one by one on a sheet (one for each sheet's part) are left out; the cells keep their values.
+void LeaveOutXmlMaps(const TWorkbook& workbook) {
+  for (const TKeptWorkbookRelation& related : workbook.Globals().KeptParts.OtherWorkbookParts) {
+    if (!TypeEndsWith(related.Type, u"/xmlMaps") || !related.Part) continue;
+    std::vector<std::u16string> maps = XmlMapNames(*related.Part);
+    if (maps.empty()) maps.push_back(related.Part->Name);
+    for (std::u16string& map : maps)
+      ReportObject(VexiloError::XmlMapsLeftOut,
+                   u"An XML map the file format cannot hold was left out of the save; the cells it fills were kept.", u"",
+                   std::move(map));
+  }
+  for (int32_t s = 0; s < workbook.SheetCount(); ++s)
+    for (const TKeptSheetRelation& related : workbook.Sheets[s]->KeptParts.Related)
+      if (related.Part && TypeEndsWith(related.Type, u"/tableSingleCells"))
+        ReportObject(VexiloError::XmlMapsLeftOut,
+                     u"The cells an XML map binds one by one, which the file format cannot hold, were left out of the "
+                     u"save; their values were kept.",
+                     workbook.Globals().GetSheetName(s), related.Part->Name);
+}
+
 }  // namespace
 
 void TBinarySaveConversions::LeaveOutPackageParts() {
@@ -151,6 +186,7 @@ void TBinarySaveConversions::LeaveOutPackageParts() {
           std::move(pivot)));
     }
   }
+  LeaveOutXmlMaps(workbook);
   // A binary file has no place for the package's thumbnail picture. It belongs to the workbook, not
   // to a sheet: the report names no sheet, and names the picture by its part.
   for (const TKeptWorkbookRelation& related : workbook.Globals().KeptParts.PackageParts)

@@ -1,7 +1,8 @@
 #pragma once
 // The engine's one-time set-up: before the first workbook operation it builds the shared comparers,
-// settings, tables and singletons in a fixed order, so that each step finds the ones it uses. The
-// program calls InitializeEngine once at start; each subsystem adds its named step to the table in
+// settings, tables and singletons in a fixed order, so that each step finds the ones it uses. A
+// program may call InitializeEngine at start; the first workbook object made (TXlsFile) calls it in
+// any case, so an engine used as a library needs no call of its own. Each subsystem adds its named step to the table in
 // EngineSetup.cpp, at the place in the set-up order its step number gives. The shared objects are
 // function-local statics: they are destroyed at exit in the reverse order of their creation.
 

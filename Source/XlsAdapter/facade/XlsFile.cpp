@@ -1,6 +1,7 @@
 #include "XlsAdapter/facade/XlsFile.h"
 
 #include "XlsAdapter/facade/BinarySaveConversions.h"
+#include "XlsAdapter/facade/EngineSetup.h"
 #include "XlsAdapter/facade/SheetNamesForSave.h"
 #include "Core/cells/VirtualCellEvents.h"
 #include "XlsAdapter/workbook/VirtualReader.h"
@@ -117,8 +118,11 @@ class TPackagePropertiesForSave {
 
 }  // namespace
 
+// A workbook object is the engine's front door: the engine sets itself up when the first one is made
+// (once per process, whichever thread comes first), so that a program that never called
+// InitializeEngine still evaluates its worksheet functions instead of answering #N/A for each.
 TXlsFile::TXlsFile(bool allowOverwritingFiles)
-    : AllowOverwritingFiles(allowOverwritingFiles), workbook_(std::make_unique<TWorkbook>()) {}
+    : AllowOverwritingFiles(allowOverwritingFiles), workbook_((InitializeEngine(), std::make_unique<TWorkbook>())) {}
 
 TXlsFile::~TXlsFile() = default;
 

@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "Core/base/VexiloErrorInfo.h"
+#include "Core/base/VexiloException.h"
+#include "Core/errors/XlsErrors.h"
 #include "Core/text/Hashing.h"
 #include "Core/text/StringUtils.h"
 #include "Core/numberformat/NumberFormat.h"
@@ -170,7 +172,12 @@ void LeaveOutNulCharacters(std::u16string& text, int32_t formatId) {
 TFormatRecord::TFormatRecord(int32_t, TBytes body) {
   FormatId = GetUInt16At(body, 0);
   int64_t size = 0;
-  ReadBiff8String(2, body, 2, size, Text);
+  try {
+    ReadBiff8String(2, body, 2, size, Text);
+  } catch (const EVexiloException& e) {
+    Text.clear();
+    damage_ = DamageReason(e);
+  }
 }
 
 std::unique_ptr<TFormatRecord> TFormatRecord::CreateNew(std::u16string text, int32_t formatId, bool anyLength) {

@@ -37,7 +37,8 @@ void LeaveOutNulCharacters(std::u16string& text, int32_t formatId);
 
 class TFormatRecord : public TBaseRecord {
  public:
-  // From a FORMAT body: the id at 0, the text at 2 with a 16-bit count.
+  // From a FORMAT body: the id at 0, the text at 2 with a 16-bit count. A text that cannot be read
+  // (cut short) leaves Text empty and Damage() saying why: the placement leaves the format out.
   TFormatRecord(int32_t id, TBytes body);
   // XlsErr 78 for an empty text or (unless anyLength, as a package's formats are) one of 256
   // characters or more; XlsErr 79 for a negative id.
@@ -47,6 +48,8 @@ class TFormatRecord : public TBaseRecord {
   std::u16string Text;
   // The text a binary file stores: its first 255 characters.
   std::u16string_view BinaryText() const;
+
+  const std::u16string& Damage() const { return damage_; }
 
   bool Equals(const TFormatRecord& other) const { return FormatId == other.FormatId && Text == other.Text; }
   int32_t GetHashCode() const;
@@ -65,6 +68,7 @@ class TFormatRecord : public TBaseRecord {
  private:
   TFormatRecord() = default;
   void CheckWritable() const;
+  std::u16string damage_;
 };
 
 }  // namespace Vexilo

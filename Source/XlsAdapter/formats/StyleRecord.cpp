@@ -8,6 +8,7 @@
 #include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/ExcelString.h"
 #include "XlsAdapter/records/RecordReader.h"
+#include "Core/base/VexiloException.h"
 #include "Core/errors/XlsErrors.h"
 
 namespace Vexilo {
@@ -30,10 +31,15 @@ TStyleRecord::TStyleRecord(int32_t, std::span<const uint8_t> body, const TBiff8X
   } else if (codePage != 0) {
     ReadBiffString(1, body, int64_t(reader.Position()), Name, codePage);
   } else {
-    // Read leniently (8-bit characters cut at the end of the body), not through the reader's
-    // string, which wants all of it there.
+    // Runs and phonetic data past the body are not wanted here (the reader's string wants them);
+    // characters past it are damage.
     int64_t size = 0;
-    ReadBiff8String(2, body, int64_t(reader.Position()), size, Name);
+    try {
+      ReadBiff8String(2, body, int64_t(reader.Position()), size, Name);
+    } catch (const EVexiloException& e) {
+      Name.clear();
+      damage_ = DamageReason(e);
+    }
   }
 }
 

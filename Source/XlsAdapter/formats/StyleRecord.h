@@ -22,7 +22,8 @@ constexpr int32_t kStyleExRecordId = 0x0892;
 class TStyleRecord : public TBaseRecord {
  public:
   // From a STYLE body; with a map the style XF becomes its style-XF position; with a code page
-  // (BIFF5) a user style's name is bytes in that code page. Short bodies are a range error.
+  // (BIFF5) a user style's name is bytes in that code page. Short bodies are a range error. A BIFF8
+  // name that cannot be read (cut short) leaves Name empty and Damage() saying why.
   TStyleRecord(int32_t id, std::span<const uint8_t> body, const TBiff8XFMap* xfMap = nullptr, int32_t codePage = 0);
   TStyleRecord(int32_t id, TBytes body) : TStyleRecord(id, std::span<const uint8_t>(body)) {}
   // VxlErr 141/142 for an empty or too long name.
@@ -47,6 +48,7 @@ class TStyleRecord : public TBaseRecord {
   bool NeedsStyleExt() const { return BuiltInId > 9 || !XFProps.empty(); }
   // VxlErr 141/142 for a bad name.
   void SetName(std::u16string name);
+  const std::u16string& Damage() const { return damage_; }
 
   std::unique_ptr<TBaseRecord> DoCopyTo(const TSheetInfo*) const override { return Clone(); }
   std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TStyleRecord>(*this); }
@@ -64,6 +66,7 @@ class TStyleRecord : public TBaseRecord {
   TStyleRecord() = default;
   int64_t StyleBodySize() const;
   int64_t StyleExBodySize() const;
+  std::u16string damage_;
 };
 
 // STYLEEXT as read: applied to the style of its name, then dropped.

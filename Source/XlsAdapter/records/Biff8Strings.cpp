@@ -45,23 +45,30 @@ int64_t CheckedExtSize(int32_t value) {
 }
 
 // Reads the flags and the optional run count and phonetic size. lenient: a field that does not fit
-// the data counts as 0 (reading text); otherwise it is read wherever the flags say (sizing).
-void ReadFlagsAndSizes(std::span<const uint8_t> data, int64_t& position, THeader& h, bool lenient) {
+// the data counts as 0 (reading text) and the result is false; otherwise it is read wherever the
+// flags say (sizing).
+bool ReadFlagsAndSizes(std::span<const uint8_t> data, int64_t& position, THeader& h, bool lenient) {
   if (position < 0 || position >= int64_t(data.size())) RaiseEndOfData(size_t(std::max<int64_t>(position, 0)), 1, data.size());
   h.Flags = data[position++];
+  bool complete = true;
   if (h.Flags & Biff8StringFlags::RichSt) {
     if (!lenient || int64_t(data.size()) - position >= 2) {
       h.RunCount = GetUInt16At(data, position);
       position += 2;
+    } else {
+      complete = false;
     }
   }
   if (h.Flags & Biff8StringFlags::ExtSt) {
     if (!lenient || int64_t(data.size()) - position >= 4) {
       h.ExtSize = CheckedExtSize(GetInt32At(data, position));
       position += 4;
+    } else {
+      complete = false;
     }
   }
   h.CharsAt = position;
+  return complete;
 }
 
 int64_t TotalOf(const THeader& h, int64_t start) {
@@ -79,6 +86,12 @@ std::u16string WideChars(std::span<const uint8_t> data, int64_t position, int64_
 
 }  // namespace
 
+void RaiseTextPastItsRecord(int64_t count, int64_t held) {
+  RaiseRecordValueError(u"a text of " + IntToString(int32_t(std::min<int64_t>(count, INT32_MAX))) +
+                        u" characters runs past its record, which holds " +
+                        IntToString(int32_t(std::min<int64_t>(held, INT32_MAX))) + u" of them");
+}
+
 void ReadBiff8String(int32_t lengthSize, std::span<const uint8_t> data, int64_t position, int64_t& totalSize,
                      std::u16string& text, int32_t givenCount, bool countGiven) {
   const int64_t start = position;
@@ -86,12 +99,19 @@ void ReadBiff8String(int32_t lengthSize, std::span<const uint8_t> data, int64_t 
   h.Count = ReadCount(lengthSize, data, position, givenCount, countGiven);
   text.clear();
   if (position >= int64_t(data.size())) {
+    // An empty text may end at its count; one with characters needs its flags and characters.
+    if (h.Count > 0) RaiseTextPastItsRecord(h.Count, 0);
     totalSize = position - start;
     return;
   }
-  ReadFlagsAndSizes(data, position, h, true);
+  // The run count and phonetic size of an empty text may be missing; a text with characters has them
+  // before its characters.
+  const bool complete = ReadFlagsAndSizes(data, position, h, true);
   totalSize = TotalOf(h, start);
-  if (h.Flags & Biff8StringFlags::HighByte) text = WideChars(data, h.CharsAt, h.Count);
+  const int64_t charSize = (h.Flags & Biff8StringFlags::HighByte) ? 2 : 1;
+  const int64_t room = complete ? std::max<int64_t>(int64_t(data.size()) - h.CharsAt, 0) / charSize : 0;
+  if (h.Count > room) RaiseTextPastItsRecord(h.Count, room);
+  if (charSize == 2) text = WideChars(data, h.CharsAt, h.Count);
   else text = CompressedBytesToString(data, h.CharsAt, h.Count);
 }
 

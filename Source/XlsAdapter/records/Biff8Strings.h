@@ -23,10 +23,15 @@ constexpr uint8_t RichSt = 0x08;    // formatting runs present
 
 // Reads a string at position. lengthSize is the width of the count field (1 or 2); with countGiven
 // the count is givenCount and the string starts at its flags byte. totalSize is the whole string's
-// size, so the caller can step over runs and phonetic data. 16-bit characters that run past the
-// data are an end-of-data error; 8-bit ones are cut at the end. A negative phonetic size is XlsErr 14.
+// size, so the caller can step over runs and phonetic data. A text whose header or characters run
+// past the data is damage (XlsErr 14 saying so, RaiseTextPastItsRecord): it is never read shortened,
+// for a shortened name ("This" for "ThisWorkbook") would pass for a real one. Only an empty text may
+// end after its count. A negative phonetic size is XlsErr 14. A text that goes on in CONTINUE
+// records is read by TExcelString::LoadFromRecord, not here.
 void ReadBiff8String(int32_t lengthSize, std::span<const uint8_t> data, int64_t position, int64_t& totalSize,
                      std::u16string& text, int32_t givenCount = 0, bool countGiven = false);
+// XlsErr 14 for a text of count characters of which its record holds only `held`.
+[[noreturn]] void RaiseTextPastItsRecord(int64_t count, int64_t held);
 // The total size of the string at position without building its text.
 int64_t Biff8StringSize(int32_t lengthSize, std::span<const uint8_t> data, int64_t position, int32_t givenCount = 0,
                         bool countGiven = false);

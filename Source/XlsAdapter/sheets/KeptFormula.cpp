@@ -27,7 +27,13 @@ size_t TKeptFormula::Read(std::span<const uint8_t> bytes, size_t start, int32_t 
 
 TBiff8FormulaBytes TKeptFormula::Biff8(TFormulaKind kind, std::u16string_view where, std::u16string_view range) const {
   if (!IsSet()) return {};
-  if (!Stored.empty()) return {Stored, StoredTokenLength, 0, 0};
+  if (!Stored.empty()) {
+    TBiff8FormulaBytes stored;
+    stored.Data = Stored;
+    stored.TokenLength = StoredTokenLength;
+    stored.Kind = kind;
+    return stored;
+  }
   TBiff8FormulaBytes bytes = ConvertTokensToBiff8(nullptr, *Tokens, kind);
   if (!where.empty()) ReportReplacedTokens(bytes, where, range);
   return bytes;

@@ -6,6 +6,7 @@
 
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/errors/CoreErrors.h"
+#include "Core/errors/XlsErrors.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/formats/ClrtClientRecord.h"
 #include "XlsAdapter/formats/FontRecord.h"
@@ -27,7 +28,25 @@ void TFontRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSect
   LoadIntoGlobals<TFontRecord>(self, globals, [](TWorkbookGlobals& g, auto record) { g.Fonts.AddRecord(std::move(record)); });
 }
 
-void TFormatRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
+namespace {
+
+// The byte of the stream the record being placed stands at; -1 where no binary loader reads it.
+int64_t PlacedRecordOffset(const TWorkbookLoader& loader) {
+  return loader.Loader != nullptr ? loader.Loader->RecordOffset : -1;
+}
+
+}  // namespace
+
+void TFormatRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader& loader) {
+  if (!damage_.empty()) {
+    // A code read shortened would show the cells otherwise than the file does: the format is left
+    // out, and cells of its XFs show as a format missing from the file shows them.
+    const std::u16string id = IntToString(FormatId);
+    ReportValueMended(u"The number format " + id + u" of the FORMAT record" + AtByteText(PlacedRecordOffset(loader)) +
+                          u" could not be read and was left out: " + damage_ + u".",
+                      id);
+    return self.reset();
+  }
   LeaveOutNulCharacters(Text, FormatId);
   LoadIntoGlobals<TFormatRecord>(self, globals,
                                  [](TWorkbookGlobals& g, auto record) { g.Formats.AddRecord(std::move(record)); });
@@ -41,7 +60,15 @@ void TXFRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSectio
   });
 }
 
-void TStyleRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader&) {
+void TStyleRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader& loader) {
+  if (!Damage().empty()) {
+    // A style's name read shortened would pass for another style: the style is left out, its XF kept.
+    const std::u16string place = AtByteText(PlacedRecordOffset(loader));
+    ReportValueMended(u"The cell style of the STYLE record" + place + u" could not be read and was left out: " +
+                          Damage() + u".",
+                      place.empty() ? u"STYLE" : IntToString(int32_t(PlacedRecordOffset(loader))));
+    return self.reset();
+  }
   LoadIntoGlobals<TStyleRecord>(self, globals, [](TWorkbookGlobals& g, auto record) { g.Styles.Add(std::move(record)); });
 }
 
@@ -67,13 +94,13 @@ void TXFExtRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSec
 }
 
 void TDXFRecord::LoadIntoWorkbook(std::unique_ptr<TBaseRecord>& self, TBaseSection& globals, TWorkbookLoader& loader) {
-  const int64_t offset = loader.Loader != nullptr ? loader.Loader->RecordOffset : -1;
+  const int64_t offset = PlacedRecordOffset(loader);
   LoadIntoGlobals<TDXFRecord>(self, globals, [offset](TWorkbookGlobals& g, auto record) {
     if (!record->Damage().empty()) {
       // Conditional formats and table styles name their formats by place in the list: the damaged
       // one stays there, setting nothing, as a reader without it shows the cells it formats.
       const std::u16string index = IntToString(g.DXFRecords.Count());
-      const std::u16string place = offset >= 0 ? u" at byte " + IntToString(int32_t(offset)) : u"";
+      const std::u16string place = AtByteText(offset);
       ReportValueMended(u"The differential format " + index + u" of the DXF record" + place +
                             u" could not be read and sets nothing: " + record->Damage() + u".",
                         index);

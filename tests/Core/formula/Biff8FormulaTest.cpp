@@ -459,7 +459,8 @@ TEST_F(Biff8Formula, KindsReplaceWhatTheirRecordsCannotHold) {
   EXPECT_EQ(Write(*tokens, TFormulaKind::Validation).ReplacedTokens, 2);
   EXPECT_EQ(Write(*tokens, TFormulaKind::Chart).ReplacedTokens, 3);  // the Ref and both additions
 
-  // What the format forces is kept, but the formula is reported, naming the first token replaced.
+  // What the format forces is kept, but the formula is reported, saying what the first token
+  // replaced stands for and what the formula is (a defined name, a conditional format).
   std::vector<std::u16string> reports;
   SetTraceEnabled(true);
   SetOnTraceError([&](const TVexiloErrorInfo& info) {
@@ -469,10 +470,15 @@ TEST_F(Biff8Formula, KindsReplaceWhatTheirRecordsCannotHold) {
   });
   ReportReplacedTokens(name, u"MyName");
   ReportReplacedTokens(cell, u"B2");  // nothing replaced: no report
+  ReportReplacedTokens(cf, u"conditional format");
   SetOnTraceError(nullptr);
   SetTraceEnabled(false);
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0], u"MyName:1:Error reading formula, Token Id: 0x44 is not supported");
+  EXPECT_EQ(reports, (std::vector<std::u16string>{
+                         u"MyName:1:The formula holds a reference without its sheet, which a defined name in a .xls file "
+                         u"cannot hold: #N/A stands in its place.",
+                         u"conditional format:1:The formula holds a reference to another sheet, which a conditional "
+                         u"format in a .xls file cannot hold: #N/A stands in its place.",
+                     }));
 }
 
 TEST_F(Biff8Formula, RowsColumnsAndOffsetsAgainstTheFileLimits) {

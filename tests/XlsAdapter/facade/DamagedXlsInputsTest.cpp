@@ -1042,14 +1042,120 @@ TEST(DamagedXlsInputs, ARecordTheWorkbookCanDoWithoutCostsOnlyItself) {
   }
 }
 
-// A sheet's CODENAME of a workbook with macros that ends after its count of characters (the sheet
-// "Compliance" of xlsxwriter's macro01.xlsm, whose project knows it as Sheet1, saved as .xls by the
-// engine and cut so) is left out and reported at the open; no save makes the sheet's name its code
-// name, which would part the sheet from its code: the package has no codeName for it (openpyxl),
-// the .xls no CODENAME in its section, and the workbook keeps its own code name in both.
-TEST(DamagedXlsInputs, ASheetCodeNameCutShortIsLeftOutNotMadeUpFromTheSheetName) {
+// A text whose characters run past its record is damage wherever it stands: the record it names is
+// left out and reported with its place, never read shortened. Built from the records of readxl's
+// deaths.xls (saved by Excel): its FORMAT 42 (the accounting code of 50 characters, 8-bit) cut after
+// 10 of them, and its STYLE "Heading 1" cut after "Head"; and a sheet's SORT as Excel writes it (the
+// options word, the character counts of its three keys, the first key "$B$2" as its flags byte and
+// characters, a byte nothing reads), whole and cut to half its 11 bytes. Each opens with one report
+// (none for the whole SORT, which a .xls save writes back as it was); both saves read back (xlrd,
+// openpyxl) and open again without a report.
+TEST(DamagedXlsInputs, ATextCutShortCostsItsRecordAndIsNeverReadShortened) {
   TTempFolder folder;
-  const std::string withMacros = folder.File("macros.xls"), damaged = folder.File("macros_cut.xls");
+  const Bytes sort = Words({0}) + Bytes{4, 0, 0} + Bytes{0, '$', 'B', '$', '2'} + Bytes{0};
+  const auto cutFirst = [](int32_t recordId, std::function<bool(const Bytes&)> match, size_t size) {
+    return [=](TXlsRecordFixture& f) {
+      for (auto& section : f.Sections)
+        for (auto& [id, body] : section)
+          if (id == recordId && match(body)) return body.resize(size);
+      FAIL() << "no record " << recordId;
+    };
+  };
+  const auto insertSort = [](Bytes body) {
+    return [body](TXlsRecordFixture& f) { f.InsertBefore(1, 0x000A, {{0x0090, body}}); };
+  };
+  struct TCase {
+    const char* Name;
+    std::string Source;  // empty: a new workbook of the engine's
+    std::function<void(TXlsRecordFixture&)> Damage;
+    const char* Report;  // with "#" for the byte of the stream; empty: none
+    bool SortSaved;      // the saved .xls holds the SORT as it was built
+  } cases[] = {
+      {"FORMAT cut inside its code", RealFixture("readxl/deaths.xls"),
+       cutFirst(0x041E, [](const Bytes& b) { return GetUInt16At(b, 0) == 42; }, 15),
+       "The number format 42 of the FORMAT record at byte # could not be read and was left out: a text of 50 "
+       "characters runs past its record, which holds 10 of them.",
+       false},
+      {"STYLE cut inside its name", RealFixture("readxl/deaths.xls"),
+       cutFirst(0x0293, [](const Bytes& b) { return b.size() == 14 && b[5] == 'H' && b[13] == '1'; }, 9),
+       "The cell style of the STYLE record at byte # could not be read and was left out: a text of 9 characters "
+       "runs past its record, which holds 4 of them.",
+       false},
+      {"SORT whole", "", insertSort(sort), "", true},
+      // FILESHARING: read-only recommended, no password verifier, the user name "Ottomann" cut after
+      // "Ott": the name is left out, the recommendation stays.
+      {"FILESHARING user name cut", "",
+       [](TXlsRecordFixture& f) {
+         f.InsertBefore(0, 0x0085, {{0x005B, Words({1, 0}) + Words({8}) + Bytes{0, 'O', 't', 't'}}});
+       },
+       "The user name of the FILESHARING record could not be read and was left out: a text of 8 characters runs "
+       "past its record, which holds 3 of them.",
+       false},
+      {"SORT cut to half", "", insertSort(Bytes(sort.begin(), sort.begin() + 5)),
+       "The sort settings of the SORT record at byte # could not be read and were left out: a text of 4 characters "
+       "runs past its record, which holds 0 of them.",
+       false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string damaged;
+    if (c.Source.empty()) {
+      damaged = DamagedNewWorkbook(folder, c.Name, 2, c.Damage);
+    } else {
+      TXlsRecordFixture fixture(c.Source);
+      c.Damage(fixture);
+      damaged = CaseFile(folder, c.Name, ".xls");
+      fixture.Write(damaged);
+    }
+    TXlsFile workbook(true);
+    std::vector<std::string> reports = ReportTexts([&] { workbook.Open(FromUtf8(damaged)); });
+    for (std::string& report : reports) report = WithoutOffsets(report);
+    EXPECT_EQ(reports, *c.Report ? std::vector<std::string>{std::to_string(kMended) + " " + c.Report}
+                                 : std::vector<std::string>{});
+    const std::string binary = CaseFile(folder, c.Name, "_saved.xls"), package = CaseFile(folder, c.Name, "_saved.xlsx");
+    EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(binary)); }), std::vector<int32_t>{});
+    EXPECT_EQ(ReportKinds([&] { workbook.Save(FromUtf8(package)); }), std::vector<int32_t>{});
+    // The saved .xls holds no record read shortened: each FORMAT code and STYLE name whole, the SORT
+    // as it stood or none.
+    const std::string records = RunPython(binary, testing::kXlsRecordsImport + R"py(
+import struct
+recs = xls.records(sys.argv[1])
+def text(b, at):
+    n, flags = struct.unpack_from('<HB', b, at)
+    return b[at + 3:].decode('utf-16-le' if flags & 1 else 'latin-1')
+codes = [text(r.body, 2) for r in recs if r.id == 0x41E]
+styles = [text(r.body, 2) for r in recs if r.id == 0x293 and not r.body[1] & 0x80]
+print('_("$"* #,#' in codes, 'Head' in styles,
+      [r.body.hex() for r in recs if r.id == 0x90], [r.body.hex() for r in recs if r.id == 0x5B],
+      len(xlrd.open_workbook(sys.argv[1]).sheet_names()))
+)py");
+    std::string sorts = "[]";
+    if (c.SortSaved) {
+      sorts = "['";
+      for (uint8_t b : sort) sorts += "0123456789abcdef"[b >> 4], sorts += "0123456789abcdef"[b & 15];
+      sorts += "']";
+    }
+    const std::string sheets = c.Source.empty() ? "2\n" : RunPython(c.Source, "print(len(xlrd.open_workbook(sys.argv[1]).sheet_names()))");
+    // The FILESHARING keeps its recommendation (1) with an empty name (its count and flags byte 0).
+    const std::string sharing = std::string(c.Name).starts_with("FILESHARING") ? "['01000000000000']" : "[]";
+    EXPECT_EQ(records, "False False " + sorts + " " + sharing + " " + sheets);
+    EXPECT_EQ(testing::RunOpenpyxl({package}, "b = openpyxl.load_workbook(sys.argv[1])\n"
+                                              "print([s for s in b.named_styles if s.startswith('Head') and len(s) < 7])"),
+              "[]\n");
+    ExpectSavesOpenWithoutReports(binary, package);
+  }
+}
+
+// A CODENAME of a workbook with macros cut short (the sheet "Compliance" of xlsxwriter's macro01.xlsm,
+// whose project knows it as Sheet1, saved as .xls by the engine): the sheet's after its count of
+// characters, after its count and flags byte, or inside its name ("Sh"), and the workbook's
+// "ThisWorkbook" inside its name ("This"). Each is left out and reported at the open, never read
+// shortened: no save makes the sheet's name its code name, which would part the sheet from its code,
+// nor writes a name cut short. The package has no codeName for the code name left out (openpyxl), the
+// .xls no CODENAME for it; the other code name stays in both.
+TEST(DamagedXlsInputs, ACodeNameCutShortIsLeftOutNotMadeUpFromTheSheetName) {
+  TTempFolder folder;
+  const std::string withMacros = folder.File("macros.xls");
   {
     TXlsFile source(true);
     source.Open(FromUtf8(RealFixture("xlsxwriter/macro01.xlsm")));
@@ -1060,24 +1166,44 @@ TEST(DamagedXlsInputs, ASheetCodeNameCutShortIsLeftOutNotMadeUpFromTheSheetName)
                                 "print([(r.sheet, r.body[3:].decode('latin-1')) for r in xls.records(sys.argv[1]) "
                                 "if r.id == 0x1BA])";
   ASSERT_EQ(RunPython(withMacros, codeNames), "[(0, 'ThisWorkbook'), (1, 'Sheet1')]\n");
-  TXlsRecordFixture fixture(withMacros);
-  for (auto& [id, body] : fixture.Sections.at(1))
-    if (id == 0x01BA) body.resize(2);
-  fixture.Write(damaged);
-  TXlsFile workbook(true);
-  const std::vector<std::string> reports = ReportTexts([&] { workbook.Open(FromUtf8(damaged)); });
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(WithoutOffsets(reports[0]), std::to_string(kMended) +
-                                            " The code name of the CODENAME record at byte # could not be read and "
-                                            "was left out: its name of 6 characters ends after its length");
-  const std::string binary = folder.File("saved.xls"), package = folder.File("saved.xlsm");
-  workbook.Save(FromUtf8(binary));
-  workbook.Save(FromUtf8(package));
-  EXPECT_EQ(RunPython(binary, codeNames), "[(0, 'ThisWorkbook')]\n");
-  EXPECT_EQ(RunPython(binary, "print(xlrd.open_workbook(sys.argv[1]).sheet_names())"), "['Compliance']\n");
-  EXPECT_EQ(testing::RunOpenpyxl({package}, "b = openpyxl.load_workbook(sys.argv[1], keep_vba=True)\n"
-                                             "print(b.code_name, [(w.title, w.sheet_properties.codeName) for w in b.worksheets])"),
-            "ThisWorkbook [('Compliance', None)]\n");
+  struct TCase {
+    const char* Name;
+    size_t Section, CutTo;
+    const char* Reason;  // after "could not be read and was left out: "
+    const char* BinaryCodeNames;
+    const char* PackageCodeNames;
+  } cases[] = {
+      {"after its count", 1, 2, "its name of 6 characters ends after its length", "[(0, 'ThisWorkbook')]\n",
+       "ThisWorkbook [('Compliance', None)]\n"},
+      {"after its flags", 1, 3, "a text of 6 characters runs past its record, which holds 0 of them",
+       "[(0, 'ThisWorkbook')]\n", "ThisWorkbook [('Compliance', None)]\n"},
+      {"inside its name", 1, 5, "a text of 6 characters runs past its record, which holds 2 of them",
+       "[(0, 'ThisWorkbook')]\n", "ThisWorkbook [('Compliance', None)]\n"},
+      {"the workbook CODENAME inside its name", 0, 7, "a text of 12 characters runs past its record, which holds 4 of them",
+       "[(1, 'Sheet1')]\n", "None [('Compliance', 'Sheet1')]\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsRecordFixture fixture(withMacros);
+    for (auto& [id, body] : fixture.Sections.at(c.Section))
+      if (id == 0x01BA) body.resize(c.CutTo);
+    const std::string damaged = CaseFile(folder, c.Name, ".xls");
+    fixture.Write(damaged);
+    TXlsFile workbook(true);
+    const std::vector<std::string> reports = ReportTexts([&] { workbook.Open(FromUtf8(damaged)); });
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(WithoutOffsets(reports[0]), std::to_string(kMended) + " The code name of the CODENAME record" +
+                                              (c.Section == 0 ? "" : " at byte #") +
+                                              " could not be read and was left out: " + c.Reason);
+    const std::string binary = CaseFile(folder, c.Name, "_saved.xls"), package = CaseFile(folder, c.Name, "_saved.xlsm");
+    workbook.Save(FromUtf8(binary));
+    workbook.Save(FromUtf8(package));
+    EXPECT_EQ(RunPython(binary, codeNames), c.BinaryCodeNames);
+    EXPECT_EQ(RunPython(binary, "print(xlrd.open_workbook(sys.argv[1]).sheet_names())"), "['Compliance']\n");
+    EXPECT_EQ(testing::RunOpenpyxl({package}, "b = openpyxl.load_workbook(sys.argv[1], keep_vba=True)\n"
+                                               "print(b.code_name, [(w.title, w.sheet_properties.codeName) for w in b.worksheets])"),
+              c.PackageCodeNames);
+  }
 }
 
 // A workbook whose sheets cannot be read at all is refused saying why: a file whose globals list no

@@ -12,6 +12,8 @@
 #include "Core/text/FormatSettings.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/graphics/GraphicsFactory.h"
+#include "Core/cells/CellValue.h"
+#include "XlsAdapter/facade/XlsFile.h"
 
 using namespace Vexilo;
 
@@ -34,6 +36,25 @@ void ExpectFirstSetUp() {
   EXPECT_EQ(InvariantFormatSettings().Settings().DecimalSeparator, u'.');
 }
 
+// A program that uses the engine as a library and never calls InitializeEngine: its first workbook
+// object sets the engine up, so worksheet functions calculate (they had all given #N/A while
+// =1+2 gave 3).
+void ExpectWorkbookObjectSetsTheEngineUp() {
+  ASSERT_FALSE(EngineInitialized()) << "the engine was set up before the test";
+  TXlsFile book;
+  EXPECT_TRUE(EngineInitialized());
+  book.NewFile(1, 0);
+  const struct {
+    const char16_t* Formula;
+    double Result;
+  } cases[] = {{u"=1+2", 3}, {u"=SUM(1,2)", 3}, {u"=IF(1>2,5,7)", 7}, {u"=ROUND(2.345,2)*100", 235}};
+  int32_t row = 1;
+  for (const auto& c : cases) book.SetCellFromText(row++, 1, c.Formula);
+  book.RecalcForced();
+  row = 1;
+  for (const auto& c : cases) EXPECT_EQ(book.GetCellValueOnly(row++, 1).Result, TSingleFormulaValue::CreateNumber(c.Result));
+}
+
 // The failures the checks report, one per line, caught instead of reported.
 std::string FailuresOf(void (*checks)()) {
   ::testing::TestPartResultArray results;
@@ -47,23 +68,27 @@ std::string FailuresOf(void (*checks)()) {
   return text;
 }
 
-}  // namespace
-
 // What the first call does shows only in a process where no other test has set the engine up yet: the checks run
 // in a fresh run of this program for this test alone (the "threadsafe" style of death tests starts one), whichever
 // tests this process ran before. The fresh run writes its failures where this test shows them.
-TEST(EngineSetup, RunsOnceFromAnyThreadAndSwitchesTracingOn) {
+void ExpectInAFreshProcess(void (*checks)()) {
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        const std::string failures = FailuresOf(ExpectFirstSetUp);
+        const std::string failures = FailuresOf(checks);
         std::fputs(failures.c_str(), stderr);
         std::_Exit(failures.empty() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
   GTEST_FLAG_SET(death_test_style, style);
 }
+
+}  // namespace
+
+TEST(EngineSetup, RunsOnceFromAnyThreadAndSwitchesTracingOn) { ExpectInAFreshProcess(ExpectFirstSetUp); }
+
+TEST(EngineSetup, TheFirstWorkbookObjectSetsTheEngineUp) { ExpectInAFreshProcess(ExpectWorkbookObjectSetsTheEngineUp); }
 
 TEST(EngineSetup, StepsRunInAscendingOrder) {
   const std::vector<int32_t> numbers = EngineSetupStepNumbers();

@@ -714,5 +714,92 @@ TEST(SaveReport, AnEntryOfADefinedNameNamesItsSheetAndWhatItHolds) {
             "[('Gone', -1), ('Gone', 0), ('_ILF1', -1), ('_ILF1', 0)]\n[(4, 23), (4, 23)]\n");
 }
 
+
+// A formula a .xls cannot hold is reported with what it holds: a package cell's FLOOR of three
+// arguments (which a real package holds: its writer allowed them), which the parser refuses, kept as
+// its text; and a conditional format calling a function newer than the binary format (XOR), which
+// the binary format names through an external name, a token no conditional format there may hold.
+// The .xls writes #N/A in their place and keeps the cell's stored result (xlrd).
+TEST(SaveReport, AFormulaASaveCannotWriteIsReportedWithWhatItHolds) {
+  TTempFolder folder;
+  std::map<std::string, std::string> entries = SheetPackage(
+      "<sheetData><row r=\"1\"><c r=\"A1\"><f>FLOOR(1.2,1,2)</f><v>1</v></c><c r=\"B1\"><f>SUM(1,2)</f><v>3</v></c>"
+      "</row></sheetData><conditionalFormatting sqref=\"C1:C3\"><cfRule type=\"expression\" priority=\"1\">"
+      "<formula>_xlfn.XOR(A1&gt;0,B1&gt;0)</formula></cfRule></conditionalFormatting>",
+      "");
+  const std::unique_ptr<TXlsFile> opened = Testing::OpenedXlsFile(ZipOf(entries));
+  const std::string saved = folder.File("formulas.xls");
+  opened->Save(FromUtf8(saved));
+  const std::vector<std::string> losses = Losses(*opened);
+  EXPECT_EQ(losses, (std::vector<std::string>{
+                        "260 A A1  The formula \"FLOOR(1.2,1,2)\" calls FLOOR with 3 arguments, where FLOOR takes 2, "
+                        "which a .xls file cannot hold: #N/A stands in its place.",
+                        "260 A conditional format C1:C3 The formula holds a function newer than the file format or of an "
+                        "add-in, or a name of another workbook, which a conditional format in a .xls file cannot hold: #N/A "
+                        "stands in its place.",
+                    }));
+  EXPECT_EQ(RunPython(saved, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\nprint(s.cell_value(0, 0), s.cell_value(0, 1))"),
+            "1.0 3.0\n");
+}
+
+// A package's XML maps (the xmlMaps part, with two maps) and the cells one binds one by one (a sheet's
+// tableSingleCells part), as Excel writes them, added to xlsxwriter's simple01.xlsx (saved by Excel):
+// a .xls has no form for either, so its save leaves them out and reports each map and the sheet's
+// part, one entry each; the cells keep their values (xlrd). A package save keeps both parts.
+TEST(SaveReport, XmlMapsLeftOutOfABinarySaveAreReportedOneEntryEach) {
+  TTempFolder folder;
+  const std::string package = folder.File("maps.xlsx");
+  ASSERT_EQ(RunPython(RealFixture("xlsxwriter/simple01.xlsx") + " " + package, R"py(import zipfile
+src, out = sys.argv[1], sys.argv[2]
+MAIN = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+REL = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+maps = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n<MapInfo xmlns="' + MAIN + '" SelectionNamespaces="">'
+        '<Schema ID="Schema1"><xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns="">'
+        '<xsd:element name="root"><xsd:complexType><xsd:sequence><xsd:element name="name" type="xsd:string"/>'
+        '</xsd:sequence></xsd:complexType></xsd:element></xsd:schema></Schema>'
+        '<Map ID="1" Name="root_Map" RootElement="root" SchemaID="Schema1" ShowImportExportValidationErrors="false" '
+        'AutoFit="true" Append="false" PreserveSortAFLayout="true" PreserveFormat="true"/>'
+        '<Map ID="2" Name="root_Map1" RootElement="root" SchemaID="Schema1" ShowImportExportValidationErrors="false" '
+        'AutoFit="true" Append="false" PreserveSortAFLayout="true" PreserveFormat="true"/></MapInfo>')
+cells = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n<singleXmlCells xmlns="' + MAIN + '">'
+         '<singleXmlCell id="1" r="A1" connectionId="0"><xmlCellPr id="1" uniqueName="name">'
+         '<xmlPr mapId="1" xpath="/root/name" xmlDataType="string"/></xmlCellPr></singleXmlCell></singleXmlCells>')
+zin = zipfile.ZipFile(src)
+zout = zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED)
+for item in zin.infolist():
+    data = zin.read(item.filename)
+    if item.filename == '[Content_Types].xml':
+        data = data.replace(b'</Types>', b'<Override PartName="/xl/xmlMaps.xml" ContentType="application/xml"/>'
+            b'<Override PartName="/xl/tables/tableSingleCells1.xml" '
+            b'ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.tableSingleCells+xml"/></Types>')
+    elif item.filename == 'xl/_rels/workbook.xml.rels':
+        data = data.replace(b'</Relationships>', ('<Relationship Id="rId90" Type="' + REL + 'xmlMaps" '
+                            'Target="xmlMaps.xml"/></Relationships>').encode())
+    zout.writestr(item, data)
+zout.writestr('xl/xmlMaps.xml', maps)
+zout.writestr('xl/tables/tableSingleCells1.xml', cells)
+zout.writestr('xl/worksheets/_rels/sheet1.xml.rels', '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n'
+              '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+              '<Relationship Id="rId1" Type="' + REL + 'tableSingleCells" Target="../tables/tableSingleCells1.xml"/>'
+              '</Relationships>')
+zout.close()
+assert 'xl/worksheets/_rels/sheet1.xml.rels' not in zin.namelist()
+)py"),
+            "");
+  TXlsFile book(true);
+  book.Open(FromUtf8(package));
+  const std::string binary = folder.File("maps.xls"), kept = folder.File("kept.xlsx");
+  book.Save(FromUtf8(binary));
+  EXPECT_EQ(Losses(book), (std::vector<std::string>{"289  root_Map", "289  root_Map1", "289 Sheet1 /xl/tables/tableSingleCells1.xml"}));
+  for (const auto& loss : book.LastSaveLosses()) EXPECT_TRUE(ToUtf8(loss->ErrorMessage()).find("XML map") != std::string::npos);
+  // simple01.xlsx's A1 holds the shared string "Hello", A2 the number 123.
+  EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\nprint(s.cell_value(0, 0), s.cell_value(1, 0))"),
+            "Hello 123.0\n");
+  book.Save(FromUtf8(kept));
+  EXPECT_EQ(Losses(book), std::vector<std::string>{});
+  EXPECT_EQ(RunPython(kept, "import zipfile\nprint(sorted(n for n in zipfile.ZipFile(sys.argv[1]).namelist() if 'ml' in n and ('Map' in n or 'Single' in n)))"),
+            "['xl/tables/tableSingleCells1.xml', 'xl/xmlMaps.xml']\n");
+}
+
 }  // namespace
 }  // namespace Vexilo

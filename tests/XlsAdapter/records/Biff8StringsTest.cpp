@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
 #include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/formats/XFDat.h"
@@ -32,8 +33,6 @@ TEST(Biff8Strings, TotalSizesCoverHeadersCharactersRunsAndPhoneticData) {
       {"rich with 2 runs and 6 phonetic bytes", 2,
        {2, 0, 0x0C, 2, 0, 6, 0, 0, 0, 'x', 'y', 0, 0, 1, 0, 1, 0, 2, 0, 1, 2, 3, 4, 5, 6}, 2 + 1 + 2 + 4 + 2 + 8 + 6,
        u"xy"},
-      {"data ends after the count", 2, {5, 0}, 2, u""},
-      {"8-bit characters cut at the end of the data", 1, {9, 0, 'a', 'b'}, 11, u"ab"},
   };
   for (const auto& c : cases) {
     int64_t total = -1;
@@ -55,8 +54,36 @@ TEST(Biff8Strings, TotalSizesCoverHeadersCharactersRunsAndPhoneticData) {
 TEST(Biff8Strings, DamagedLengthsNeverReadPastTheData) {
   int64_t total = 0;
   std::u16string text;
-  // 16-bit characters past the data: end-of-data error.
-  EXPECT_THROW(ReadBiff8String(2, Bytes{0xFF, 0xFF, 1, 'a', 0}, 0, total, text), EVexiloException);
+  // A text whose characters (or header) run past the data is damage, never a text read shortened:
+  // "This" would pass for a name where the file holds "ThisWorkbook".
+  struct TCut {
+    const char* what;
+    int32_t lengthSize;
+    Bytes data;
+    const char* reason;
+  } cuts[] = {
+      {"8-bit characters cut", 2, {12, 0, 0, 'T', 'h', 'i', 's'}, "a text of 12 characters runs past its record, which holds 4 of them"},
+      {"16-bit characters cut", 2, {0xFF, 0xFF, 1, 'a', 0}, "a text of 65535 characters runs past its record, which holds 1 of them"},
+      {"a character cut in half", 1, {2, 1, 'a', 0, 'b'}, "a text of 2 characters runs past its record, which holds 1 of them"},
+      {"ends after its count", 2, {5, 0}, "a text of 5 characters runs past its record, which holds 0 of them"},
+      {"ends after its flags", 1, {9, 0}, "a text of 9 characters runs past its record, which holds 0 of them"},
+      {"ends inside its run count", 1, {1, 8, 0}, "a text of 1 characters runs past its record, which holds 0 of them"},
+  };
+  for (const TCut& c : cuts) {
+    std::string reason;
+    try {
+      ReadBiff8String(c.lengthSize, c.data, 0, total, text);
+    } catch (const EVexiloException& e) {
+      reason = ToUtf8(FileValueWhat(e));
+    }
+    EXPECT_EQ(reason, c.reason) << c.what;
+  }
+  // An empty text may end after its count, or without its run count.
+  for (const Bytes& empty : {Bytes{0, 0}, Bytes{0, 0, 8}}) {
+    text = u"junk";
+    ReadBiff8String(2, empty, 0, total, text);
+    EXPECT_EQ(text, u"");
+  }
   // A negative phonetic size would step the reader backwards.
   EXPECT_EQ(XlsErrorOf([&] { ReadBiff8String(1, Bytes{1, 4, 0xFF, 0xFF, 0xFF, 0xFF, 'a'}, 0, total, text); }), 14);
   EXPECT_EQ(XlsErrorOf([&] { Biff8StringSize(1, Bytes{1, 4, 0, 0, 0, 0x80, 'a'}, 0); }), 14);

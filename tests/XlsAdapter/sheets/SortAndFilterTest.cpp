@@ -29,7 +29,8 @@ Records Saved(const TSortAndFilter& holder, bool macroSheet) {
 
 TEST(SortAndFilter, RecordsGoToTheirHolders) {
   TSheetTestHost sheet;
-  sheet.Load(kSortRecordId, Le16({1, 2}));
+  // SORT: its options, no key texts (three counts of 0), a byte nothing reads.
+  sheet.Load(kSortRecordId, Bytes{1, 0, 0, 0, 0, 0});
   sheet.Load(kFilterModeRecordId, Bytes{});
   sheet.Load(kDropDownObjIdsRecordId, Le16({9}));
   sheet.Load(kAutoFilterInfoRecordId, Le16({2}));
@@ -40,7 +41,7 @@ TEST(SortAndFilter, RecordsGoToTheirHolders) {
   EXPECT_EQ(sheet.QueryTables().Records.Count(), 1);
   EXPECT_EQ(sheet.Others.Count(), 1);
   const TSortAndFilter& holder = sheet.SortAndFilter();
-  EXPECT_EQ(Saved(holder, false), (Records{{kSortRecordId, Le16({1, 2})},
+  EXPECT_EQ(Saved(holder, false), (Records{{kSortRecordId, Bytes{1, 0, 0, 0, 0, 0}},
                                            {kSortDataRecordId, SortData(0, 0)},
                                            {kFilterModeRecordId, {}},
                                            {kDropDownObjIdsRecordId, Le16({9})},

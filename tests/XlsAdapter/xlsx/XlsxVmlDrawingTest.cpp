@@ -37,6 +37,23 @@ TEST(XlsxVmlLengths, LengthsAndFixedValues) {
                            TLength{u" 1pc ", 16}, TLength{u"10.9px", 10}, TLength{u"-3.5px", -3}, TLength{u"100", 0},
                            TLength{u"3em", 0}, TLength{u"xpt", 0}, TLength{u"pt", 0}})
     EXPECT_EQ(VmlLengthToPixels(c.text), c.pixels) << ToUtf8(c.text);
+  // A shape's style: a number without a unit is in pixels (VML's unit); a percentage is of the
+  // shape's container, no length on the sheet. Property names are CSS's, of either letter case.
+  struct TStyleLength {
+    const char16_t* style;
+    bool read;
+    double pixels;
+  };
+  for (const TStyleLength& c : {TStyleLength{u"margin-top:100", true, 100}, TStyleLength{u"MARGIN-TOP:72pt", true, 96},
+                                TStyleLength{u"width:2;Margin-Top: -3.5 ", true, -3.5},
+                                TStyleLength{u"margin-top:50%", false, 0}, TStyleLength{u"margin-top:auto", false, 0},
+                                TStyleLength{u"margin-topx:5px", false, 0}}) {
+    double pixels = 0;
+    EXPECT_EQ(VmlStyleLengthInPixels(VmlStyleValue(c.style, u"margin-top"), pixels), c.read) << ToUtf8(c.style);
+    if (c.read) {
+      EXPECT_EQ(pixels, c.pixels) << ToUtf8(c.style);
+    }
+  }
   struct TFixed {
     const char16_t* text;
     int32_t value;  // with the default 7
@@ -99,7 +116,7 @@ TEST(XlsxVmlHeaderImages, PlacesSizesCropsAndColours) {
       "o:title=\"punane\" cropleft=\"0.5\" croptop=\"1000f\" gain=\"2\" chromakey=\"#00ff00\"/></v:shape>"
       "<v:shape id=\"CFFIRST\" style=\"width:2.54cm;height:100\" o:preferrelative=\"f\"><o:lock v:ext=\"edit\" "
       "aspectratio=\"f\"/><v:imagedata o:relid=\"rId2\" grayscale=\"t\" bilevel=\"True\"/></v:shape>"
-      "<v:shape id=\"RHEVEN\"><v:imagedata o:relid=\"rId3\"/></v:shape>"
+      "<v:shape id=\"RHEVEN\" style=\"width:-10pt;height:-2in\"><v:imagedata o:relid=\"rId3\"/></v:shape>"
       "<v:shape id=\"RFODD\"><v:imagedata o:relid=\"rId4\"/></v:shape>"
       "<v:shape id=\"X\"><v:imagedata o:relid=\"rId5\"/></v:shape></xml>";
   TMemoryStream stream(TBytes(text.begin(), text.end()));
@@ -110,7 +127,8 @@ TEST(XlsxVmlHeaderImages, PlacesSizesCropsAndColours) {
     const char* id;
     int64_t width, height;
   };
-  const TExpected expected[] = {{0, 0, "rId1", 96, 96}, {4, 1, "rId2", 96, 0}, {2, 2, "rId3", 0, 0}};
+  // A height without a unit is in pixels; a negative width or height is no size (CSS refuses one).
+  const TExpected expected[] = {{0, 0, "rId1", 96, 96}, {4, 1, "rId2", 96, 100}, {2, 2, "rId3", 0, 0}};
   for (size_t i = 0; i < images.size(); ++i) {
     EXPECT_EQ(std::make_tuple(images[i].Section, images[i].PageKind, ToUtf8(images[i].RelationshipId)),
               std::make_tuple(expected[i].section, expected[i].pageKind, std::string(expected[i].id)));

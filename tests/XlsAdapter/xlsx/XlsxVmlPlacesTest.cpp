@@ -39,8 +39,9 @@ std::string GroupedCheckBox(int number, int top) {
 // One sheet whose first 30 rows are 12pt high (as the sheet's default, which rows inserted take) and
 // the next 30 15pt, with a check box standing on its own (shape 2049, its anchor from B41 10px in to
 // D42, its style saying the same by columns of 64 pixels) and a group of three check boxes at
-// margin-top 729pt (row 55, 9pt in), each an ActiveX control with its part and preview picture.
-TBytes WorkbookWithControlGroup() {
+// margin-top 729pt (row 55, 9pt in), each an ActiveX control with its part and preview picture;
+// groupTop: the group's margin-top entry as its style writes it.
+TBytes WorkbookWithControlGroup(const std::string& groupTop = "margin-top:729pt") {
   const std::string r = kRelTypes.substr(0, kRelTypes.size() - 1);
   const int numbers[] = {2049, 2101, 2102, 2103};
   std::string rows, controls, sheetRels, types;
@@ -85,7 +86,7 @@ TBytes WorkbookWithControlGroup() {
       "   <x:AutoPict/>\r\n"
       "  </x:ClientData>\r\n"
       " </v:shape><v:group id=\"_x0000_s2138\" style='position:absolute;margin-left:7.5pt;\r\n"
-      "  margin-top:729pt;width:416.25pt;height:137.25pt;z-index:12' coordorigin=\"9,1206\"\r\n"
+      "  " + groupTop + ";width:416.25pt;height:137.25pt;z-index:12' coordorigin=\"9,1206\"\r\n"
       "  coordsize=\"494,183\">\r\n"
       "  <o:lock v:ext=\"edit\" text=\"t\"/>\r\n" +
       GroupedCheckBox(2101, 1206) + GroupedCheckBox(2102, 1236) + GroupedCheckBox(2103, 1266) + "</v:group></xml>";
@@ -117,7 +118,7 @@ root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('xl/drawings/vmlDrawing1.
 for shape in root:
     if shape.tag not in (V + 'group', V + 'shape'):
         continue
-    style = dict((k.strip(), v.strip()) for k, v in (e.split(':', 1) for e in shape.get('style').split(';') if ':' in e))
+    style = dict((k.strip().lower(), v.strip()) for k, v in (e.split(':', 1) for e in shape.get('style').split(';') if ':' in e))
     anchor = shape.find(X + 'ClientData/' + X + 'Anchor')
     print(shape.get('id'), *(style[k] for k in ('margin-left', 'margin-top', 'width', 'height')),
           '' if anchor is None else anchor.text.replace(' ', '').strip())
@@ -174,6 +175,31 @@ TEST(XlsxVmlPlaces, AnExcelControlGroupAndTheControlBesideItFollowTheCells) {
       auto again = OpenedXlsFile(ReadBytesFile(saved));
       saved = WriteBytesFile("vml_places_again.xlsx", SavedXlsFile(*again, TFileFormats::Xlsx));
     }
+  }
+}
+
+
+// A group's style as other writers give it: its property name in capitals (CSS's names are of either
+// case), its length without a unit (VML's unit, pixels: 972px are 729pt) or in percent. Two rows of
+// 12pt inserted on top move the first two by 24pt, as Excel moves them; a percentage is of the
+// group's container, which no row moves, so it stays as written.
+TEST(XlsxVmlPlaces, AGroupWhoseStyleIsInCapitalsOrWithoutAUnitFollowsTheCells) {
+  const struct {
+    const char* Top;    // the group's margin-top entry
+    const char* Group;  // the group's line after the rows were inserted
+  } kCases[] = {
+      {"MARGIN-TOP:729pt", "_x0000_s2138 7.5pt 753pt 416.25pt 137.25pt "},
+      {"margin-top:972", "_x0000_s2138 7.5pt 753pt 416.25pt 137.25pt "},
+      {"margin-top:50%", "_x0000_s2138 7.5pt 50% 416.25pt 137.25pt "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Top);
+    auto book = OpenedXlsFile(WorkbookWithControlGroup(c.Top));
+    InsertTwoRowsOnTop(*book);
+    const auto saved = WriteBytesFile("vml_group_style.xlsx", SavedXlsFile(*book, TFileFormats::Xlsx));
+    EXPECT_EQ(PackageProblems(saved), "");
+    EXPECT_EQ(RunOpenpyxl({saved}, kVmlPlaces), "CheckBox1 55.5pt 537pt 103.5pt 19.5pt 1,10,42,4,3,20,43,10\n" +
+                                                    std::string(c.Group) + "\ngrouped 3\nentries 2049 2101 2102 2103\n");
   }
 }
 

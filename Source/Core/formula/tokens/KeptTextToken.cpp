@@ -13,7 +13,8 @@
 
 namespace Vexilo {
 
-TKeptTextToken::TKeptTextToken(std::u16string text) : text_(std::move(text)) {}
+TKeptTextToken::TKeptTextToken(std::u16string text, std::u16string unreadable)
+    : text_(std::move(text)), unreadable_(std::move(unreadable)) {}
 
 TKeptTextToken::~TKeptTextToken() = default;
 
@@ -109,9 +110,9 @@ void TKeptTextToken::EvaluateRef(TParsedTokenList& list, TWorkbookInfo& info, TC
   TBaseParsedToken::EvaluateRef(list, info, calcState, options, result);
 }
 
-std::unique_ptr<TParsedTokenList> KeptTextFormula(std::u16string text) {
+std::unique_ptr<TParsedTokenList> KeptTextFormula(std::u16string text, std::u16string unreadable) {
   std::vector<TTokenPtr> tokens;
-  tokens.push_back(TTokenPtr(new TKeptTextToken(std::move(text))));
+  tokens.push_back(TTokenPtr(new TKeptTextToken(std::move(text), std::move(unreadable))));
   return std::make_unique<TParsedTokenList>(std::move(tokens));
 }
 

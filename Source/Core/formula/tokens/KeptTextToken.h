@@ -25,9 +25,12 @@ class TKeptTextToken : public TBaseParsedToken {
   // The id ptgList has in newer binary formats, where table references are stored; no BIFF8 token.
   static constexpr int32_t kTokenId = 0x18;
 
-  explicit TKeptTextToken(std::u16string text);
+  // unreadable: why the parser refused the text, as a report goes on after 'The formula "..."'
+  // ("calls FLOOR with 3 arguments, where FLOOR takes 2"); empty for a text kept for its table
+  // references.
+  explicit TKeptTextToken(std::u16string text, std::u16string unreadable = {});
   ~TKeptTextToken() override;
-  TTokenPtr Clone() const override { return TTokenPtr(new TKeptTextToken(text_)); }
+  TTokenPtr Clone() const override { return TTokenPtr(new TKeptTextToken(text_, unreadable_)); }
   int32_t GetTokenId() const override { return kTokenId; }
   bool SameToken(const TBaseParsedToken* other) const override;
   void Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAggregate& aggregate, TCalcState& calcState,
@@ -37,6 +40,7 @@ class TKeptTextToken : public TBaseParsedToken {
 
   // The formula as the file stored it, without "=".
   const std::u16string& Text() const { return text_; }
+  const std::u16string& Unreadable() const { return unreadable_; }
   // The text calls the function of that name (upper case), outside its string literals and quoted
   // sheet names.
   bool CallsFunction(std::u16string_view name) const;
@@ -52,6 +56,7 @@ class TKeptTextToken : public TBaseParsedToken {
                             TCalcState& calcState, uint8_t options, TFormulaValue& result);
 
   std::u16string text_;
+  std::u16string unreadable_;
   // The tokens read from the text, for the version of the workbook's tables and the place they
   // were read for; none when the text names no table.
   struct TReadTokens {
@@ -66,8 +71,8 @@ class TKeptTextToken : public TBaseParsedToken {
   std::unique_ptr<TReadTokens> read_;
 };
 
-// A token list holding only the kept text.
-std::unique_ptr<TParsedTokenList> KeptTextFormula(std::u16string text);
+// A token list holding only the kept text (with why the parser refused it, when it did).
+std::unique_ptr<TParsedTokenList> KeptTextFormula(std::u16string text, std::u16string unreadable = {});
 // The kept text token of such a list; nullptr for any other list (or none).
 const TKeptTextToken* AsKeptTextFormula(const TParsedTokenList* tokens);
 TKeptTextToken* AsKeptTextFormula(TParsedTokenList* tokens);

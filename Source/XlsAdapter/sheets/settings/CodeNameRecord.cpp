@@ -31,11 +31,9 @@ bool TCodeNameRecord::IsDamaged(int64_t offset) const {
     (void)ReadCodeName(this);
     return false;
   } catch (const EVexiloException& e) {
-    std::u16string what = FileValueWhat(e);
-    if (what.empty()) what = e.Message();
-    const std::u16string place = offset >= 0 ? u" at byte " + IntToString(int32_t(offset)) : u"";
+    const std::u16string place = AtByteText(offset);
     ReportValueMended(u"The code name of the CODENAME record" + place + u" could not be read and was left out: " +
-                          what,
+                          DamageReason(e),
                       place.empty() ? u"CODENAME" : IntToString(int32_t(offset)));
     return true;
   }

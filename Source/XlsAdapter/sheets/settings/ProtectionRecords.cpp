@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/streams/ByteHelpers.h"
@@ -33,9 +34,24 @@ TBytes Biff8String(std::u16string_view text) {
 
 std::u16string ReadUserName(const TBytes& data, int64_t position) {
   std::u16string text;
+  if (int64_t(data.size()) <= position) return text;  // a record that stops before its user name has none
   int64_t size = 0;
   ReadBiff8String(2, data, position, size, text);
   return text;
+}
+
+// Whether the record's user name can be read; one cut short is reported as left out (the caller
+// stores an empty name in its place, the record keeps its other fields).
+bool UserNameReadable(const TBytes& data, int64_t position, std::u16string_view record) {
+  try {
+    (void)ReadUserName(data, position);
+    return true;
+  } catch (const EVexiloException& e) {
+    ReportValueMended(u"The user name of the " + std::u16string(record) + u" record could not be read and was left out: " +
+                          DamageReason(e) + u".",
+                      std::u16string(record));
+    return false;
+  }
 }
 
 uint16_t VerifierOrZero(std::u16string_view password) { return password.empty() ? 0 : PasswordVerifier(password); }
@@ -68,6 +84,12 @@ std::unique_ptr<TWriteProtRecord> TWriteProtRecord::CreateNew() {
   return std::make_unique<TWriteProtRecord>(kWriteProtRecordId, TBytes());
 }
 
+TWriteAccessRecord::TWriteAccessRecord(int32_t id, TBytes data) : TxBaseRecord(id, std::move(data)) {
+  if (UserNameReadable(Data, 0, u"WRITEACCESS")) return;
+  if (Data.size() < 3) Data.resize(3);
+  SetUserName(u"");
+}
+
 std::u16string TWriteAccessRecord::GetUserName() const { return ReadUserName(Data, 0); }
 
 void TWriteAccessRecord::SetUserName(std::u16string_view name) {
@@ -95,7 +117,12 @@ std::unique_ptr<TFileSharingRecord> TFileSharingRecord::CreateNew(bool readOnlyR
   return record;
 }
 
-TFileSharingRecord::TFileSharingRecord(int32_t id, TBytes data) : TxBaseRecord(id, WithWords(std::move(data), 2)) {}
+TFileSharingRecord::TFileSharingRecord(int32_t id, TBytes data) : TxBaseRecord(id, WithWords(std::move(data), 2)) {
+  if (UserNameReadable(Data, 4, u"FILESHARING")) return;
+  Data.resize(4);
+  const TBytes empty = Biff8String(u"");
+  Data.insert(Data.end(), empty.begin(), empty.end());
+}
 
 bool TFileSharingRecord::GetReadOnlyRecommended() const { return GetUInt16At(Data, 0) == 1; }
 void TFileSharingRecord::SetReadOnlyRecommended(bool value) { PutUInt16At(Data, 0, value ? 1 : 0); }

@@ -37,7 +37,8 @@ class TWriteProtRecord final : public TxBaseRecord {
 // WRITEACCESS: the user name as a BIFF8 string (16-bit count) at 0, the rest of the body spaces.
 class TWriteAccessRecord final : public TxBaseRecord {
  public:
-  using TxBaseRecord::TxBaseRecord;
+  // A user name cut short is left out (reported): the name becomes empty.
+  TWriteAccessRecord(int32_t id, TBytes data);
   std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TWriteAccessRecord>(*this); }
   std::u16string GetUserName() const;
   // Names of 32 or more characters keep their first 31; the body keeps its length and everything
@@ -50,7 +51,8 @@ class TWriteAccessRecord final : public TxBaseRecord {
 // FILESHARING: read-only recommended (word 0), password verifier (word 2), user name at 4.
 class TFileSharingRecord final : public TxBaseRecord {
  public:
-  // A body without the two words is a damaged file (XlsErr 4).
+  // A body without the two words is a damaged file (XlsErr 4); a user name cut short is left out
+  // (reported): the name becomes empty, the flag and verifier stay.
   TFileSharingRecord(int32_t id, TBytes data);
   // With passwordIsHash the password is the verifier as up to 4 hexadecimal digits (anything else: 0).
   static std::unique_ptr<TFileSharingRecord> CreateNew(bool readOnlyRecommended, bool passwordIsHash,

@@ -6,11 +6,13 @@
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloErrorInfo.h"
+#include "Core/base/VexiloException.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/text/StringUtils.h"
 
 #include "XlsAdapter/records/BaseRecordLoader.h"
 #include "XlsAdapter/records/BaseSection.h"
+#include "XlsAdapter/records/Biff8Strings.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/DataStream.h"
 #include "XlsAdapter/sheets/settings/AutoFilterCriteria.h"
@@ -32,6 +34,23 @@ void SaveIfAny(const std::unique_ptr<TBaseRecord>& record, IDataStream& stream, 
 // table's, anything else is kept with the sheet's other records.
 int32_t SortDataKind(const TxBaseRecord& record) { return (GetUInt16At(record.Data, 12) >> 3) & 7; }
 constexpr size_t kSortDataKindEnd = 14;  // the future-record header and the word of the kind
+
+// SORT: the options word, the character counts of the three key texts (one byte each), then each
+// key with characters as its flags byte and characters (its count stood before), then a byte
+// nothing reads. Raises what is wrong where the keys do not fit the record.
+void CheckSortKeys(std::span<const uint8_t> body) {
+  constexpr size_t kCountsEnd = 5;
+  if (body.size() < kCountsEnd) RaiseRecordValueError(ShortBodyText(u"SORT", body.size(), kCountsEnd));
+  int64_t position = kCountsEnd;
+  for (size_t key = 0; key < 3; ++key) {
+    const int32_t count = body[2 + key];
+    if (count == 0) continue;
+    std::u16string text;
+    int64_t size = 0;
+    ReadBiff8String(0, body, position, size, text, count, true);
+    position += size;
+  }
+}
 // An AUTOFILTER12 of a custom view: its fields up to the view's GUID and the GUID (16 bytes at 44).
 constexpr size_t kAutoFilter12ViewEnd = 60;
 
@@ -190,6 +209,18 @@ std::unique_ptr<TQueryTableList> TQueryTableList::CopyForSheet(const TSheetInfo*
 
 void TSortRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSection& sheet, TRCX* rcx,
                                 TBaseRecordLoader& loader, TSheetLoadState& loadState) {
+  try {
+    CheckSortKeys(Data);
+  } catch (const EVexiloException& e) {
+    // The sort dialog's settings are worth less than the sheet: kept as they stand, a record cut
+    // short would be written back cut; it is left out, as though the sheet had never been sorted.
+    const int64_t offset = loader.RecordOffset;
+    const std::u16string place = AtByteText(offset);
+    ReportValueMended(u"The sort settings of the SORT record" + place + u" could not be read and were left out: " +
+                          DamageReason(e) + u".",
+                      place.empty() ? u"SORT" : IntToString(int32_t(offset)));
+    return self.reset();
+  }
   LoadIntoHost<TSortRecord>(self, sheet, rcx, loader, loadState, [](ISheetSettingsHost& host, auto record, TSheetLoadState&) {
     host.SortAndFilter().Sort = std::move(record);
   });
@@ -211,7 +242,7 @@ void TSortDataRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBaseSec
     // A sort state is worth less than the sheet: one whose record ends before it says what it sorts
     // is left out, as though the sheet had never been sorted.
     const int64_t offset = loader.RecordOffset;
-    const std::u16string place = offset >= 0 ? u" at byte " + IntToString(int32_t(offset)) : u"";
+    const std::u16string place = AtByteText(offset);
     ReportValueMended(u"The sort state of the SORTDATA record" + place + u" could not be read and was left out: " +
                           ShortBodyText(u"SORTDATA", Data.size(), kSortDataKindEnd) + u".",
                       place.empty() ? u"SORTDATA" : IntToString(int32_t(offset)));

@@ -102,7 +102,7 @@ bool VmlStylePlace(std::u16string_view markup, IRowColSize& sizes, TClientAnchor
   double box[4] = {};  // left, top, width, height
   static constexpr std::u16string_view kLengths[] = {u"margin-left", u"margin-top", u"width", u"height"};
   for (int i = 0; i < 4; ++i)
-    if (!VmlLengthInPixels(VmlStyleValue(styles.front(), kLengths[i]), box[i])) return false;
+    if (!VmlStyleLengthInPixels(VmlStyleValue(styles.front(), kLengths[i]), box[i])) return false;
   // Past the sheet's last row and column is no place (and no number an anchor's pixels hold).
   constexpr double kFar = 1 << 26;
   for (double& length : box) length = std::clamp(std::round(length), 0.0, kFar);

@@ -17,6 +17,7 @@
 #include "Core/base/VexiloException.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "Core/text/NumberHelpers.h"
+#include "Core/text/StringUtils.h"
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/xlsx/drawing/DrawingMLReading.h"
 #include "XlsAdapter/xlsx/drawing/XlsxSheetObjects.h"
@@ -345,6 +346,11 @@ bool VmlBoolElementText(std::u16string_view text) {
   return !(trimmed == u"false" || trimmed == u"f" || trimmed == u"False");
 }
 
+bool IsVmlStyleName(std::u16string_view name, std::u16string_view key) {
+  // Style property names are CSS's, whose letter case does not count ("MARGIN-TOP" is margin-top).
+  return name.size() == key.size() && UpperCaseAscii(name) == UpperCaseAscii(key);
+}
+
 std::u16string VmlStyleValue(std::u16string_view style, std::u16string_view key) {
   while (!style.empty()) {
     const size_t end = style.find(u';');
@@ -353,7 +359,7 @@ std::u16string VmlStyleValue(std::u16string_view style, std::u16string_view key)
     const size_t colon = entry.find(u':');
     if (colon == std::u16string_view::npos) continue;
     const std::u16string_view name = TrimVml(entry.substr(0, colon)), value = TrimVml(entry.substr(colon + 1));
-    if (!name.empty() && !value.empty() && name == key) return std::u16string(value);
+    if (!name.empty() && !value.empty() && IsVmlStyleName(name, key)) return std::u16string(value);
   }
   return {};
 }
@@ -418,6 +424,18 @@ std::pair<double, double> VmlPoint(std::u16string_view text) {
 }
 
 }  // namespace
+
+bool VmlStyleLengthInPixels(std::u16string_view text, double& pixels) {
+  if (VmlLengthInPixels(text, pixels)) return true;
+  // A number without a unit is a length in pixels, VML's unit for the lengths of a style. A
+  // percentage is of the shape's container, not of the sheet: no place in rows or columns gives
+  // it, so such a length is kept as written (false).
+  text = TrimVml(text);
+  double number = 0;
+  if (text.empty() || !TryStrToFloatMode(text, 0, number) || !std::isfinite(number)) return false;
+  pixels = number;
+  return true;
+}
 
 int64_t VmlLengthToPixels(std::u16string_view text) {
   double number = 0;
@@ -555,8 +573,14 @@ bool ReadHeaderImageShape(TXmlReader& xml, IColorContext* workbook, TVmlHeaderIm
   }
   image.Properties = CreateHeaderOrFooterImageProperties();
   const std::u16string style = xml.GetAttribute(u"style");
-  image.Properties->SetAnchor(
-      InitObjectExtent(VmlLengthToPixels(VmlStyleValue(style, u"width")), VmlLengthToPixels(VmlStyleValue(style, u"height"))));
+  // A negative width or height is no size (CSS refuses one): the picture has none in that direction.
+  // The binary anchor holds 32 bits, which a larger length would wrap.
+  const auto size = [&](std::u16string_view key) {
+    double pixels = 0;
+    if (!VmlStyleLengthInPixels(VmlStyleValue(style, key), pixels)) return int64_t(0);
+    return int64_t(std::clamp(std::trunc(pixels), 0.0, double(INT32_MAX)));
+  };
+  image.Properties->SetAnchor(InitObjectExtent(size(u"width"), size(u"height")));
   const std::u16string relative = xml.GetAttributeNs(u"preferrelative", kVmlOfficeNamespace);
   image.Properties->SetPreferRelativeResize(relative.empty() || VmlBoolText(relative));
   image.Properties->SetLockAspectRatio(true);

@@ -114,6 +114,11 @@ int64_t VmlColorToOption(const TDrawingColor& color, IColorContext* workbook);
 int64_t VmlLengthToPixels(std::u16string_view text);
 // The same length with its fraction; false without a unit the table knows or a number.
 bool VmlLengthInPixels(std::u16string_view text, double& pixels);
+// A length of a shape's style (margin-left, width ...) in pixels: as VmlLengthInPixels, and a number
+// without a unit in pixels; false for a percentage or no number.
+bool VmlStyleLengthInPixels(std::u16string_view text, double& pixels);
+// Whether a style entry's name is the property key (CSS names, compared ignoring ASCII letter case).
+bool IsVmlStyleName(std::u16string_view name, std::u16string_view key);
 // A 16.16 fixed-point attribute value: "1000f" is 1000 as it stands, "0.5" is 32768; the default for
 // a blank text or one that is no number.
 int32_t VmlFixedValue(std::u16string_view text, int32_t defaultValue);

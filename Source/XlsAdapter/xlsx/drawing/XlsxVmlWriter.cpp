@@ -384,7 +384,7 @@ std::u16string WithVmlLengths(std::u16string_view shape, std::span<const std::pa
           while (last > first && IsXmlWhitespace(name[last - 1])) --last;
           const std::u16string_view key = name.substr(first, last - first);
           for (const auto& [wanted, pixels] : lengths)
-            if (!key.empty() && key == wanted) {
+            if (!key.empty() && IsVmlStyleName(key, wanted)) {
               out += std::u16string(name.substr(0, first)) + std::u16string(key) + u":" + VmlPoints(pixels);
               entry = {};
               break;
@@ -421,7 +421,7 @@ std::u16string WithVmlPlace(std::u16string_view shape, const TClientAnchor& read
   std::vector<std::pair<std::u16string_view, double>> lengths;
   for (const auto& [key, moved, pixels] : edges) {
     double written = 0;
-    if (moved && VmlLengthInPixels(VmlStyleValue(style, key), written)) lengths.emplace_back(key, std::round(pixels));
+    if (moved && VmlStyleLengthInPixels(VmlStyleValue(style, key), written)) lengths.emplace_back(key, std::round(pixels));
   }
   return lengths.empty() ? std::u16string(shape) : WithVmlLengths(shape, lengths);
 }
@@ -441,7 +441,7 @@ std::u16string WithVmlBoxMoved(std::u16string_view shape, const TVmlBox& read, c
   std::vector<std::pair<std::u16string_view, double>> lengths;
   for (const auto& [key, move] : moves) {
     double pixels = 0;
-    if (move == 0 || !VmlLengthInPixels(VmlStyleValue(style, key), pixels)) continue;
+    if (move == 0 || !VmlStyleLengthInPixels(VmlStyleValue(style, key), pixels)) continue;
     lengths.emplace_back(key, pixels + move);
   }
   return lengths.empty() ? std::u16string(shape) : WithVmlLengths(shape, lengths);

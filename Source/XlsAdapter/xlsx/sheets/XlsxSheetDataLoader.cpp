@@ -441,13 +441,18 @@ std::u16string TXlsxSheetDataLoader::TValueText::TakeWide() {
 std::unique_ptr<TParsedTokenList> ParsePackageFormula(TFormulaConvertTextToInternal& parser,
                                                       const std::u16string& storedText, bool& kept) {
   kept = false;
+  std::u16string unreadable;
+  parser.WrongArgumentCount.clear();
   try {
     parser.Parse();
     if (!parser.MetTableReference) return parser.GetParsedTokens();
-  } catch (const EVexiloException&) {
+  } catch (const EVexiloException& e) {
+    // Kept for the save's report, which says what the formula holds that no reader of a .xls takes.
+    unreadable = !parser.WrongArgumentCount.empty() ? parser.WrongArgumentCount
+                                                    : u"could not be read (" + e.Message() + u")";
   }
   kept = true;
-  return KeptTextFormula(storedText);
+  return KeptTextFormula(storedText, std::move(unreadable));
 }
 
 std::u16string ReadXlsxItemText(TXmlReader& xml, std::string_view itemName) {
