@@ -192,7 +192,7 @@ TEST(XlsFile, TypedTextBecomesTheValueItStandsForWithAFormatThatShowsIt) {
       {u"-1 1/2", TCellValue::CreateNumber(-1.5), u"# ?/?"},
       {u"0 1/2", TCellValue::CreateNumber(0.5), u"# ?/?"},
       {u"0 3/2", TCellValue::CreateNumber(1.5), u"# ?/?"},
-      {u"2 3/16", TCellValue::CreateNumber(2.1875), u"# ??/??"},
+      {u"2 3/16", TCellValue::CreateNumber(2.1875), u"# ?\?/??"},  // "# ??/??", its "\?" no trigraph
   };
   int32_t row = 2;
   for (const TCase& c : cases) {
