@@ -38,7 +38,7 @@ bool TryGetIntegerIn(const TFormulaValue& value, double lowest, int32_t& integer
   try {
     if (value.IsString() && value.AsString().empty()) return false;
     double number = 0;
-    if (!value.TryGetNumber(number, true)) return false;
+    if (!TryConvertToNumber(value, number)) return false;
     if (std::isnan(number)) return false;
     if (number > 2147483647.0) {
       errorCode = kErrorNum;

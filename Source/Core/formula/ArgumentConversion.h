@@ -24,7 +24,8 @@ bool TryGetNumberOrBoolean(const TFormulaValue& value, double& number);
 // A number is true unless 0; the texts TRUE and FALSE in any letter case; a missing argument false;
 // a boolean itself. Everything else is not convertible (flag false).
 bool TryGetBoolean(const TFormulaValue& value, bool& flag);
-// The integer part (towards zero) of a number or numeric text (not a date text). Failures answer
+// The integer part (towards zero) of a number or a text TryConvertToNumber reads ("$2", "1,000",
+// a date text as its serial), as Excel reads CHOOSE's index or REPT's count. Failures answer
 // errorCode: #VALUE! for a value that is no number, an empty text or (non-negative form) a negative
 // number; #NUM! beyond the 32-bit range.
 bool TryGetNonNegativeInt(const TFormulaValue& value, int32_t& integer, int32_t& errorCode);

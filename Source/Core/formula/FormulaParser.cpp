@@ -392,7 +392,8 @@ void TBaseFormulaParser::ParseErrorLiteral() {
   }
 }
 
-// {1,2;3,4}: items up to ",", ";" or "}" taken as written; every row as long as the first.
+// {1,2;3,4}: items up to ",", ";" or "}" taken as written; every row as long as the first. Those
+// characters inside a text in quotes belong to the text ({"a,b";"c}"}), a doubled quote included.
 void TBaseFormulaParser::ParseArray() {
   SkipWhiteSpace();
   Advance();
@@ -401,6 +402,7 @@ void TBaseFormulaParser::ParseArray() {
   int32_t inRow = 0;
   int32_t rows = 0;
   int32_t itemStart = position_;
+  bool inText = false;
   auto takeItem = [&] {
     items.push_back(ParseArrayItem(std::u16string_view(text_).substr(size_t(itemStart), size_t(position_ - itemStart))));
     ++inRow;
@@ -418,7 +420,8 @@ void TBaseFormulaParser::ParseArray() {
       RaiseCoreError(VxlErr::FormulaMissingParenthesis, {text_});
     }
     const char16_t c = Peek();
-    if (c == u',' || c == u';' || c == u'}') {
+    if (c == u'"') inText = !inText;
+    if (!inText && (c == u',' || c == u';' || c == u'}')) {
       takeItem();
       if (c != u',') endRow();
       Advance();

@@ -17,6 +17,12 @@ constexpr int32_t kReadByCurrentSettings = 1;
 
 bool IsDecimalDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
+std::u16string_view TrimmedOfSpaces(std::u16string_view text) {
+  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+  return text;
+}
+
 // The 1900 system counts a 29 February 1900 the calendar lacks (serial 60), and a text naming that
 // day reads as it ("2/29/1900" is 60): the text is read with the leap year 1904 in place of its
 // year 1900, and taken when it names 29 February then.
@@ -67,8 +73,7 @@ bool TryParsePlainOrGroupedNumber(std::u16string_view text, double& number) {
 // A number in parentheses is negative, as an accounting format shows it: "($1,000)" and "(12%)"
 // read as -1000 and -0.12. Only a number without its own sign stands inside; a date does not.
 bool TryParseParenthesizedNumber(std::u16string_view text, double& number) {
-  while (!text.empty() && text.front() == u' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == u' ') text.remove_suffix(1);
+  text = TrimmedOfSpaces(text);
   if (text.size() < 3 || text.front() != u'(' || text.back() != u')') return false;
   const std::u16string_view inside = text.substr(1, text.size() - 2);
   if (inside.find_first_of(u"+-()") != inside.npos || !TryParsePlainOrGroupedNumber(inside, number)) return false;
@@ -76,19 +81,94 @@ bool TryParseParenthesizedNumber(std::u16string_view text, double& number) {
   return true;
 }
 
-}  // namespace
+// Decimal digits from pos on, at most maxDigits of them (more fail); pos moves past them.
+bool ReadDigits(std::u16string_view text, size_t& pos, size_t maxDigits, double& value) {
+  const size_t start = pos;
+  value = 0;
+  while (pos < text.size() && IsDecimalDigit(text[pos])) {
+    if (pos - start == maxDigits) return false;
+    value = value * 10 + (text[pos++] - u'0');
+  }
+  return pos > start;
+}
 
-bool TryDateTextToSerial(std::u16string_view text, double& serial) {
+// An elapsed time of more than a day ("25:00", "36:15:30.5"): hours up to 9999, the most Excel
+// takes, and minutes and seconds below 60. Times within a day are read as dates and times are.
+bool TryParseElapsedTime(std::u16string_view text, double& serial) {
+  const TRegionalSettings& settings = CurrentFormatSettings().Settings();
+  text = TrimmedOfSpaces(text);
+  size_t pos = 0;
+  double hours = 0, minutes = 0, seconds = 0;
+  if (!ReadDigits(text, pos, 4, hours) || hours < 24) return false;
+  if (pos == text.size() || text[pos++] != settings.TimeSeparator) return false;
+  if (!ReadDigits(text, pos, 2, minutes) || minutes >= 60) return false;
+  if (pos < text.size() && text[pos] == settings.TimeSeparator) {
+    ++pos;
+    if (!ReadDigits(text, pos, 2, seconds) || seconds >= 60) return false;
+    if (pos < text.size() && text[pos] == settings.DecimalSeparator) {
+      double fraction = 0, scale = 1;
+      for (++pos; pos < text.size() && IsDecimalDigit(text[pos]); ++pos) fraction += (text[pos] - u'0') * (scale /= 10);
+      seconds += fraction;
+    }
+  }
+  if (pos != text.size()) return false;
+  serial = (hours * 3600 + minutes * 60 + seconds) / 86400;
+  return true;
+}
+
+// A date or time by the settings, or an elapsed time of more than a day.
+bool TryDateOrTimeText(std::u16string_view text, double& serial) {
   double dateTime = 0;
   if (TryParseDateTime(text, dateTime)) return TryTextDateTimeToSerial(ThreadDates1904(), dateTime, serial);
-  return TrySerialOfLeapDay1900(text, serial);
+  return TrySerialOfLeapDay1900(text, serial) || TryParseElapsedTime(text, serial);
+}
+
+// Every number, date and time text holds a digit: a text without one is passed over at once, as
+// most texts of a range a criterion reads are.
+bool HasDecimalDigit(std::u16string_view text) {
+  for (char16_t c : text)
+    if (IsDecimalDigit(c)) return true;
+  return false;
+}
+
+// The readings of a text as a number that come before dates.
+bool TryParseNumberBeforeDates(std::u16string_view text, double& number) {
+  return TryParsePlainOrGroupedNumber(text, number) || TryParseParenthesizedNumber(text, number) ||
+         TryParseMixedFraction(text, number);
+}
+
+}  // namespace
+
+bool TryParseMixedFraction(std::u16string_view text, double& number, int32_t* denominatorDigits) {
+  text = TrimmedOfSpaces(text);
+  size_t pos = 0;
+  const bool negative = !text.empty() && text[0] == u'-';
+  if (!text.empty() && (text[0] == u'-' || text[0] == u'+')) ++pos;
+  double whole = 0, numerator = 0, denominator = 0;
+  constexpr size_t kMostDigits = 15;
+  if (!ReadDigits(text, pos, kMostDigits, whole) || pos == text.size() || text[pos] != u' ') return false;
+  while (pos < text.size() && text[pos] == u' ') ++pos;
+  if (!ReadDigits(text, pos, kMostDigits, numerator) || pos == text.size() || text[pos++] != u'/') return false;
+  const size_t denominatorStart = pos;
+  if (!ReadDigits(text, pos, kMostDigits, denominator) || pos != text.size() || denominator == 0) return false;
+  if (denominatorDigits != nullptr) *denominatorDigits = int32_t(pos - denominatorStart);
+  number = (negative ? -1 : 1) * (whole + numerator / denominator);
+  return true;
+}
+
+bool TryDateTextToSerial(std::u16string_view text, double& serial) {
+  if (!HasDecimalDigit(text)) return false;
+  // A text that reads as a number is no date, though the date reading would take it ("1.5" as 5
+  // January, "2000.5" as May 2000): Excel's DATEVALUE refuses it as VALUE reads it as a number.
+  double number = 0;
+  if (TryParseNumberBeforeDates(text, number)) return false;
+  return TryDateOrTimeText(text, serial);
 }
 
 bool TryTextToNumber(std::u16string_view text, double& number) {
-  if (text.empty()) return false;
-  // Numbers are read before dates: "1,234.5" is no date.
-  return TryParsePlainOrGroupedNumber(text, number) || TryParseParenthesizedNumber(text, number) ||
-         TryDateTextToSerial(text, number);
+  if (!HasDecimalDigit(text)) return false;
+  // Numbers are read before dates: "1,234.5" is no date, nor is "1 1/2".
+  return TryParseNumberBeforeDates(text, number) || TryDateOrTimeText(text, number);
 }
 
 }  // namespace Vexilo

@@ -4,20 +4,29 @@
 // settings of the thread give the decimal and thousands separators and the currency symbol; the
 // date system of the calculation gives a date's serial.
 
+#include <cstdint>
 #include <string_view>
 
 namespace Vexilo {
 
-// A date or time text by the current settings, as the serial of the thread's date system. In the
-// 1900 system "2/29/1900" names the day the system counts that the calendar lacks (serial 60).
-// False for a text that is no date or time, or a date before the first day of the system.
+// A date or time text by the current settings, as the serial of the thread's date system, or an
+// elapsed time of more than a day ("25:00" is 1.0416...). In the 1900 system "2/29/1900" names the
+// day the system counts that the calendar lacks (serial 60). False for a text that is no date or
+// time, a date before the first day of the system, and a text TryTextToNumber reads as a number
+// before dates ("1.5", "1 1/2").
 bool TryDateTextToSerial(std::u16string_view text, double& serial);
+
+// A whole number, spaces and a fraction, signed or not: "1 1/2" is 1.5, "-1 1/2" -1.5, "0 3/2" 1.5.
+// A fraction alone ("1/2") is none: it is a date. denominatorDigits, when given, receives the
+// number of digits of the denominator (a typed fraction's number format shows as many).
+bool TryParseMixedFraction(std::u16string_view text, double& number, int32_t* denominatorDigits = nullptr);
 
 // A text as a number: a number by the current settings (spaces around, a sign, an exponent, a
 // percent sign dividing by 100, the currency symbol), the thousands separator between groups of
 // three digits of its integer part ("$1,000"), a number without sign in parentheses as its negative
-// ("($1,000)" is -1000), else a date or time as TryDateTextToSerial reads it. False for an empty
-// text and for any other.
+// ("($1,000)" is -1000), a mixed fraction ("1 1/2"), else a date or time as TryDateTextToSerial
+// reads it. False for an empty text and for any other. Every place a formula makes a number of a
+// text reads it so: operators, number and integer arguments, VALUE and criteria.
 bool TryTextToNumber(std::u16string_view text, double& number);
 
 }  // namespace Vexilo

@@ -7,9 +7,9 @@
 #include "Core/formula/CalcState.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/RowAndCols.h"
+#include "Core/formula/TextAsNumber.h"
 #include "Core/formula/Wildcards.h"
 #include "Core/text/NumberHelpers.h"
-#include "Core/text/NumberText.h"
 #include "Core/text/StringUtils.h"
 #include "Core/workbook/EvaluationWorkbook.h"
 
@@ -87,7 +87,7 @@ bool TDoubleCriteria::CompareTo(const TVisitedValue& value, int32_t& comparison)
 bool TDoubleCriteria::Equals(const TVisitedValue& value) const {
   double number = 0;
   if (value.IsNumber()) number = value.Number;
-  else if (!value.IsText() || !TryParseNumber(*value.Text, 1, number)) return false;
+  else if (!value.IsText() || !TryTextToNumber(*value.Text, number)) return false;
   return CompareDouble(Value, number) == 0;
 }
 
@@ -182,7 +182,7 @@ std::unique_ptr<TValueCriteria> CreateCriteriaForValue(TCriteriaOperator op, int
   if (value.Kind == TFormulaValueKind::Number) return std::make_unique<TDoubleCriteria>(op, column, value.Number);
   const std::u16string text = value.ToText();
   double number = 0;
-  if (TryParseNumber(TrimSpaces(text), 1, number)) return std::make_unique<TDoubleCriteria>(op, column, number);
+  if (TryTextToNumber(TrimSpaces(text), number)) return std::make_unique<TDoubleCriteria>(op, column, number);
   if (value.Kind == TFormulaValueKind::Boolean) return std::make_unique<TBoolCriteria>(op, column, value.Number != 0);
   if (StrEquals(text, BooleanText(true), 3)) return std::make_unique<TBoolCriteria>(op, column, true);
   if (StrEquals(text, BooleanText(false), 3)) return std::make_unique<TBoolCriteria>(op, column, false);

@@ -73,7 +73,7 @@ class TDoubleCriteria final : public TValueCriteria {
   TDoubleCriteria(TCriteriaOperator op, int32_t column, double value) : TValueCriteria(op, column), Value(value) {}
   const double Value;
   bool CompareTo(const TVisitedValue& value, int32_t& comparison) const override;
-  // A number, or a text that reads as one, within the tolerance.
+  // A number, or a text that reads as one (TryTextToNumber), within the tolerance.
   bool Equals(const TVisitedValue& value) const override;
 };
 
@@ -150,8 +150,8 @@ class TFormulaCriteria final : public TCriteria {
 // Splits a leading "=", "<>", "<=", ">=", "<" or ">" off the text (only one: "=>5" is equal to ">5").
 TCriteriaOperator ParseCriteriaOperator(std::u16string& text);
 // The criterion of a value with the operator already split off: empty, number, text that reads as a
-// number (a trailing "%" divides by 100; dates do not count), boolean, "TRUE"/"FALSE" in any case,
-// else a text (an error value is the text it shows).
+// number as an operator reads it (TryTextToNumber: "1,000", "$5", "50%", a date text as its serial),
+// boolean, "TRUE"/"FALSE" in any case, else a text (an error value is the text it shows).
 std::unique_ptr<TValueCriteria> CreateCriteriaForValue(TCriteriaOperator op, int32_t column,
                                                        const TSingleFormulaValue& value, bool wildcards);
 // The criterion of a criteria value (a date-time already its serial): a text has its operator split off;

@@ -142,8 +142,8 @@ void TTodayToken::Evaluate(TParsedTokenList&, TWorkbookInfo&, TBaseAggregate&, T
 
 namespace {
 
-// A date argument of DAYS360: a text read as a date, a number or boolean as a serial (an empty
-// cell is serial 0, as where a number is wanted).
+// A date argument of DAYS360: a text read as an operator reads it (a date text as its serial), a
+// number or boolean as a serial (an empty cell is serial 0, as where a number is wanted).
 bool ReadDateArgument(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& calcState, uint8_t options,
                       TDateTimeFields& fields, TFormulaValue& result) {
   TFormulaValue read, value;
@@ -151,7 +151,7 @@ bool ReadDateArgument(TParsedTokenList& list, TWorkbookInfo& info, TCalcState& c
   FormulaValueDatesToSerial(read, value);
   if (value.IsString()) {
     double serial = 0;
-    if (!TryDateTextToSerial(value.AsString(), serial)) {
+    if (!TryTextToNumber(value.AsString(), serial)) {
       result.SetError(kErrorValue);
       return false;
     }

@@ -406,7 +406,7 @@ void TRomanToken::Evaluate(TParsedTokenList& list, TWorkbookInfo& info, TBaseAgg
   if (value.IsError()) return void(result = value);
   // A value that reads as no number fails before the form's error; a number out of range after it.
   double read = 0;
-  if (!value.TryGetNumber(read, true)) return result.SetError(kErrorValue);
+  if (!TryConvertToNumber(value, read)) return result.SetError(kErrorValue);
   if (formError.IsError()) return void(result = formError);
   if (!ReadNonNegative(value, number, result)) return;
   if (form > 4 || number > 3999) return result.SetError(kErrorValue);

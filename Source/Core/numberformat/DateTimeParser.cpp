@@ -37,6 +37,9 @@ const TPatternSet kMonthDayYear = {u"yyyy/M/dT",  u"M/yyyy/dT",  u"yyyy'年'M'�
                                    u"yy/MMM/d",   u"d/yy/MMM",    u"yy/d/MMM"};
 const TPatternSet kGeneric = {u"yyyy/M/dT", u"yyyy/M/d",           u"M/yyyy/dT",    u"M/yyyy/d",
                               u"yyyy'年'M'月'd'日", u"yyyy'-'M'-'dT", u"yyyy'-'M'-'d"};
+constexpr std::u16string_view kYearAndMonth = u"yyyy/MMMM";
+// The month after a year by its name only ("2019 Jan"), for DateStyleMonthNameAfterYear.
+constexpr std::u16string_view kYearAndMonthName = u"yyyy/MMM";
 const TPatternSet kDayBeforeMonth = {u"d/MMMM", u"MMM/yy", u"yyyy/MMMM"};
 const TPatternSet kMonthBeforeDay = {u"MMMM/d", u"d/MMM", u"yyyy/MMMM"};
 const TPatternSet kTime = {u"H:m:s.fff zzz", u"H:m:s.fffffffzzz", u"H:m:s.fffffff", u"H:m:s.ffffff",
@@ -593,8 +596,10 @@ bool TryParseDateTimeCore(std::u16string_view text, const TRegionalSettings& set
   if (d == std::u16string::npos || m == std::u16string::npos)
     return fail(u"Order of month and date is not defined by " + info.DayMonthPattern);
   const TPatternSet& dayMonth = d < m ? kDayBeforeMonth : kMonthBeforeDay;
-  for (std::u16string_view pattern : dayMonth)
+  for (std::u16string_view pattern : dayMonth) {
+    if ((styles & DateStyleMonthNameAfterYear) && pattern == kYearAndMonth) pattern = kYearAndMonthName;
     if (parse(pattern, std::nullopt)) return dateTime = value, true;
+  }
   for (std::u16string_view time : kTime) {
     if (parse(time, std::nullopt)) return dateTime = value, true;
     if (!incomplete) continue;
@@ -655,8 +660,9 @@ bool TryParseDateTimeEx(std::u16string_view text, const std::vector<std::u16stri
   if (text.empty()) return false;
   double value = 0;
   std::u16string matched;
-  const bool parsed =
-      formats != nullptr ? TryStrToDateTimeCurrentEx(text, *formats, value, matched) : TryStrToDateTimeCurrent(text, value);
+  const bool parsed = formats != nullptr ? TryStrToDateTimeCurrentEx(text, *formats, value, matched)
+                                         : TryStrToDateTimeWith(text, CurrentFormatSettings().Settings(),
+                                                                DateStyleNoCurrentDate | DateStyleMonthNameAfterYear, value);
   double serial;
   if (!parsed || !TryDateTimeToSerial(false, value, serial) || !TryDateTimeToSerial(true, value, serial)) return false;
   dateTime = value;

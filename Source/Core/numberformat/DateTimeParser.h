@@ -23,6 +23,7 @@ enum TDateTimeStyles : uint32_t {
   DateStyleInnerWhite = 4,       // white space inside, and fewer digits than the pattern shows
   DateStyleNoCurrentDate = 8,    // a text without day, month and year is on 30 December 1899, not today
   DateStyleNone16 = 16,          // no effect
+  DateStyleMonthNameAfterYear = 32,  // a year and its month alone take the month's name ("2019/01" is none)
 };
 
 // The names and separators that parsing uses, taken from format settings.
@@ -70,7 +71,8 @@ bool TryStrToDateTimeCurrentEx(std::u16string_view text, const std::vector<std::
 double StrToDateTimeInvariant(std::u16string_view text);
 
 // A typed text as a date-time: parsed with the current settings (against the formats exactly when a
-// list is given, else flexibly) and accepted only when it has a serial number in both date systems.
+// list is given, else flexibly, a year and a month alone taking the month's name as Excel reads
+// them) and accepted only when it has a serial number in both date systems.
 // A failure leaves the earliest calendar value.
 bool TryParseDateTimeEx(std::u16string_view text, const std::vector<std::u16string>* formats, double& dateTime);
 bool TryParseDateTime(std::u16string_view text, double& dateTime);

@@ -1,6 +1,6 @@
 // A typed text turned into the value it stands for, as a spreadsheet does when text is entered in
-// a cell: a formula, a number (percent, exponent and currency adapt the number format), a boolean,
-// a date or time (with a format that shows it as typed), else the text itself.
+// a cell: a formula, a number (percent, exponent, currency and a mixed fraction adapt the number
+// format), a boolean, a date or time (with a format that shows it as typed), else the text itself.
 
 #include <array>
 #include <string>
@@ -10,6 +10,7 @@
 #include "Core/cells/VxlFormat.h"
 #include "Core/errors/CoreErrors.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
+#include "Core/formula/TextAsNumber.h"
 #include "Core/formula/tokens/FunctionToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/numberformat/DateTimeParser.h"
@@ -30,6 +31,8 @@ namespace {
 constexpr int32_t kPercentFormat = 9;           // "0%"
 constexpr int32_t kPercentDecimalsFormat = 10;  // "0.00%"
 constexpr int32_t kScientificFormat = 11;       // "0.00E+00"
+constexpr int32_t kFractionFormat = 12;         // "# ?/?"
+constexpr int32_t kFractionTwoDigitsFormat = 13;  // "# ??/??"
 
 bool CallsFunctionWithoutEvaluator(const TParsedTokenList& tokens) {
   for (int32_t i = 0; i < tokens.Count(); ++i)
@@ -147,6 +150,14 @@ TCellValue TXlsFile::ConvertStringToCellValue(const TRichString& richText, int32
     } else if (info.HasCurrency) {
       AdaptNumberFormat(xf, CurrencyFormat(settings, text.find(settings.DecimalSeparator) != std::u16string::npos));
     }
+    return TCellValue::CreateNumber(number);
+  }
+
+  // A mixed fraction ("1 1/2") is its number, shown as a fraction of as many denominator digits as
+  // were typed (two at most, as the built-in fraction formats have); a fraction alone is a date.
+  int32_t denominatorDigits = 0;
+  if (TryParseMixedFraction(text, number, &denominatorDigits)) {
+    AdaptNumberFormat(xf, Globals().Formats.GetFormat(denominatorDigits == 1 ? kFractionFormat : kFractionTwoDigitsFormat));
     return TCellValue::CreateNumber(number);
   }
 

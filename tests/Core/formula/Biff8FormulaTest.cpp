@@ -289,6 +289,8 @@ TEST_F(Biff8Formula, TextFormulasSurviveTheBinaryForm) {
       u"= 1 +  2",
       u"=A:A+1:1",
       u"=SUMPRODUCT(C9:C9,3,B10,C9:C9)+SUM($I$16:$I$16)+$I$16+Sheet2!B6:B6",  // one-cell areas stay areas
+      u"=MATCH(\"x,y\",{\"a\",\"x,y\"},0)+ROWS({\"a;b\";\"c\"})",        // texts holding the separators
+      u"=INDEX({\"a}b\",2},1,1)",
   };
   for (const char16_t* text : texts) {
     auto tokens = ParseText(&Book, text, FileMode());

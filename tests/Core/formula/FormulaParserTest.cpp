@@ -154,7 +154,7 @@ TEST_F(FormulaParser, ErrorsNameTheirCode) {
       {u"=SUM(1;2)", 14},
       {u"=\"abc", 12},
       {u"={1,2;3}", 89},
-      {u"={\"a,b\"}", 12},        // the comma splits the text into two unterminated items
+      {u"={\"a,b}", 12},         // the text runs on to the end
       {u"={#BAD}", 92},
       {u"={1", 15},
       {u"=#BOGUS", 13},
@@ -176,6 +176,20 @@ TEST_F(FormulaParser, ErrorsNameTheirCode) {
       {u"=?", 14},
   };
   for (const TCase& c : cases) EXPECT_EQ(ParseErrorOf(&Book, c.Text), c.Error) << ToUtf8(c.Text);
+}
+
+// A comma, semicolon or closing brace inside a text of an array constant belongs to the text: each
+// of these raised "Unterminated string", where Excel takes them as written.
+TEST_F(FormulaParser, ArrayConstantTextsHoldTheSeparators) {
+  const TRpnCase cases[] = {
+      {u"={\"a,b\",1}", "{1x2}"},
+      {u"=MATCH(\"x,y\",{\"a\",\"x,y\"},0)", "\"x,y\" {1x2} 0 MATCH/3"},
+      {u"=ROWS({\"a;b\";\"c\"})", "{2x1} ROWS/1"},
+      {u"=INDEX({\"a}b\",2},1,2)", "{1x2} 1 2 INDEX/3"},
+      {u"={\"a\"\",}\",\";\"}", "{1x2}"},  // a doubled quote inside
+      {u"={\"\",\"}\"}", "{1x2}"},
+  };
+  for (const TRpnCase& c : cases) EXPECT_EQ(RpnOf(&Book, c.Text), c.Rpn) << ToUtf8(c.Text);
 }
 
 TEST_F(FormulaParser, PiOfOneNamesTheArgumentCounts) {

@@ -74,6 +74,8 @@ TEST_F(FormulaTextWriter, TextsPrintBackAsWritten) {
       u"=Sheet1:Sheet3!A1", u"=Sheet2!C:C", u"=Sheet2!#REF!", u"=Rate*2", u"=Sheet2!Total",
       u"=_xlnm.Print_Area", u"=[Book1.xlsx]Sheet1!A1", u"=5.25", u"=0.001", u"=70000",
       u"=(A1:B2):C3", u"=IF(A1>0,\"pos\",IF(A1<0,\"neg\",\"zero\"))", u"=SUM(\nA1,\n  B1\n)",
+      u"={\"a,b\",1}", u"=MATCH(\"x,y\",{\"a\",\"x,y\"},0)", u"=ROWS({\"a;b\";\"c\"})", u"=INDEX({\"a}b\",2},1,2)",
+      u"={\"a\"\",}\",\";\"}",
   };
   for (const char16_t* text : texts) EXPECT_EQ(RoundTrip(text), text);
 }

@@ -123,9 +123,37 @@ TEST_F(ConditionalFunctions, CriteriaMatchCellsByTheirKind) {
       {u"=COUNTIF(A11,\"=5\")", "0"},
       {u"=COUNTIF(A11,\">5\")", "0"},
       {u"=COUNTIF(A11,\"<>5\")", "1"},
-      {u"=COUNTIF(A22,\">1/1/2020\")", "0"},  // a text criterion: no number matches it
+      {u"=COUNTIF(A22,\">1/1/2020\")", "0"},  // the date read as its serial, 43831
       {u"=COUNTIF(A22,DATE(2020,1,1))", "1"},
       {u"=COUNTIF(A22,43831)", "1"},
+  });
+}
+
+// A criterion's text is read as a number as an operator reads it: "1,000" is 1000 and a date text
+// its serial (Excel counts the cell of 1000 for "1,000", where nothing was counted). A cell's text
+// is read so for equality, as a numeric text equals its number.
+TEST_F(ConditionalFunctions, CriteriaReadTextsAsOperatorsDo) {
+  const TCellValue cells[] = {
+      Num(1000),                          // A1
+      Num(999),                           // A2
+      Text(u"1,000"),                     // A3
+      TCellValue::CreateDateTime(43831),  // A4: 1 January 2020
+      Num(1.5),                           // A5
+      Text(u"1,0"),                       // A6
+  };
+  for (int32_t row = 1; row <= int32_t(std::size(cells)); ++row) Book.SetValue(1, row, 1, cells[row - 1]);
+  ExpectCases(Book, {
+      {u"=COUNTIF(A1:A6,\"1,000\")", "2"},  // the number and the text
+      {u"=COUNTIF(A1:A6,\"=$1,000\")", "2"},
+      {u"=COUNTIF(A1:A6,\">=1,000\")", "2"},  // a text is never ordered against a number
+      {u"=SUMIF(A1:A6,\">=1,000\")", "44831"},
+      {u"=SUMIF(A1:A2,\"<1,000\")", "999"},
+      {u"=COUNTIF(A1:A6,\">=1/1/2020\")", "1"},
+      {u"=COUNTIF(A1:A6,\"1/1/2020\")", "1"},
+      {u"=COUNTIF(A1:A6,\"1 1/2\")", "1"},
+      {u"=COUNTIF(A1:A6,\"(1000)\")", "0"},
+      {u"=COUNTIF(A1:A6,\"1,0\")", "1"},  // no number: the text itself
+      {u"=COUNTIFS(A1:A6,\">=1,000\",A1:A6,\"<=1/1/2020\")", "2"},
   });
 }
 

@@ -161,6 +161,26 @@ TEST_F(DateFunctions, ATextOfADateTheSystemCannotHoldIsNoDate) {
   });
 }
 
+// A text VALUE reads as a number is no date to DATEVALUE and TIMEVALUE, though the date reading
+// would take it ("1.5" was 5 January of this year, "2000.5" 1 May 2000, "1 1/2" 1 January 2002):
+// Excel gives #VALUE! for each.
+TEST_F(DateFunctions, DateValueOfATextThatIsANumberIsNone) {
+  ExpectCases(Book, {
+      {u"=DATEVALUE(\"1.5\")", "#VALUE!"},
+      {u"=DATEVALUE(\"2000.5\")", "#VALUE!"},
+      {u"=DATEVALUE(\"1 1/2\")", "#VALUE!"},
+      {u"=DATEVALUE(\"1,000\")", "#VALUE!"},
+      {u"=DATEVALUE(\"5\")", "#VALUE!"},
+      {u"=TIMEVALUE(\"0.5\")", "#VALUE!"},
+      {u"=VALUE(\"1.5\")", "1.5"},
+      {u"=DATEVALUE(\"2000/5/1\")", "=36647"},  // a date with its day stays one
+      {u"=TIMEVALUE(\"25:00\")", "0.041666666666666664"},  // the time of day an elapsed time ends at
+      // A date argument reads a text as an operator does: "1.5" is 1.5 (serial 1).
+      {u"=DAYS360(\"1.5\",\"1/31/1900\")", "=30"},
+      {u"=DAYS360(\"1/1/1900\",\"$31\")", "=30"},
+  });
+}
+
 TEST_F(DateFunctions, DaysOfTheWeek) {
   ExpectCases(Book, {
       {u"=WEEKDAY(45298)", "=1"},  // a Sunday

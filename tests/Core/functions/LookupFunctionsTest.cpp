@@ -81,6 +81,20 @@ TEST_F(LookupFunctions, LookupsInArrays) {
   });
 }
 
+// Texts of an array constant holding ",", ";" or "}" are elements of their own, as Excel reads them
+// (each of these formulas was refused as an unterminated string).
+TEST_F(LookupFunctions, ArrayConstantTextsHoldingSeparators) {
+  ExpectCases(Book, {
+      {u"={\"a,b\",1}", "{\"a,b\",1}"},
+      {u"=MATCH(\"x,y\",{\"a\",\"x,y\"},0)", "2"},
+      {u"=ROWS({\"a;b\";\"c\"})", "2"},
+      {u"=INDEX({\"a}b\",2},1,2)", "2"},
+      {u"=INDEX({\"a}b\",2},1,1)", "\"a}b\""},
+      {u"=COLUMNS({\"a\"\",}\",\";\"})", "2"},
+      {u"=INDEX({\"a\"\",}\",\";\"},1,1)", "\"a\",}\""},
+  });
+}
+
 // Exact VLOOKUP and HLOOKUP match a text as a wildcard pattern: "*" any run, "?" any one character,
 // "~" the next character as it is; a pattern matches texts only, never an empty cell or a number.
 TEST_F(LookupFunctions, ExactLookupsMatchWildcards) {

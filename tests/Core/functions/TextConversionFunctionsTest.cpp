@@ -209,6 +209,39 @@ TEST_F(TextConversions, OperatorsArgumentsAndValueReadATextAlike) {
   ExpectCases(Book, formulas.Sum);
 }
 
+// A whole number, a space and a fraction is that number, before any date reading takes it for day,
+// month and year ("1 1/2" was 1 January 2002, 37257); Excel gives 1.5 for each of "1 1/2"+0,
+// VALUE("1 1/2") and --"1 1/2". An elapsed time of more than a day is its hours ("25:00" is
+// 1.041666..., Excel 1.04166666666667), up to Excel's largest, 9999:59:59.
+TEST_F(TextConversions, MixedFractionsAndElapsedTimesAreNumbers) {
+  const TReadingFormulas formulas = FormulasReading({
+      {u"1 1/2", "1.5"},
+      {u"-1 1/2", "-1.5"},  // the sign is the whole number's
+      {u"0 1/2", "0.5"},    // was #VALUE!: no date has a day 0
+      {u"0 3/2", "1.5"},    // a numerator past its denominator carries, as Excel shows it: 1 1/2
+      {u"12 3/4", "12.75"},
+      {u"2 1/16", "2.0625"},
+      {u"25:00", "1.0416666666666667"},
+      {u"24:00", "1"},
+      {u"36:15:30", "1.5107638888888888"},
+      {u"9999:59:59", "416.66665509259258"},
+      {u"10000:00", "#VALUE!"},
+      {u"25:60", "#VALUE!"},
+      {u"25:00:60", "#VALUE!"},
+      // Year and month in digits, the year first: no date (Excel stored #VALUE! for "2019/01"+0,
+      // where the text was read as 1 January 2019).
+      {u"2019/01", "#VALUE!"},
+      {u"2019/1/5", "43470"},  // with its day it is one
+  });
+  ExpectCases(Book, formulas.OperatorAndValue);
+  ExpectCases(Book, formulas.Sum);
+  ExpectCases(Book, {
+      {u"=--\"1 1/2\"", "1.5"},
+      // A fraction alone stays a date of this year, as Excel reads "1/2" (2 January).
+      {u"=\"1/2\"+0=DATE(YEAR(NOW()),1,2)", "TRUE"},
+  });
+}
+
 // Date texts, and the day the 1900 system counts that the calendar lacks, which gnumeric's calendar
 // has not (and gnumeric's VALUE of a date keeps the date's format): every reading takes it as
 // DATEVALUE does (Excel: 60); the 1904 system has no such day.
@@ -241,6 +274,24 @@ TEST_F(TextConversions, SumSkipsTheTextsOfCellsItReads) {
       {u"=SUM(A1:A2)", "5"},
       {u"=A1+A2", "-995"},
       {u"=SUM(\"(1000)\",A2)", "-995"},
+  });
+}
+
+// Integer arguments read a text as an operator does, where they read it their own way before
+// (CHOOSE("$2","a","b") was #VALUE! while CHAR("$65") was "A"): a currency symbol, groups of
+// thousands, a mixed fraction and a date text as its serial (2/1/1900 is 33).
+TEST_F(TextConversions, IntegerArgumentsReadATextAsOperatorsDo) {
+  ExpectCases(Book, {
+      {u"=CHOOSE(\"$2\",\"a\",\"b\")", "\"b\""},
+      {u"=INDEX({1,2,3},1,\"$2\")", "2"},
+      {u"=LEN(REPT(\"a\",\"1,000\"))", "1000"},
+      {u"=LEFT(\"abcdef\",\"2/1/1900\")", "\"abcdef\""},
+      {u"=MID(\"abcdef\",\"(1)\",2)", "#VALUE!"},  // a negative start
+      {u"=RIGHT(\"abcdef\",\"2 1/2\")", "\"ef\""},
+      {u"=CHAR(\"$65\")", "\"A\""},
+      {u"=ROMAN(\"1,000\")", "\"M\""},
+      {u"=CHOOSE(\"x\",\"a\",\"b\")", "#VALUE!"},
+      {u"=REPT(\"a\",\"\")", "#VALUE!"},
   });
 }
 

@@ -447,3 +447,96 @@ TEST(CrossFormatFormulas, DamagedFormulaTokensReadAsAPlaceholderWithTheCachedRes
 
 }  // namespace
 }  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+// A package whose formulas hold array constants with texts that hold ",", ";" or "}", written as
+// Excel writes them (the formula text as typed, its result beside it). Such a formula did not parse:
+// the cell showed #NAME? and a .xls save wrote =#N/A in its place. xlsxwriter drops the closing
+// brace of a formula that ends in one, so A1's is put back in the sheet part.
+const char* const kArrayTextsPackage = R"(import xlsxwriter, zipfile
+w = xlsxwriter.Workbook(sys.argv[1])
+s = w.add_worksheet()
+s.write_formula('A1', '={"a,b",1}', None, 'a,b')
+s.write_formula('A2', '=MATCH("x,y",{"a","x,y"},0)', None, 2)
+s.write_formula('A3', '=ROWS({"a;b";"c"})', None, 2)
+s.write_formula('A4', '=INDEX({"a}b",2},1,2)', None, 2)
+s.write_formula('A5', '=INDEX({"a}b",2},1,1)', None, 'a}b')
+w.close()
+with zipfile.ZipFile(sys.argv[1]) as z:
+    parts = {name: z.read(name) for name in z.namelist()}
+sheet = 'xl/worksheets/sheet1.xml'
+assert b'<f>{"a,b",1</f>' in parts[sheet]
+parts[sheet] = parts[sheet].replace(b'<f>{"a,b",1</f>', b'<f>{"a,b",1}</f>')
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    for name, data in parts.items():
+        z.writestr(name, data)
+print('ok'))";
+
+// Each array constant of the saved file's formulas (the extra data after each FORMULA record's
+// tokens) as Python writes its rows of elements.
+const char* const kArrayConstantsOfFormulas = R"(import xlrd
+def unicode_string(data, p):
+    count, flags = struct.unpack_from('<HB', data, p)
+    p += 3
+    if flags & 1:
+        return data[p:p + 2 * count].decode('utf-16-le'), p + 2 * count
+    return data[p:p + count].decode('latin-1'), p + count
+for r in xls.records(sys.argv[1]):
+    if r.id != 0x06:
+        continue
+    size = struct.unpack_from('<H', r.body, 20)[0]
+    data, p = r.body[22 + size:], 0
+    columns, rows = data[0] + 1, struct.unpack_from('<H', data, 1)[0] + 1
+    p = 3
+    elements = []
+    for _ in range(rows * columns):
+        kind = data[p]
+        if kind == 1:
+            elements.append(struct.unpack_from('<d', data, p + 1)[0])
+            p += 9
+        else:
+            text, p = unicode_string(data, p + 1)
+            elements.append(text)
+    print([elements[i * columns:(i + 1) * columns] for i in range(rows)])
+sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+print([sheet.cell_value(row, 0) for row in range(5)])
+)";
+
+TEST(CrossFormatFormulas, ArrayConstantsWithSeparatorsInTheirTextsKeepTextResultAndTokens) {
+  InitializeEngine();
+  testing::TTempFolder folder;
+  const std::string package = folder.File("array_texts.xlsx");
+  ASSERT_EQ(testing::RunPython(package, kArrayTextsPackage), "ok\n");
+  const std::u16string formulas[] = {u"={\"a,b\",1}", u"=MATCH(\"x,y\",{\"a\",\"x,y\"},0)", u"=ROWS({\"a;b\";\"c\"})",
+                                     u"=INDEX({\"a}b\",2},1,2)", u"=INDEX({\"a}b\",2},1,1)"};
+  const std::u16string shown[] = {u"a,b", u"2", u"2", u"2", u"a}b"};
+  const auto expectCells = [&](TXlsFile& book) {
+    int32_t xf = 0;
+    for (int32_t row = 1; row <= 5; ++row) {
+      SCOPED_TRACE(row);
+      EXPECT_EQ(ToUtf8(book.GetCellValue(row, 1, xf).AsFormula().Text), ToUtf8(formulas[row - 1]));
+      EXPECT_EQ(ToUtf8(testing::Shown(book, row, 1)), ToUtf8(shown[row - 1]));
+    }
+  };
+  TXlsFile book(true);
+  book.Open(FromUtf8(package));
+  expectCells(book);
+  book.Recalc(true);  // the engine's own results are those Excel stored
+  expectCells(book);
+
+  const std::string saved = folder.File("array_texts.xls");
+  book.Save(FromUtf8(saved));
+  EXPECT_EQ(testing::RunPython(saved, testing::kXlsRecordsImport + kArrayConstantsOfFormulas),
+            "[['a,b', 1.0]]\n[['a', 'x,y']]\n[['a;b'], ['c']]\n[['a}b', 2.0]]\n[['a}b', 2.0]]\n"
+            "['a,b', 2.0, 2.0, 2.0, 'a}b']\n");
+  TXlsFile reopened(true);
+  reopened.Open(FromUtf8(saved));
+  expectCells(reopened);
+  reopened.Recalc(true);
+  expectCells(reopened);
+}
+
+}  // namespace
+}  // namespace Vexilo

@@ -186,6 +186,13 @@ TEST(XlsFile, TypedTextBecomesTheValueItStandsForWithAFormatThatShowsIt) {
       {u"1/234/5", TCellValue::CreateString(u"1/234/5"), u""},
       {u"12/31/1899", TCellValue::CreateString(u"12/31/1899"), u""},
       {u"two\r\nlines", TCellValue::CreateString(u"two\r\nlines"), u""},
+      // A mixed fraction: its number, with a fraction format of as many denominator digits as typed
+      // (two at most, as the built-in ones have). It was a date: "1 1/2" 1 January 2002.
+      {u"1 1/2", TCellValue::CreateNumber(1.5), u"# ?/?"},
+      {u"-1 1/2", TCellValue::CreateNumber(-1.5), u"# ?/?"},
+      {u"0 1/2", TCellValue::CreateNumber(0.5), u"# ?/?"},
+      {u"0 3/2", TCellValue::CreateNumber(1.5), u"# ?/?"},
+      {u"2 3/16", TCellValue::CreateNumber(2.1875), u"# ?\?/??"},  // "# ??/??", its "\?" no trigraph
   };
   int32_t row = 2;
   for (const TCase& c : cases) {
@@ -206,6 +213,23 @@ TEST(XlsFile, TypedTextBecomesTheValueItStandsForWithAFormatThatShowsIt) {
   workbook.SetCellFromText(20, 2, u"=A1*2");
   EXPECT_TRUE(workbook.GetCellValueOnly(20, 2).IsFormula());
   EXPECT_EQ(workbook.GetCellValueOnly(20, 2).Text.ToString(), u"=A1*2");
+}
+
+// A typed mixed fraction shows as typed (Excel: 1 1/2 is 1.5 shown "1 1/2"; it was the date
+// 1 January 2002, shown 1/1/2002).
+TEST(XlsFile, ATypedMixedFractionShowsAsTyped) {
+  TScopedSystemFormatSettings english("en-US");
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  const struct {
+    std::u16string typed, shown;
+  } cases[] = {
+      {u"1 1/2", u"1 1/2"}, {u"-1 1/2", u"-1 1/2"}, {u"0 3/2", u"1 1/2"}, {u"2 3/16", u"2  3/16"},
+  };
+  for (int32_t row = 1; row <= int32_t(std::size(cases)); ++row) {
+    workbook.SetCellFromText(row, 1, cases[row - 1].typed);
+    EXPECT_EQ(ToUtf8(Shown(workbook, row, 1)), ToUtf8(cases[row - 1].shown));
+  }
 }
 
 TEST(XlsFile, ALineFeedTurnsWrappingOnAndACarriageReturnAloneDoesNot) {
