@@ -1,9 +1,12 @@
-// Inflating a 50 MB zip entry (a generated worksheet part) through the zip reader, beside a bare zlib
-// inflate loop over the same compressed bytes: the floor. Also deflating it through the zip writer.
-// All report bytes per second of uncompressed data.
+// Inflating a 50 MB zip entry (a generated worksheet part) through the zip reader, beside bare inflate
+// loops over the same compressed bytes: ISA-L's, which the reader uses (the floor), and zlib's. Also
+// deflating it through the zip writer. All report bytes per second of uncompressed data.
 #include <benchmark/benchmark.h>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,6 +92,44 @@ BENCHMARK(BM_zlib_InflateLoop)->Unit(benchmark::kMillisecond);
 
 void BM_zlib_InflateLoopWithCrc32(benchmark::State& state) { ZlibInflateLoop(state, true); }
 BENCHMARK(BM_zlib_InflateLoopWithCrc32)->Unit(benchmark::kMillisecond);
+
+// The floor of the reader: ISA-L's inflate alone, then with the CRC-32.
+void IsalInflateLoop(benchmark::State& state, bool withCrc) {
+  const Vexilo::TBytes& archive = Archive();
+  Vexilo::TReadOnlyMemoryStream stream(archive.data(), static_cast<int64_t>(archive.size()));
+  Vexilo::TZippyReader zip;
+  zip.Open(stream);
+  const Vexilo::TZipFileInfo& info = zip.Entries().GetItem(0);
+  const size_t dataStart = static_cast<size_t>(info.LocalHeaderOffset) + 30 + 24;  // name, no extra field
+  std::vector<uint8_t> out(kChunk);
+  const auto inflater = std::make_unique<inflate_state>();
+  for (auto _ : state) {
+    isal_inflate_init(inflater.get());
+    inflater->next_in = const_cast<uint8_t*>(archive.data() + dataStart);
+    inflater->avail_in = info.CompressedSize;
+    int64_t total = 0;
+    uint32_t crc = 0;
+    while (inflater->block_state != ISAL_BLOCK_FINISH) {
+      inflater->next_out = out.data();
+      inflater->avail_out = static_cast<uint32_t>(out.size());
+      if (isal_inflate(inflater.get()) != ISAL_DECOMP_OK) break;
+      const uint32_t produced = static_cast<uint32_t>(out.size() - inflater->avail_out);
+      if (produced == 0 && inflater->block_state != ISAL_BLOCK_FINISH) break;
+      if (withCrc) crc = crc32_gzip_refl(crc, out.data(), produced);
+      total += produced;
+    }
+    if (total != info.UncompressedSize) state.SkipWithError("ISA-L loop did not inflate the whole entry");
+    benchmark::DoNotOptimize(total);
+    benchmark::DoNotOptimize(crc);
+  }
+  Vexilo::Bench::ReportRate(state, Sheet().size());
+}
+
+void BM_isal_InflateLoop(benchmark::State& state) { IsalInflateLoop(state, false); }
+BENCHMARK(BM_isal_InflateLoop)->Unit(benchmark::kMillisecond);
+
+void BM_isal_InflateLoopWithCrc32(benchmark::State& state) { IsalInflateLoop(state, true); }
+BENCHMARK(BM_isal_InflateLoopWithCrc32)->Unit(benchmark::kMillisecond);
 
 void BM_ZipWriter_DeflateEntry(benchmark::State& state) {
   const std::string& sheet = Sheet();

@@ -29,6 +29,8 @@ packages=(
   # workbooks another spreadsheet program wrote (LibreOffice without its windows, converting)
   gnumeric libreoffice-calc-nogui
   libxml2-dev libxml2-utils libxlsxwriter-dev
+  # the peak memory of a whole program beside another's (scripts/bench-peers.sh)
+  time
 )
 
 missing=()

@@ -2,7 +2,6 @@
 
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
-#include <zlib.h>
 
 #include "Core/base/VexiloException.h"
 
@@ -20,56 +19,19 @@ void GrowOutput(std::vector<uint8_t>& out, size_t used, size_t dataSize) {
   if (out.size() - used < 64) out.resize(out.size() + dataSize / 4 + 64 * 1024);
 }
 
-// zlib's raw deflate at its default level, reset for every piece (window bits -15, memory level 8).
-class TZlibDeflater final : public TBlockDeflater {
- public:
-  TZlibDeflater() {
-    if (deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-      RaiseCompressionError();
-  }
-  ~TZlibDeflater() override { deflateEnd(&z_); }
-  TZlibDeflater(const TZlibDeflater&) = delete;
-  TZlibDeflater& operator=(const TZlibDeflater&) = delete;
-
-  size_t Deflate(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last,
-                 std::vector<uint8_t>& out) override {
-    if (deflateReset(&z_) != Z_OK) RaiseCompressionError();
-    if (!dictionary.empty() && deflateSetDictionary(&z_, dictionary.data(), uInt(dictionary.size())) != Z_OK)
-      RaiseCompressionError();
-    z_.next_in = const_cast<Bytef*>(data.data());
-    z_.avail_in = uInt(data.size());
-    if (out.size() < OutputRoom(data.size())) out.resize(OutputRoom(data.size()));
-    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-    size_t used = 0;
-    for (;;) {
-      GrowOutput(out, used, data.size());
-      z_.next_out = out.data() + used;
-      z_.avail_out = uInt(out.size() - used);
-      const int rc = deflate(&z_, flush);
-      if (rc == Z_STREAM_ERROR) RaiseCompressionError();
-      used = out.size() - z_.avail_out;
-      if (last ? rc == Z_STREAM_END : (z_.avail_in == 0 && z_.avail_out != 0)) break;
-    }
-    return used;
-  }
-
- private:
-  z_stream z_{};
-};
-
-// ISA-L's level 1: a hash of recent positions, and Huffman codes made for each run of tokens it
-// gathers in its level buffer. The stream's state (about 80 KiB) and that buffer are kept for the
-// next piece. The small buffer (84 KiB, 16 Ki tokens) takes the same work as the default one of
-// 276 KiB and, its codes made for shorter runs, a few bytes fewer on a chart's points.
+// ISA-L's deflate at a level: a hash of recent positions (level 3 searches it harder), and Huffman
+// codes made for each run of tokens it gathers in its level buffer. The stream's state (about 80 KiB)
+// and that buffer are kept for the next piece.
 class TIgzipDeflater final : public TBlockDeflater {
  public:
-  TIgzipDeflater() : z_(std::make_unique<isal_zstream>()), levelBuffer_(ISAL_DEF_LVL1_SMALL) {}
+  TIgzipDeflater(uint32_t level, size_t levelBufferSize)
+      : z_(std::make_unique<isal_zstream>()), level_(level), levelBuffer_(levelBufferSize) {}
 
   size_t Deflate(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last,
                  std::vector<uint8_t>& out) override {
     isal_zstream& z = *z_;
     isal_deflate_init(&z);
-    z.level = 1;
+    z.level = level_;
     z.level_buf = levelBuffer_.data();
     z.level_buf_size = uint32_t(levelBuffer_.size());
     z.gzip_flag = IGZIP_DEFLATE;
@@ -98,14 +60,21 @@ class TIgzipDeflater final : public TBlockDeflater {
 
  private:
   std::unique_ptr<isal_zstream> z_;
+  uint32_t level_;
   std::vector<uint8_t> levelBuffer_;
 };
 
 }  // namespace
 
+// The default is ISA-L's level 3, against zlib's level 6 (what saves used before) on a 1,000,000-cell
+// sheet part a seventh of the work for 12.7% more bytes, on the parts of real workbooks 5% more.
+// The fast level 1 on a chart's cached points: a fourteenth of zlib's work for a tenth more bytes.
+// Level 1's small buffer (16 Ki tokens) takes the same work as the default one and, its codes made
+// for shorter runs, writes a few bytes fewer on a chart's points; level 3 gains 0.1% with the
+// default buffer (64 Ki tokens).
 std::unique_ptr<TBlockDeflater> TBlockDeflater::Create(TDeflateLevel level) {
-  if (level == TDeflateLevel::Fast) return std::make_unique<TIgzipDeflater>();
-  return std::make_unique<TZlibDeflater>();
+  if (level == TDeflateLevel::Fast) return std::make_unique<TIgzipDeflater>(1, ISAL_DEF_LVL1_SMALL);
+  return std::make_unique<TIgzipDeflater>(3, ISAL_DEF_LVL3_DEFAULT);
 }
 
 uint32_t ZipCrc32(uint32_t crc, const void* data, size_t count) {

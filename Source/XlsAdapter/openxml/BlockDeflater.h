@@ -1,8 +1,7 @@
 #pragma once
 // Raw deflate (no zlib or gzip wrapper) of one piece of a zip entry's data as the continuation of the
-// data before it, so that pieces deflated apart join into one deflate stream. The default level is
-// zlib's default; the fast level is ISA-L's level 1, which on markup such as a chart's cached points
-// takes about a fifth of the work of zlib's fastest level and writes 6% fewer bytes.
+// data before it, so that pieces deflated apart join into one deflate stream, by ISA-L: its level 3
+// by default, its level 1 at the fast level (DeflateLevel.h).
 //
 // Also the CRC-32 of zip entries (ISA-L's folded CRC: the same value as zlib's in a tenth of its work).
 

@@ -1,6 +1,6 @@
 #include "XlsAdapter/openxml/DecompressStream.h"
 
-#include <zlib.h>
+#include <isa-l/igzip_lib.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "Core/errors/CoreErrors.h"
-#include "Core/base/VexiloException.h"
 #include "XlsAdapter/openxml/BlockDeflater.h"
 
 namespace Vexilo {
@@ -29,11 +28,66 @@ constexpr const char16_t* kNotInflated = u"the deflated data could not be inflat
 
 }  // namespace
 
+// ISA-L's inflater over raw deflate data (no zlib or gzip wrapper): on sheet parts about twice as
+// fast as zlib's, and the same bytes. Both ways of reading an entry go through Fill and CheckEnd,
+// which give the inflater its next piece of input through refill (false: the entry has no more).
 struct TXDecompressStream::TInflater {
-  z_stream z{};
-  bool open = false;
-  ~TInflater() {
-    if (open) inflateEnd(&z);
+  inflate_state state;
+
+  TInflater() { Reset(); }
+  void Reset() {
+    isal_inflate_init(&state);
+    state.crc_flag = ISAL_DEFLATE;
+  }
+  void Give(const uint8_t* input, size_t count) {
+    state.next_in = const_cast<uint8_t*>(input);
+    state.avail_in = uint32_t(count);
+  }
+  bool Ended() const { return state.block_state == ISAL_BLOCK_FINISH; }
+
+  // One call of the library into out[0, room): a negative result is damaged data. It moved when it
+  // took input, wrote output or went on to another part of a block; not moving, it needs input.
+  struct TStep {
+    int result;
+    size_t produced;
+    bool moved;
+  };
+  TStep Step(uint8_t* out, size_t room) {
+    const uint32_t inputBefore = state.avail_in;
+    const isal_block_state blockBefore = state.block_state;
+    state.next_out = out;
+    state.avail_out = uint32_t(room);
+    const int result = isal_inflate(&state);
+    const size_t produced = room - state.avail_out;
+    return {result, produced, produced != 0 || state.avail_in != inputBefore || state.block_state != blockBefore};
+  }
+
+  // Inflates exactly count bytes into out; null, or what is wrong with the data.
+  template <class TRefill>
+  const char16_t* Fill(uint8_t* out, size_t count, TRefill&& refill) {
+    for (size_t got = 0; got < count;) {
+      if (Ended()) return kShorter;
+      if (state.avail_in == 0) refill();
+      const TStep step = Step(out + got, std::min<size_t>(count - got, size_t(1) << 30));
+      if (step.result < 0) return kDamaged;
+      got += step.produced;
+      // Stuck although input was there, or none is left: damaged or cut-off data.
+      if (!step.moved && !Ended()) return kDamagedOrShort;
+    }
+    return nullptr;
+  }
+
+  // All declared bytes are out: the deflate data must end here, with nothing more in it.
+  template <class TRefill>
+  const char16_t* CheckEnd(TRefill&& refill) {
+    while (!Ended()) {
+      if (state.avail_in == 0) refill();
+      uint8_t probe;
+      const TStep step = Step(&probe, 1);
+      if (step.produced != 0) return kLonger;
+      if (step.result < 0 || (!step.moved && !Ended())) return kDamaged;
+    }
+    return nullptr;
   }
 };
 
@@ -103,51 +157,25 @@ struct TXDecompressStream::TAhead {
 
   // What is wrong with the data, or null.
   const char16_t* Inflate(std::span<const uint8_t> input, int64_t size, uint32_t expectedCrc) {
-    TInflater inflater;
-    if (inflateInit2(&inflater.z, -MAX_WBITS) != Z_OK) return kNotInflated;
-    inflater.open = true;
-    z_stream& z = inflater.z;
+    const auto inflater = std::make_unique<TInflater>();
     size_t fed = 0;
-    const auto feed = [&] {
-      if (z.avail_in != 0 || fed >= input.size()) return;
+    const auto refill = [&] {
       const size_t n = std::min<size_t>(input.size() - fed, size_t(1) << 30);
-      z.next_in = const_cast<Bytef*>(input.data() + fed);
-      z.avail_in = uInt(n);
+      inflater->Give(input.data() + fed, n);
       fed += n;
     };
     uint32_t crc = 0;
-    bool ended = false;
     for (int64_t produced = 0; produced < size;) {
       std::vector<uint8_t> block;
       if (!TakeBlock(block)) return nullptr;  // nobody reads on
       const size_t n = size_t(std::min<int64_t>(int64_t(kBlockSize), size - produced));
       block.resize(n);
-      size_t got = 0;
-      while (got < n) {
-        if (ended) return kShorter;
-        feed();
-        z.next_out = block.data() + got;
-        z.avail_out = uInt(n - got);
-        const int rc = inflate(&z, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return kDamaged;
-        got = n - z.avail_out;
-        ended = rc == Z_STREAM_END;
-        if (rc == Z_BUF_ERROR && (z.avail_in != 0 || fed >= input.size())) return kDamagedOrShort;
-      }
+      if (const char16_t* fault = inflater->Fill(block.data(), n, refill)) return fault;
       crc = ZipCrc32(crc, block.data(), n);
       produced += int64_t(n);
       Give(std::move(block));
     }
-    while (!ended) {
-      uint8_t probe;
-      feed();
-      z.next_out = &probe;
-      z.avail_out = 1;
-      const int rc = inflate(&z, Z_NO_FLUSH);
-      if (z.avail_out == 0) return kLonger;
-      if (rc != Z_OK && rc != Z_STREAM_END) return kDamaged;
-      ended = rc == Z_STREAM_END;
-    }
+    if (const char16_t* fault = inflater->CheckEnd(refill)) return fault;
     return crc == expectedCrc ? nullptr : kCrcDiffers;
   }
 };
@@ -158,8 +186,7 @@ TXDecompressStream::TXDecompressStream(TStream& archive, int64_t dataStart, int6
       dataStart_(dataStart),
       compressedSize_(compressedSize),
       size_(uncompressedSize),
-      expectedCrc_(expectedCrc),
-      inflater_(std::make_unique<TInflater>()) {
+      expectedCrc_(expectedCrc) {
   if (const std::span<const uint8_t> held = archive.HeldBytes();
       !held.empty() && uncompressedSize >= kAheadFrom && dataStart >= 0 &&
       dataStart + compressedSize <= int64_t(held.size())) {
@@ -168,8 +195,7 @@ TXDecompressStream::TXDecompressStream(TStream& archive, int64_t dataStart, int6
     return;
   }
   input_.resize(static_cast<size_t>(std::min<int64_t>(kInputChunk, std::max<int64_t>(compressedSize, 1))));
-  if (inflateInit2(&inflater_->z, -MAX_WBITS) != Z_OK) throw EPlatformError(u"Decompression error");
-  inflater_->open = true;
+  inflater_ = std::make_unique<TInflater>();
 }
 
 TXDecompressStream::~TXDecompressStream() = default;
@@ -213,69 +239,40 @@ void TXDecompressStream::Restart() {
     position_ = 0;
     return;
   }
-  inflateReset(&inflater_->z);
-  inflater_->z.avail_in = 0;
+  inflater_->Reset();
   consumed_ = 0;
   position_ = 0;
   crc_ = 0;
-  ended_ = false;
 }
 
-// Takes the next piece of compressed data from the archive, where this entry left off.
+// Gives the inflater the next piece of compressed data from the archive, where this entry left off
+// (none once the entry's data is all taken).
 void TXDecompressStream::ReadInput() {
   const int64_t n = std::min<int64_t>(static_cast<int64_t>(input_.size()), compressedSize_ - consumed_);
-  if (archive_.GetPosition() != dataStart_ + consumed_) archive_.SetPosition(dataStart_ + consumed_);
-  ReadStreamBuffer(archive_, input_.data(), n);
-  consumed_ += n;
-  inflater_->z.next_in = input_.data();
-  inflater_->z.avail_in = static_cast<uInt>(n);
-}
-
-// All declared bytes have been handed out: the deflate data must end here, with nothing more in it,
-// and the bytes must match the CRC.
-void TXDecompressStream::CheckEnd() {
-  z_stream& z = inflater_->z;
-  while (!ended_) {
-    uint8_t probe;
-    z.next_out = &probe;
-    z.avail_out = 1;
-    // The end marker may already be in hand: inflate is asked once more before more input is read.
-    if (z.avail_in == 0 && consumed_ < compressedSize_) ReadInput();
-    const int rc = inflate(&z, Z_NO_FLUSH);
-    if (z.avail_out == 0) RaiseCoreFileError(VxlErr::InvalidZipFile, kLonger);
-    if (rc != Z_OK && rc != Z_STREAM_END) RaiseCoreFileError(VxlErr::InvalidZipFile, kDamaged);
-    ended_ = rc == Z_STREAM_END;
+  if (n > 0) {
+    if (archive_.GetPosition() != dataStart_ + consumed_) archive_.SetPosition(dataStart_ + consumed_);
+    ReadStreamBuffer(archive_, input_.data(), n);
+    consumed_ += n;
   }
-  if (crc_ != expectedCrc_) RaiseCoreFileError(VxlErr::InvalidZipFile, kCrcDiffers);
+  inflater_->Give(input_.data(), size_t(n));
 }
 
 int64_t TXDecompressStream::Read(void* buffer, int64_t count) {
   if (count <= 0 || position_ >= size_) return 0;
   count = std::min(count, size_ - position_);
   if (ahead_) return ReadAhead(static_cast<uint8_t*>(buffer), count);
-  z_stream& z = inflater_->z;
   auto* out = static_cast<uint8_t*>(buffer);
-  int64_t done = 0;
-  while (done < count) {
-    if (ended_) RaiseCoreFileError(VxlErr::InvalidZipFile, kShorter);
-    // Inflate may still hold output when all input is in: it is asked before more is read.
-    if (z.avail_in == 0 && consumed_ < compressedSize_) ReadInput();
-    const uInt room = static_cast<uInt>(std::min<int64_t>(count - done, 1 << 30));
-    z.next_out = out + done;
-    z.avail_out = room;
-    const int rc = inflate(&z, Z_NO_FLUSH);
-    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) RaiseCoreFileError(VxlErr::InvalidZipFile, kDamaged);
-    const uInt produced = room - z.avail_out;
-    crc_ = ZipCrc32(crc_, out + done, produced);
-    done += produced;
-    ended_ = rc == Z_STREAM_END;
-    // No progress although input was there, or none is left: damaged or cut-off data.
-    if (rc == Z_BUF_ERROR && (z.avail_in != 0 || consumed_ >= compressedSize_))
-      RaiseCoreFileError(VxlErr::InvalidZipFile, kDamagedOrShort);
+  const auto refill = [this] { ReadInput(); };
+  if (const char16_t* fault = inflater_->Fill(out, size_t(count), refill))
+    RaiseCoreFileError(VxlErr::InvalidZipFile, fault);
+  crc_ = ZipCrc32(crc_, out, size_t(count));
+  position_ += count;
+  if (position_ == size_) {
+    // All declared bytes are out: the data must end here and match the CRC.
+    if (const char16_t* fault = inflater_->CheckEnd(refill)) RaiseCoreFileError(VxlErr::InvalidZipFile, fault);
+    if (crc_ != expectedCrc_) RaiseCoreFileError(VxlErr::InvalidZipFile, kCrcDiffers);
   }
-  position_ += done;
-  if (position_ == size_) CheckEnd();
-  return done;
+  return count;
 }
 
 int64_t TXDecompressStream::Seek(int64_t offset, TSeekOrigin origin) {

@@ -1,5 +1,5 @@
 #pragma once
-// A deflated zip entry read through zlib's raw inflate (no zlib or gzip header). The entry must
+// A deflated zip entry read through ISA-L's raw inflate (no zlib or gzip header). The entry must
 // inflate to exactly its declared size (more is a zip bomb, less a damaged entry: both "Invalid zip
 // file.") and match its CRC-32 when read to the end.
 //
@@ -41,7 +41,6 @@ class TXDecompressStream : public TReadOnlyStream {
   struct TAhead;
   void Restart();
   void ReadInput();
-  void CheckEnd();
   int64_t ReadAhead(uint8_t* out, int64_t count);
 
   TStream& archive_;
@@ -54,7 +53,6 @@ class TXDecompressStream : public TReadOnlyStream {
   int64_t consumed_ = 0;  // compressed bytes taken from the archive
   int64_t position_ = 0;  // uncompressed bytes handed out
   uint32_t crc_ = 0;
-  bool ended_ = false;
   // The entry's compressed bytes when the archive is in memory and the entry large.
   std::span<const uint8_t> compressed_;
   std::unique_ptr<TAhead> ahead_;

@@ -1,7 +1,7 @@
 #pragma once
-// How hard a deflated zip entry is compressed: zlib's default level, or ISA-L's level 1 (on markup
-// as repetitive as a chart's cached points about a fourteenth of the default's work for a tenth more
-// bytes).
+// How hard a deflated zip entry is compressed: ISA-L's level 3 by default, or its level 1 for markup
+// as repetitive as a chart's cached points, where level 3's harder search finds no longer matches
+// (its bytes are no fewer) for several times the work.
 
 #include <cstdint>
 

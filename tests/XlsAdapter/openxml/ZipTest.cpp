@@ -34,6 +34,14 @@ std::string RawDeflate(const std::string& data, int level = 9) {
   return out;
 }
 
+// The data deflated whole, in one piece, by the zip writer's deflater at the level.
+std::string OneDeflate(const std::string& data, TDeflateLevel level) {
+  std::vector<uint8_t> out;
+  const auto bytes = std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+  const size_t used = TBlockDeflater::Create(level)->Deflate({}, bytes, true, out);
+  return std::string(reinterpret_cast<const char*>(out.data()), used);
+}
+
 uint32_t Crc(const std::string& data) {
   return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
@@ -210,10 +218,11 @@ TEST(ZipWriter, WritesArchivesThatIndependentReadersAccept) {
 // Entries of many blocks are deflated block by block on worker threads while their writer goes on.
 // However the data is cut into writes (single bytes, odd sizes, one write of several blocks), an
 // entry holds the same bytes, which inflate to the data with its CRC and sizes, and lose next to
-// nothing against one deflate of the whole data (each block sees the 32 KiB before it); an entry
-// of at most one block at the default level is exactly one zlib deflate. Entries asked to be fast
-// (ISA-L's level 1) are larger than at the default level but not noticeably larger than zlib's
-// fastest level makes of the whole data. Other readers read the archive.
+// nothing against one deflate of the whole data at their level (each block sees the 32 KiB before
+// it); an entry of at most one block is exactly that one deflate. At the default level (ISA-L's
+// level 3) sheet markup takes at most a tenth more bytes than zlib's default level makes of it;
+// entries asked to be fast (ISA-L's level 1) take more than that but not noticeably more than zlib's
+// fastest level makes. Other readers read the archive.
 TEST(ZipWriter, LargeEntriesAreDeflatedBesideTheirWriterToTheSameBytesHoweverWritten) {
   const auto generated = [](size_t size, uint32_t seed) {
     std::string s;
@@ -306,17 +315,27 @@ TEST(ZipWriter, LargeEntriesAreDeflatedBesideTheirWriterToTheSameBytesHoweverWri
     EXPECT_EQ(entry->UncompressedSize, c.data.size());
     const size_t start = size_t(entry->LocalHeaderOffset) + 30 + GetUInt16At(raw, size_t(entry->LocalHeaderOffset) + 26);
     const std::string deflated = bytes.substr(start, entry->CompressedSize);
-    const std::string whole = RawDeflate(c.data, Z_DEFAULT_COMPRESSION);
-    if (c.name.starts_with(u"xl/media/noise")) {
+    const std::string whole = OneDeflate(c.data, c.level);
+    const double zlibDefault = double(RawDeflate(c.data, Z_DEFAULT_COMPRESSION).size());
+    const bool noise = c.name.starts_with(u"xl/media/noise");
+    if (noise) {
       // Stored blocks: only the bound below applies.
+    } else if (c.oneDeflate) {
+      EXPECT_EQ(deflated, whole);
+    } else {
+      // Blocks without the 32 KiB before them would lose 1%.
+      EXPECT_LT(double(deflated.size()), 1.002 * double(whole.size()));
+    }
+    if (noise || c.data.size() <= 1000) {
+      // Stored blocks, or too little markup for a ratio.
     } else if (c.level == TDeflateLevel::Default) {
-      if (c.oneDeflate) EXPECT_EQ(deflated, whole);
-      else EXPECT_LT(double(deflated.size()), 1.002 * double(whole.size()));  // blocks without the 32 KiB before them lose 1%
-    } else if (c.data.size() > 1000) {
-      // Fast costs next to nothing against zlib's fastest; over many blocks it is more than the default.
+      // On sheet markup ISA-L's level 3 writes at most a tenth more than zlib's default level.
+      EXPECT_LT(double(deflated.size()), 1.10 * zlibDefault);
+    } else {
+      // Fast costs next to nothing against zlib's fastest; over many blocks it is more than zlib's default.
       EXPECT_LT(double(deflated.size()), 1.03 * double(RawDeflate(c.data, Z_BEST_SPEED).size()));
       if (!c.oneDeflate) {
-        EXPECT_GT(deflated.size(), whole.size());
+        EXPECT_GT(double(deflated.size()), zlibDefault);
       }
     }
     EXPECT_LT(deflated.size(), c.data.size() + c.data.size() / 100 + 16);
@@ -580,6 +599,8 @@ TEST(ZipReader, RejectsEntriesThatLieAboutTheirData) {
          u"the deflated data goes on past its declared size"},
         {"inflates short of its declared size", {"a.xml", data, 8, 0, 0x21, -1, n + 1},
          u"the deflated data ends before its declared size"},
+        {"deflate data cut short", {"a.xml", data, 8, 0, 0x21, -1, -1, int64_t(RawDeflate(data).size() / 2)},
+         u"the deflated data is damaged or ends before its declared size"},
         {"deflated data with a wrong CRC", {"a.xml", data, 8, 0, 0x21, 12345}, u"the inflated data does not match its CRC-32"},
         {"stored data with a wrong CRC", {"a.xml", data, 0, 0, 0x21, 12345}, u"the stored data does not match its CRC-32"},
         {"stored sizes that differ", {"a.xml", data, 0, 0, 0x21, -1, n - 1}, u"the stored entry a.xml declares two sizes"},
