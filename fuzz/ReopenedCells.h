@@ -30,6 +30,7 @@
 
 #include "CleanRefusal.h"
 #include "Core/base/Utf.h"
+#include "Core/base/TablePartsLeftOut.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/CellValue.h"
 #include "Core/formula/FormulaTextWriter.h"
@@ -47,6 +48,7 @@ struct TReportedLosses {
   bool FormulasAsValues = false;
   bool TextsCut = false;
   std::set<std::u16string> SheetsLeftOut;
+  int32_t TablesLeftOut = 0;  // tables of the workbook the save left out whole
 };
 
 // The losses the workbook's last save reported.
@@ -58,6 +60,9 @@ inline TReportedLosses LossesOfLastSave(const TXlsFile& workbook) {
       case VexiloError::FormulasSavedAsValues: losses.FormulasAsValues = true; break;
       case VexiloError::StringCutOnSave:
       case VexiloError::XlsxCellTextCut: losses.TextsCut = true; break;
+      case VexiloError::TableLeftOut:
+        losses.TablesLeftOut += dynamic_cast<const TTablePartsLeftOut*>(info.get()) != nullptr ? 0 : 1;
+        break;
       case VexiloError::SheetLeftOut:
         losses.SheetsLeftOut.insert(static_cast<const TSheetLeftOut&>(*info).SheetName);
         break;

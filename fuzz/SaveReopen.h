@@ -1,7 +1,8 @@
 // What the save-and-reopen fuzz targets share: a workbook opened from any bytes is saved as a binary
 // workbook and as a package, then edited and saved in both again; each save that succeeds (its
 // read-back check included, as a save to a file runs it) must open again with the cells the
-// workbook object holds (ReopenedCells.h), or the target stops the run.
+// workbook object holds (ReopenedCells.h) and every table it holds but those the save reported it
+// left out, or the target stops the run.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,9 @@
 #include "ReopenedCells.h"
 #include "XlsAdapter/facade/SavedFileCheck.h"
 #include "XlsAdapter/facade/XlsFile.h"
+#include "XlsAdapter/sheets/Sheet.h"
+#include "XlsAdapter/sheets/SheetTables.h"
+#include "XlsAdapter/workbook/Workbook.h"
 
 namespace Vexilo {
 
@@ -37,6 +41,13 @@ inline void SaveAndReopen(TXlsFile& workbook, TFileFormats format) {
     std::abort();  // a save that reported success does not open
   }
   CompareReopenedCells(workbook, again, format, losses);
+  // Every table of the workbook is in the file, but those the save reported it left out.
+  const auto tables = [](TXlsFile& book) {
+    int32_t count = 0;
+    for (int32_t s = 0; s < book.Workbook().SheetCount(); ++s) count += book.Workbook().Sheets[s]->Tables.Count();
+    return count;
+  };
+  if (tables(again) + losses.TablesLeftOut != tables(workbook)) std::abort();
 }
 
 // Edits of the first sheet as a user makes them, each left out where the engine refuses it (a chart sheet, a block

@@ -25,6 +25,7 @@
 #include "Core/formula/tokens/NameToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/tokens/Ref3dToken.h"
+#include "Core/formula/tokens/TableRefToken.h"
 #include "Core/text/StringUtils.h"
 
 namespace Vexilo {
@@ -67,9 +68,11 @@ class TBiff8Writer {
   TBiff8Writer(const INameRecordList* names, TParsedTokenList& tokens, TFormulaKind kind)
       : names_(names), list_(tokens), kind_(kind) {}
   TBiff8FormulaBytes Write();
+  const IBiff8ListIds* Lists = nullptr;  // set: table references are written as ptgList
 
  private:
   void WriteToken(int32_t index, TBaseParsedToken& token);
+  void WriteList(const TTableRefToken& token);
   void WriteAttribute(int32_t index, TBaseParsedToken& token);
   void WriteReference(const TBaseRefToken& token, int32_t baseId);
   void WriteFunction(int32_t index, const TBaseFunctionToken& token, bool variable);
@@ -107,6 +110,10 @@ TBiff8FormulaBytes TBiff8Writer::Write() {
   for (int32_t i = 0; i < count; ++i) {
     offsets_.push_back(int32_t(tokens_.Size()));
     TBaseParsedToken& token = list_.GetToken(i);
+    if (const auto* table = Lists != nullptr ? dynamic_cast<const TTableRefToken*>(&token) : nullptr) {
+      WriteList(*table);
+      continue;
+    }
     const bool keptText = token.GetBaseTokenId() == TKeptTextToken::kTokenId &&
                           dynamic_cast<const TKeptTextToken*>(&token) != nullptr;
     if (!IsTokenAllowedInKind(token.GetBaseTokenId(), kind_) || keptText) {
@@ -138,6 +145,55 @@ TBiff8FormulaBytes TBiff8Writer::Write() {
   result.Data = std::move(tokens_.Bytes);
   result.Data.insert(result.Data.end(), extra_.Bytes.begin(), extra_.Bytes.end());
   return result;
+}
+
+// ptgList: the extended token's kind, the sheet reference (none: the list id names the table), the
+// flags (which columns, which rows, the token's class), the list id and the first and last column
+// (0-based in the table). A table or column the lists do not know is #REF!, as Excel writes a
+// reference whose table went.
+void TBiff8Writer::WriteList(const TTableRefToken& token) {
+  const TTableReference& reference = token.Reference();
+  uint32_t listId = 0;
+  std::vector<std::u16string> columns;
+  const auto columnIndex = [&](std::u16string_view name) -> int32_t {
+    for (size_t i = 0; i < columns.size(); ++i)
+      if (SameTableName(columns[i], name)) return int32_t(i);
+    return -1;
+  };
+  int32_t rows = -1;
+  switch (reference.Rows) {
+    case kTableRowsNone: rows = 0x00; break;
+    case kTableRowsAll: rows = 0x01; break;
+    case kTableRowsHeaders: rows = 0x02; break;
+    case kTableRowsData: rows = 0x04; break;
+    case kTableRowsHeaders | kTableRowsData: rows = 0x06; break;
+    case kTableRowsTotals: rows = 0x08; break;
+    case kTableRowsData | kTableRowsTotals: rows = 0x0C; break;
+    case kTableRowsThisRow: rows = 0x10; break;
+    default: break;
+  }
+  int32_t first = -1, last = -1;
+  bool known = rows >= 0 && Lists->FindListId(reference.Table, listId, columns);
+  if (known && !reference.FirstColumn.empty()) {
+    first = columnIndex(reference.FirstColumn);
+    last = columnIndex(reference.LastColumn.empty() ? reference.FirstColumn : reference.LastColumn);
+    if (first > last) std::swap(first, last);
+    known = first >= 0;
+  }
+  if (!known) {
+    tokens_.Byte(0x1C);
+    return tokens_.Byte(0x17);
+  }
+  const int32_t columnKind = first < 0 ? 0 : first == last ? 1 : 2;
+  const int32_t tokenClass = std::clamp((token.GetTokenId() >> 5) - 1, 0, 2);
+  tokens_.Byte(0x18);
+  tokens_.Byte(0x19);
+  tokens_.Word(0);
+  tokens_.Word(columnKind | rows << 2 | tokenClass << 10);
+  tokens_.Word(int32_t(listId & 0xFFFF));
+  tokens_.Word(int32_t(listId >> 16));
+  tokens_.Word(std::max(first, 0));
+  tokens_.Word(std::max(last, 0));
 }
 
 void TBiff8Writer::WriteToken(int32_t index, TBaseParsedToken& token) {
@@ -482,6 +538,13 @@ std::u16string_view KindOfFormula(TFormulaKind kind) {
 }
 
 }  // namespace
+
+TBiff8FormulaBytes ConvertTableFormulaToBiff8(const INameRecordList* names, TParsedTokenList& tokens,
+                                             const IBiff8ListIds& lists) {
+  TBiff8Writer writer(names, tokens, TFormulaKind::Cell);
+  writer.Lists = &lists;
+  return writer.Write();
+}
 
 void ReportReplacedTokens(const TBiff8FormulaBytes& written, std::u16string_view where, std::u16string_view range) {
   if (written.ReplacedTokens == 0) return;

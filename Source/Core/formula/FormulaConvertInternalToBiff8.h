@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Core/streams/ByteHelpers.h"
 
@@ -29,9 +30,23 @@ struct TBiff8FormulaBytes {
   TFormulaKind Kind = TFormulaKind::Cell;   // the kind the formula was written for
 };
 
+// The tables whose records a binary file writes, for the formulas of those records (a calculated
+// column's, a totals cell's), which name a table by its list id in a ptgList token.
+class IBiff8ListIds {
+ public:
+  virtual ~IBiff8ListIds() = default;
+  // The list id of the table of that name (empty: the table the formula stands in) and its columns'
+  // names, in their order; false for none.
+  virtual bool FindListId(std::u16string_view table, uint32_t& listId, std::vector<std::u16string>& columns) const = 0;
+};
+
 // names: the workbook's defined names, for the "_xlfn." names of newer functions (nullptr writes
 // name index 0: only the size is wanted). The list's position is changed.
 TBiff8FormulaBytes ConvertTokensToBiff8(const INameRecordList* names, TParsedTokenList& tokens, TFormulaKind kind);
+// A formula of a table's records: each table reference a ptgList naming its table by list id, one
+// whose table or column the lists do not know #REF!.
+TBiff8FormulaBytes ConvertTableFormulaToBiff8(const INameRecordList* names, TParsedTokenList& tokens,
+                                             const IBiff8ListIds& lists);
 
 // Tells the save's report that a formula written to where (a cell, a name, a kind of rule; range the
 // rule's first range) lost tokens its record cannot hold, on the sheet being saved; nothing when none

@@ -5,6 +5,7 @@
 // What a binary file cannot hold is reported into the save's report, where the save passes it by.
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -61,6 +62,10 @@ class TBinarySaveConversions {
   // table (BinarySaveTables.cpp).
   void ConvertTables();
   void GiveSheetTableFilter(int32_t sheetIndex, const TSheetTable& table);
+  // Gives the sheet the table-feature records the save writes, where its tables are not all as
+  // their records as read say: each table by the list id ids gives it.
+  void WriteSheetTableRecords(int32_t sheetIndex, const std::map<const TSheetTable*, uint32_t>& ids,
+                              const std::u16string& sheetName);
   void RestoreTableFilters() noexcept;
   void RenumberFormats();
   void RestoreFormatIds() noexcept;
@@ -96,6 +101,7 @@ class TBinarySaveConversions {
     TParsedTokenList NameFormula;
   };
   std::vector<TTableFilterGiven> tableFilters_;
+  std::vector<TSheet*> tableRecordSheets_;  // the sheets given table-feature records for the save
 };
 
 }  // namespace Vexilo

@@ -1,6 +1,7 @@
 #include "XlsAdapter/sheets/TableFeatureRecords.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <span>
 
@@ -15,6 +16,7 @@
 #include "XlsAdapter/records/xBaseRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/SheetTables.h"
+#include "XlsAdapter/sheets/TablesReadCheck.h"
 #include "XlsAdapter/sheets/settings/SortAndFilter.h"
 
 namespace Vexilo {
@@ -104,18 +106,25 @@ void ReadColumnFormula(TRecordReader& reader, int32_t column, bool totals, bool 
 void ReadTableColumn(TRecordReader& reader, uint32_t tableFlags, uint32_t source, TSheetTable& table,
                      TTableFeature& feature) {
   TSheetTableColumn column;
-  column.Id = reader.ReadUInt32();
-  reader.Skip(8);  // the data type and the XML type
+  TTableColumnKept kept;
+  column.Id = kept.Id = reader.ReadUInt32();
+  kept.DataType = reader.ReadUInt32();
+  kept.XmlType = reader.ReadUInt32();
   const uint32_t totals = reader.ReadUInt32();
   const uint32_t totalsFormatSize = reader.ReadUInt32();
-  reader.Skip(4);  // the totals cell's style
-  const uint32_t flags = reader.ReadUInt32();
+  kept.TotalsStyle = reader.ReadUInt32();
+  const uint32_t flags = kept.Flags = reader.ReadUInt32();
   const uint32_t insertRowFormatSize = reader.ReadUInt32();
-  reader.Skip(4);  // the insert row's style
-  reader.ReadString(2);  // the field's internal name
+  kept.InsertRowStyle = reader.ReadUInt32();
+  kept.FieldName = reader.ReadString(2);
   column.Name = reader.ReadString(2);
-  reader.Skip(totalsFormatSize);
-  reader.Skip(insertRowFormatSize);
+  const auto bytes = [&](uint32_t size) {
+    const std::span<const uint8_t> read = reader.ReadBytes(size);
+    return TBytes(read.begin(), read.end());
+  };
+  kept.TotalsFormat = bytes(totalsFormatSize);
+  kept.InsertRowFormat = bytes(insertRowFormatSize);
+  feature.KeptColumns.push_back(std::move(kept));
   const int32_t index = int32_t(table.Columns.size());
   if (tableFlags & kTableAutoFilter) {
     const uint32_t criteriaSize = reader.ReadUInt32();
@@ -190,13 +199,14 @@ void ReadList12(const TxBaseRecord& record, TSheetTable& table) {
   const uint16_t kind = reader.ReadUInt16();
   reader.Skip(4);
   if (kind == kList12Style) {
+    // Read whole before the table takes any of it.
     const uint16_t flags = reader.ReadUInt16();
+    table.StyleName = reader.ReadString(2);
     table.HasStyle = true;
     table.ShowFirstColumn = flags & 0x01;
     table.ShowLastColumn = flags & 0x02;
     table.ShowRowStripes = flags & 0x04;
     table.ShowColumnStripes = flags & 0x08;
-    table.StyleName = reader.ReadString(2);
   } else if (kind == kList12DisplayName) {
     // Empty when it is the table's name.
     if (std::u16string name = reader.ReadString(2); !name.empty()) table.DisplayName = std::move(name);
@@ -300,22 +310,46 @@ void ReadTableFormulas(std::vector<TTableFeature>& features) {
   }
 }
 
-// The records of the LIST12 and AUTOFILTER12 kinds join the table of their list id.
+// The records of the LIST12 and AUTOFILTER12 kinds join the table of their list id. A LIST12 too
+// short to name its list is the table's whose FEAT record it follows, as Excel writes them; a damaged
+// LIST12 costs the table what it held (its style, its display name), noted with the record's kind.
 void ReadListRecords(const TMiscRecordList& records, std::vector<TTableFeature>& features) {
+  TTableFeature* last = nullptr;  // of the FEAT record before
   for (int32_t i = 0; i < records.Count(); ++i) {
     const auto* record = dynamic_cast<const TxBaseRecord*>(records[i]);
     if (record == nullptr) continue;
+    if (record->Id == kFeat11RecordId || record->Id == kFeat12RecordId) {
+      last = nullptr;
+      for (TTableFeature& feature : features)
+        if (!feature.Records.empty() && feature.Records.front() == i) last = &feature;
+      continue;
+    }
     const bool list = record->Id == kList12RecordId, filter = record->Id == kAutoFilter12RecordId;
-    TTableFeature* feature = list ? FeatureOfList(features, List12Id(*record))
+    const bool listNamed = record->Data.size() >= kList12HeaderSize + 6;
+    TTableFeature* feature = list ? (listNamed ? FeatureOfList(features, List12Id(*record)) : last)
                                   : filter ? FeatureOfList(features, Filter12ListId(*record)) : nullptr;
     if (feature == nullptr) continue;
     feature->Records.push_back(i);
     if (filter) ReadFilter12(*record, *feature);
-    if (!list || !feature->Table) continue;
+    if (!list) continue;
+    const uint16_t kind =
+        record->Data.size() >= kList12HeaderSize + 2 ? GetUInt16At(record->Data, kList12HeaderSize) : 0xFFFF;
+    const std::u16string what = kind == kList12Style         ? u"its style"
+                                : kind == kList12DisplayName ? u"its display name"
+                                : kind == 0                  ? u"the formats of its rows"
+                                                             : u"what a list record held";
+    if (!listNamed) {
+      feature->LeftOut.push_back(what + u" (a LIST12 record cut short, " + IntToString(int32_t(record->Data.size())) +
+                                 u" bytes)");
+      continue;
+    }
+    if (!feature->Table) continue;
     try {
       ReadList12(*record, *feature->Table);
-    } catch (const EVexiloException& e) {
-      NoteProblem(*feature, u"its style or display name: " + e.Message());
+    } catch (const EVexiloException&) {
+      // The record is cut inside its data: the table has none of what it held.
+      feature->LeftOut.push_back(what + u" (a LIST12 record cut short, " + IntToString(int32_t(record->Data.size())) +
+                                 u" bytes)");
     }
   }
 }
@@ -362,8 +396,10 @@ void PutRef8At(TBytes& data, size_t at, const TXlsCellRange& range) {
   PutUInt16At(data, at + 6, uint16_t(range.Right));
 }
 
-// A copy of a FEAT record naming the cells: the range of its header and its first range (a table's
-// one), which lie in the record's first piece.
+}  // namespace
+
+// The range of the FEAT record's header and its first range (a table's one) lie in the record's
+// first piece.
 std::unique_ptr<TBaseRecord> WithTableRange(const TxBaseRecord& record, const TXlsCellRange& range) {
   auto copy = record.Clone();
   TBytes& data = static_cast<TxBaseRecord&>(*copy).Data;
@@ -373,7 +409,12 @@ std::unique_ptr<TBaseRecord> WithTableRange(const TxBaseRecord& record, const TX
   return copy;
 }
 
-}  // namespace
+TTableRecordsState TableRecordsState(const TSheetTable& now, const TTableFeature& feature,
+                                     const TMiscRecordList& records) {
+  if (!feature.Table) return TTableRecordsState::Changed;
+  if (SameModelledTable(now, *feature.Table)) return TTableRecordsState::Same;
+  return MovedOnly(now, *feature.Table, feature, records) ? TTableRecordsState::Moved : TTableRecordsState::Changed;
+}
 
 // The table of the model a binary file's table became (no part of a package, the same list id).
 const TSheetTable* ModelTableOfList(const TSheetTableList& tables, uint32_t listId) {
@@ -417,15 +458,32 @@ std::vector<TTableFeature> ReadTableFeatures(const TMiscRecordList& records) {
 }
 
 void ReadSheetTableFeatures(TSheet& sheet) {
-  for (TTableFeature& feature : ReadTableFeatures(sheet.Features12)) {
-    if (!feature.Table) continue;
-    // Table names are the workbook's; a second table of a name is none Excel opens.
-    if (sheet.Tables.Find(feature.Table->DisplayName) != nullptr) continue;
-    sheet.Tables.Add(std::move(feature.Table));
-  }
+  // A table over another's cells is left out; a second table of a name is renamed once every sheet
+  // is read (TablesReadCheck.h).
+  for (TTableFeature& feature : ReadTableFeatures(sheet.Features12))
+    if (feature.Table && !TableOverlapsOthers(sheet.Tables, *feature.Table)) sheet.Tables.Add(std::move(feature.Table));
+}
+
+namespace {
+
+// The records built for the save of each sheet given some.
+std::map<const TSheet*, std::unique_ptr<TMiscRecordList>>& RecordsForSave() {
+  thread_local std::map<const TSheet*, std::unique_ptr<TMiscRecordList>> records;
+  return records;
+}
+
+}  // namespace
+
+void SetTableRecordsForSave(const TSheet& sheet, std::unique_ptr<TMiscRecordList> records) {
+  if (records) RecordsForSave()[&sheet] = std::move(records);
+  else RecordsForSave().erase(&sheet);
 }
 
 int64_t PutTableFeatureRecords(IDataStream* stream, TSaveData& save, const TSheet& sheet) {
+  if (const auto built = RecordsForSave().find(&sheet); built != RecordsForSave().end()) {
+    if (stream != nullptr) built->second->SaveToStream(*stream, &save, 0);
+    return built->second->TotalSize();
+  }
   const TMiscRecordList& records = sheet.Features12;
   enum class TWrite : uint8_t { AsRead, LeftOut, Moved };
   std::vector<TWrite> writes(size_t(records.Count()), TWrite::AsRead);

@@ -16,11 +16,14 @@
 #include "Core/cells/XlsCellRange.h"
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/sheets/SheetTables.h"
+#include "XlsAdapter/sheets/TableFeatureWriter.h"
 #include "XlsAdapter/sheets/settings/AutoFilterCriteria.h"
 
 namespace Vexilo {
 
 class IDataStream;
+class TBaseRecord;
+class TxBaseRecord;
 class TSaveData;
 class TSheet;
 
@@ -45,6 +48,7 @@ struct TTableFeature {
   std::vector<TAutoFilterCriteria> Criteria;
   std::vector<TAutoFilter12Criteria> Criteria12;
   std::vector<TColumnFormula> Formulas;
+  std::vector<TTableColumnKept> KeptColumns;  // what its columns hold beyond the model
   // What of a table read the model has no place for (a formula or filter that cannot be read).
   std::vector<std::u16string> LeftOut;
   std::vector<int32_t> Records;        // its records' positions in the list: FEAT, LIST12, AUTOFILTER12
@@ -60,9 +64,24 @@ const TSheetTable* ModelTableOfList(const TSheetTableList& tables, uint32_t list
 // The A1 text of a table's range for a report; empty when not known.
 std::u16string TableRangeText(const TXlsCellRange& range);
 
+// How a table's records as read stand to the table of the model: they say what it is, they say it
+// but for its cells (which the FEAT record's ranges can follow), or they no longer say what it is.
+enum class TTableRecordsState : uint8_t { Same, Moved, Changed };
+TTableRecordsState TableRecordsState(const TSheetTable& now, const TTableFeature& feature,
+                                     const TMiscRecordList& records);
+// A copy of a FEAT record naming the table's cells in its header and first range.
+std::unique_ptr<TBaseRecord> WithTableRange(const TxBaseRecord& record, const TXlsCellRange& range);
+
+// The records a .xls save writes for the sheet's tables in place of those read, built from the
+// table model by the save's preparation for the time of the save (nullptr: none, the records read
+// as far as the model still says what they say). They are held apart from the sheet, for the thread
+// that saves.
+void SetTableRecordsForSave(const TSheet& sheet, std::unique_ptr<TMiscRecordList> records);
+
 // Writes (stream given) or measures the sheet's table-feature records for a binary save: the records
 // of a table the model no longer has as they say (moved, resized, renamed, changed or deleted) are
-// left out, each such table reported once when written; every other record is written as read.
+// left out, each such table reported once when written; every other record is written as read. A
+// sheet given records built for the save (SetTableRecordsForSave) writes those.
 int64_t PutTableFeatureRecords(IDataStream* stream, TSaveData& save, const TSheet& sheet);
 
 }  // namespace Vexilo

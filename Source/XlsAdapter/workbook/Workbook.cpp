@@ -23,6 +23,7 @@
 #include "XlsAdapter/records/SheetInfo.h"
 #include "XlsAdapter/sheets/ChartSheet.h"
 #include "XlsAdapter/sheets/TableFeatureRecords.h"
+#include "XlsAdapter/sheets/TablesReadCheck.h"
 #include "XlsAdapter/sheets/UnsupportedSheet.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
 #include "XlsAdapter/workbook/EmptyWorkbook.h"
@@ -168,6 +169,10 @@ void TWorkbook::LoadSections(TBaseRecordLoader& loader) {
   // workbook's sheets and its list apart, which nothing could show or save.
   if (Sheets.Count() > globals_->SheetCount()) CheckSheetsMatchList();
   if (Sheets.Count() < globals_->SheetCount()) DropSheetsNotLoaded(sheetOffsets);
+  // Tables of one name, or of a name no table may carry, once every sheet's are known.
+  std::vector<TSheet*> sheets;
+  for (int32_t i = 0; i < Sheets.Count(); ++i) sheets.push_back(Sheets[i]);
+  MendTablesRead(sheets, SheetNames());
 }
 
 // A damaged record may swallow the BOF of a later sheet: the sheet list then names more sheets

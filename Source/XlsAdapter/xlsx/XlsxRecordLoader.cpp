@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/base/CurrentSheet.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/text/StringUtils.h"
@@ -21,6 +22,7 @@
 #include "XlsAdapter/openxml/XmlReader.h"
 #include "XlsAdapter/xlsx/WorkbookSettingsAttributes.h"
 #include "XlsAdapter/sheets/settings/Window1Record.h"
+#include "XlsAdapter/sheets/TablesReadCheck.h"
 #include "XlsAdapter/sheets/WorkSheet.h"
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
 #include "XlsAdapter/workbook/NameRecord.h"
@@ -110,7 +112,15 @@ void TXlsxRecordLoader::Load() {
   LoadKeptChartParts();
   LoadSheetChartParts();
   LoadKeptPivotParts();
-  for (int32_t i = 0; i < workbook_.Sheets.Count(); ++i) ReadSheetTables(*workbook_.Sheets[i]);
+  std::vector<TSheet*> sheets;
+  const std::vector<std::u16string> sheetNames = workbook_.SheetNames();
+  for (int32_t i = 0; i < workbook_.Sheets.Count(); ++i) {
+    const TReadingSheet reading(size_t(i) < sheetNames.size() ? sheetNames[size_t(i)] : std::u16string());
+    ReadSheetTables(*workbook_.Sheets[i]);
+    sheets.push_back(workbook_.Sheets[i]);
+  }
+  // Tables of one name, or of a name no table may carry, once every sheet's are known.
+  MendTablesRead(sheets, sheetNames);
   kept_ = nullptr;
   globals_.SST.EndLoading();
 }

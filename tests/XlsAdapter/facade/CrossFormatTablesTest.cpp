@@ -1,9 +1,10 @@
-// The tables of a package through a .xls save, which has no form for a table: a table's filter
-// becomes its sheet's filter where the sheet has none (the rows it hides stay hidden by a filter,
-// so SUBTOTAL gives what it gave), a table's name alone in a formula is written as the range it
-// means, a reference that denotes no cells as the error it gives, and every table is reported with
-// its sheet and cells. The saved files are read by xlrd and the tests' record reader, the packages'
-// tables by openpyxl; the engine opens the saved file again and recalculates it.
+// The tables of a package through a .xls save, which writes each as a table of the binary file: a
+// table's filter goes with it (the rows it hides stay hidden by it, so SUBTOTAL gives what it gave),
+// the sheet's own filter stays the sheet's, a table's name alone in a formula is written as the range
+// it means, a reference that denotes no cells as the error it gives. The saved files are read by xlrd
+// and the tests' record reader, the packages' tables by openpyxl; the engine opens the saved file
+// again and recalculates it. (XlsTableRecordsSaveTest.cpp takes every table of the real packages
+// through a .xls and back.)
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -207,13 +208,13 @@ std::string FeesPackage(const std::string& path) {
   return TablePackage(path, {{"Fees", data, {TablePart(1, "Fees", "A1:B7", filter, {"Item", "Fee"}, "TableStyleMedium2")}}});
 }
 
-// A table's own filter becomes the sheet's filter in the .xls: its range the sheet's filter-database
-// name, its criteria AUTOFILTER records (a custom condition, a colour of Excel's real file as
-// AUTOFILTER12), FILTERMODE where it filters; the rows it hid stay hidden, and the subtotals over
-// them give the same after the file is opened again and recalculated, typed ones too. The
+// A table's own filter is written with the table in the .xls (a custom condition in its column's
+// criteria, a colour of Excel's real file in an AUTOFILTER12 of its list), not as a filter of the
+// sheet; the rows it hid stay hidden, and the subtotals over them give the same after the file is
+// opened again and recalculated, typed ones too. The
 // Excel-written autofilter-colors.xlsx hides rows 2 and 5 to 11 of its table over A1:C11 by the
 // colour of column A: of C2:C11 (1 to 10) it shows 2 and 3.
-TEST_F(CrossFormatTables, ATablesFilterBecomesTheSheetsFilterAndSubtotalsHold) {
+TEST_F(CrossFormatTables, ATablesFilterGoesWithItAndSubtotalsHold) {
   struct TCell {
     int32_t Row, Col;
     const char16_t* Typed;  // typed before the save, or nullptr for a cell of the file
@@ -225,14 +226,14 @@ TEST_F(CrossFormatTables, ATablesFilterBecomesTheSheetsFilterAndSubtotalsHold) {
     std::vector<TCell> Cells;
   } cases[] = {
       {FeesPackage(folder_.File("fees.xlsx")),
-       "Fees | columns [2] | filtermode | name (0, 7, 0, 2) | filter 1 >1000 | hidden [2, 4, 7]\n",
+       "",
        {{1, 4, nullptr, Number(5200)},
         {9, 4, nullptr, Number(5200)},
         {9, 5, nullptr, Number(6800)},
         {9, 6, nullptr, Number(5200)},
         {10, 4, u"=SUBTOTAL(9,B1:B7)", Number(5200)}}},
       {RealFixture("libreoffice/autofilter-colors.xlsx"),
-       "Sheet1 | columns [3] | filtermode | name (0, 11, 0, 3) | filter12 0 | hidden [2, 5, 6, 7, 8, 9, 10, 11]\n",
+       "",
        {{13, 3, u"=SUBTOTAL(9,C2:C11)", Number(5)},
         {14, 3, u"=SUBTOTAL(109,__Anonymous_Sheet_DB__0[Both])", Number(5)},
         {15, 3, u"=SUM(C2:C11)", Number(55)}}},
@@ -260,15 +261,16 @@ TEST_F(CrossFormatTables, ATablesFilterBecomesTheSheetsFilterAndSubtotalsHold) {
     EXPECT_EQ(RunPython(package, "import openpyxl\n"
                                  "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
                                  "print(s.auto_filter.ref, [(t.ref, t.autoFilter.ref) for t in s.tables.values()])"),
-              "None [('" + std::string(c.Filters.starts_with("Fees") ? "A1:B7', 'A1:B7" : "A1:C11', 'A1:C11") + "')]\n");
+              "None [('" + std::string(c.Package.ends_with("fees.xlsx") ? "A1:B7', 'A1:B7" : "A1:C11', 'A1:C11") +
+                  "')]\n");
   }
 }
 
 // A row hidden by hand below a filtered table is no row the filter hides: SUBTOTAL(9) counts it,
 // SUBTOTAL(109) leaves out every hidden row. "Fees" on A1:B7 filtered on Fee > 1000 hides rows 2, 4
 // and 7 (500, 800, 300); row 8 (400) is hidden by hand. So it is with the table's filter and, after
-// the .xls save, with the sheet's filter it became (its range A1:B7): the engine opening the file
-// again and xlrd reading the results saved give the same.
+// the .xls save, with the table the file holds with its filter: the engine opening the file again and
+// xlrd reading the results saved give the same.
 TEST_F(CrossFormatTables, ARowHiddenByHandOutsideTheFilterStaysInSubtotal9) {
   const std::string filter = R"(<autoFilter ref="A1:B7"><filterColumn colId="1"><customFilters>)"
                              R"(<customFilter operator="greaterThan" val="1000"/></customFilters></filterColumn></autoFilter>)";
@@ -294,8 +296,9 @@ TEST_F(CrossFormatTables, ARowHiddenByHandOutsideTheFilterStaysInSubtotal9) {
   book.Open(FromUtf8(source));
   const std::string saved = folder_.File("hand.xls");
   book.Save(FromUtf8(saved));
-  EXPECT_EQ(RunPython(saved, kXlsSheetFilters),
-            "Fees | columns [2] | filtermode | name (0, 7, 0, 2) | filter 1 >1000 | hidden [2, 4, 7, 8]\n");
+  EXPECT_EQ(RunPython(saved, "s = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)\n"
+                             "print([r + 1 for r, i in sorted(s.rowinfo_map.items()) if i.hidden])"),
+            "[2, 4, 7, 8]\n");
   EXPECT_EQ(results(saved), expected);
   // The engine's own .xls saved again holds the same results.
   TXlsFile binary(true);
@@ -308,11 +311,11 @@ TEST_F(CrossFormatTables, ARowHiddenByHandOutsideTheFilterStaysInSubtotal9) {
         << file;
 }
 
-// A sheet holds one filter: of two tables with filters on one sheet the one whose filter has
-// criteria gives it (rows 3 and 4 of its table hidden), the other's is left out; a sheet's own
-// filter stays the sheet's, a table's beside it left out; a table without a header row has no
-// filter. Each table is reported once with its sheet and cells, its filter kept or left out and
-// its style left out.
+// Each table is written as a table of the .xls, its own filter with it: two tables with filters on
+// one sheet (rows 3 and 4 of the one whose filter has criteria hidden), a table beside a sheet's own
+// filter (which stays the sheet's), a table without a header row. Nothing of them is reported; the
+// file opened again holds the four tables with their filters, and the sheet's own filter alone is a
+// sheet's.
 TEST_F(CrossFormatTables, EachTableIsReportedWithWhatTheFileKeptOfIt) {
   const std::string two =
       "<sheetData><row r=\"1\">" + InlineTextCell("A1", "Name") + InlineTextCell("B1", "Qty") +
@@ -341,23 +344,25 @@ TEST_F(CrossFormatTables, EachTableIsReportedWithWhatTheFileKeptOfIt) {
   TXlsFile book(true);
   book.Open(FromUtf8(source));
   const std::string saved = folder_.File("tables.xls");
-  EXPECT_EQ(TableReportsDuring([&] { book.Save(FromUtf8(saved)); }),
-            (std::vector<std::string>{"Two Plain A1:B4 filter left out style TableStyleMedium2",
-                                      "Two Picked D1:E4 filter kept style TableStyleLight1",
-                                      "Own Beside C1:D3 filter left out", "Own Bare A6:B6"}));
-  EXPECT_EQ(RunPython(saved, kXlsSheetFilters),
-            "Two | columns [2] | filtermode | name (0, 4, 3, 5) | filter 0 =type6 | hidden [3, 4]\n"
-            "Own | columns [1] | no filtermode | name (0, 3, 0, 1) | hidden []\n");
-  // The message says what of the table the file holds and what it left out.
-  const std::vector<std::string> messages = testing::ReportsDuring([&] { book.Save(FromUtf8(saved)); },
-                                                                   [](const TVexiloErrorInfo& info) {
-                                                                     return ToUtf8(info.ErrorMessage());
-                                                                   });
-  ASSERT_EQ(messages.size(), 4u);
-  EXPECT_EQ(messages[1],
-            "The table Picked on D1:E4 has no form in a .xls file and was left out of the save; its cells and formulas "
-            "were kept, its references written as the ranges they denote, its filter as the sheet's filter. Its style "
-            "TableStyleLight1 was left out.");
+  EXPECT_EQ(TableReportsDuring([&] { book.Save(FromUtf8(saved)); }), std::vector<std::string>{});
+  EXPECT_EQ(RunPython(saved, kXlsSheetFilters), "Own | columns [1] | no filtermode | name (0, 3, 0, 1) | hidden []\n");
+  TXlsFile binary(true);
+  binary.Open(FromUtf8(saved));
+  const std::string package = folder_.File("tables-again.xlsx");
+  binary.Save(FromUtf8(package));
+  EXPECT_EQ(RunPython(package, R"py(import openpyxl
+for s in openpyxl.load_workbook(sys.argv[1]).worksheets:
+    for t in sorted(s.tables.values(), key=lambda t: t.ref):
+        f = t.autoFilter
+        print(s.title, t.name, t.ref, t.headerRowCount, f and (f.ref, [c.colId for c in f.filterColumn]),
+              t.tableStyleInfo and t.tableStyleInfo.name)
+    print(s.title, s.auto_filter.ref, [r for r in range(1, 7) if s.row_dimensions[r].hidden]))py"),
+            "Two Plain A1:B4 1 ('A1:B4', []) TableStyleMedium2\n"
+            "Two Picked D1:E4 1 ('D1:E4', [0]) TableStyleLight1\n"
+            "Two None [3, 4]\n"
+            "Own Bare A6:B6 0 None None\n"
+            "Own Beside C1:D3 1 ('C1:D3', []) None\n"
+            "Own A1:A3 []\n");
 }
 
 // Sheet "Data" with the table "Sales" over A1:C5 (Item, Qty, Price; items a to d, the price of c
@@ -535,54 +540,6 @@ TEST_F(CrossFormatTables, ReferencesThatDenoteNoCellsAreWrittenAsTheirErrors) {
   EXPECT_EQ(RunPython(saved, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Data')\n"
                              "print([s.cell_value(r, 1) for r in range(7, 13)])"),
             "[23, 23, 23, 15, -1.0, 29]\n");
-}
-
-// The tables of the real packages that hold them, in and out: each table openpyxl reads in a
-// package has one entry in the report of its .xls save, naming its sheet, name and cells; the
-// sheet whose filter a table's became has that table's filter range as its filter-database name
-// (xlrd), and no sheet gets two.
-TEST_F(CrossFormatTables, EveryTableOfTheRealPackagesReachesTheXlsOrIsReported) {
-  const char* const files[] = {"xlsxwriter/table01.xlsx",     "libreoffice/tdf131424.xlsx", "libreoffice/autofilter-colors.xlsx",
-                               "readxl/deaths.xlsx",          "libxlsxwriter/table17.xlsx", "libxlsxwriter/table10.xlsx",
-                               "libxlsxwriter/table23.xlsx"};
-  for (const char* file : files) {
-    SCOPED_TRACE(file);
-    const std::string tables = RunPython(RealFixture(file), R"py(import openpyxl
-for s in openpyxl.load_workbook(sys.argv[1]).worksheets:
-    for t in s.tables.values():
-        print(s.title, t.displayName, t.ref, t.autoFilter.ref if t.autoFilter is not None else '-')
-)py");
-    ASSERT_FALSE(tables.empty());
-    TXlsFile book(true);
-    book.Open(FromUtf8(RealFixture(file)));
-    const std::string saved = folder_.File("real.xls");
-    std::string reported;
-    std::vector<std::string> kept;  // "sheet table" of each table whose filter became its sheet's
-    testing::ReportsDuring([&] { book.Save(FromUtf8(saved)); }, [&](const TVexiloErrorInfo& info) {
-      if (const auto* table = dynamic_cast<const TTableLeftOut*>(&info)) {
-        reported += ToUtf8(table->SheetName) + " " + ToUtf8(table->Table) + " " + ToUtf8(table->Range) + "\n";
-        if (table->FilterKept) kept.push_back(ToUtf8(table->SheetName) + " " + ToUtf8(table->Table) + " ");
-      }
-      return std::string();
-    });
-    // openpyxl's lines without the filter ranges; the filter range of each table kept, by sheet.
-    std::string read, filters;
-    for (size_t start = 0, end; (end = tables.find('\n', start)) != std::string::npos; start = end + 1) {
-      const std::string line = tables.substr(start, end - start);
-      read += line.substr(0, line.rfind(' ')) + "\n";
-      for (const std::string& table : kept)
-        if (line.starts_with(table)) filters += table.substr(0, table.find(' ')) + " " + line.substr(line.rfind(' ') + 1) + "\n";
-    }
-    EXPECT_EQ(reported, read);
-    EXPECT_EQ(RunPython(saved, R"py(
-book = xlrd.open_workbook(sys.argv[1])
-for n in book.name_obj_list:
-    if n.name == '_FilterDatabase':
-        r0, r1, c0, c1 = n.result.value[0].coords[2:]
-        print(book.sheet_by_index(n.scope).name, xlrd.cellname(r0, c0) + ':' + xlrd.cellname(r1 - 1, c1 - 1))
-)py"),
-              filters);
-  }
 }
 
 }  // namespace cross_format_tables

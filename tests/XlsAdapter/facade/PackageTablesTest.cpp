@@ -150,7 +150,8 @@ const char* const kSalesPackageReader =
     "[v.formula1 for v in s.data_validations.dataValidation])\n";
 
 // The workbook saved as .xls: the places of the formulas whose tokens the save reported written as
-// #N/A, and each table the save reported ("table", its sheet, name and cells).
+// #N/A, and each table the save reported ("table", its sheet, name and cells); a table the .xls
+// holds whole is reported by none.
 std::vector<std::string> PlacesOfReplacedTokens(TXlsFile& book, const std::string& path) {
   std::vector<std::string> places = testing::ReportsDuring([&] { book.Save(FromUtf8(path)); },
                                                            [](const TVexiloErrorInfo& info) {
@@ -272,7 +273,7 @@ TEST_F(PackageTables, SpacesAroundAHeaderAreNoPartOfTheColumnName) {
     const std::string binary = folder_.File("spaces.xls");
     // As before any rename: the table alone is reported; every reference becomes its range (the
     // rule's and the validation's too), E6's, which names a table the workbook does not hold, #REF!.
-    EXPECT_EQ(PlacesOfReplacedTokens(book, binary), std::vector<std::string>{"table Data Sales A1:C5"});
+    EXPECT_EQ(PlacesOfReplacedTokens(book, binary), std::vector<std::string>{});
     EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Data')\n"
                                 "print(s.cell_value(0, 1), s.cell_value(0, 4), s.cell_value(1, 2), s.cell_value(4, 1))"),
               name + " 60.0 2.0 60.0\n");
@@ -357,7 +358,7 @@ TEST_F(PackageTables, AnXlsSaveWritesTheRangesTheReferencesDenote) {
   // Nothing is written as #N/A: the formula naming a table the workbook lacks is written with the
   // error its reference gives, the conditional format and the validation get the ranges their
   // references denote, as the cells do. The table itself is reported.
-  EXPECT_EQ(PlacesOfReplacedTokens(book, saved), std::vector<std::string>{"table Data Sales A1:C5"});
+  EXPECT_EQ(PlacesOfReplacedTokens(book, saved), std::vector<std::string>{});
 
   // xlrd reads the results the formulas had.
   EXPECT_EQ(RunPython(saved, "b = xlrd.open_workbook(sys.argv[1])\n"
@@ -588,7 +589,7 @@ TEST_F(PackageTables, TypedAndEvaluatedFormulasNamingTablesCalculate) {
   // the formulas whose references denote no cells (the typed J5, J6, K9 and the file's E6) are
   // written with the errors those give. Nothing is written as #N/A; the table is reported.
   const std::string binary = folder_.File("typed.xls");
-  EXPECT_EQ(PlacesOfReplacedTokens(book, binary), std::vector<std::string>{"table Data Sales A1:C5"});
+  EXPECT_EQ(PlacesOfReplacedTokens(book, binary), std::vector<std::string>{});
   EXPECT_EQ(RunPython(binary, "s = xlrd.open_workbook(sys.argv[1]).sheet_by_name('Data')\n"
                               "print(s.cell_value(0, 9), s.cell_value(1, 9))"),
             "3.0 20.0\n");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Core/base/SaveReport.h"
+#include "Core/base/TablePartsLeftOut.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/CellAddress.h"
@@ -181,6 +182,8 @@ std::pair<std::string, int32_t> SheetAndCount(const TVexiloErrorInfo& info) {
   if (const auto* charts = dynamic_cast<const TChartsLeftOut*>(&info)) return {ToUtf8(charts->SheetName), charts->Count};
   if (const auto* rules = dynamic_cast<const TConditionalFormatsOfSheet*>(&info)) return {ToUtf8(rules->SheetName), rules->Count};
   if (const auto* rule = dynamic_cast<const TXlsValidationLeftOut*>(&info)) return {ToUtf8(rule->SheetName), 1};
+  // A table written without parts of it is no table the file lacks.
+  if (dynamic_cast<const TTablePartsLeftOut*>(&info) != nullptr) return {"", 0};
   if (const auto* table = dynamic_cast<const TTableLeftOut*>(&info)) return {ToUtf8(table->SheetName), 1};
   return {"", 0};
 }
@@ -470,7 +473,7 @@ std::vector<std::string> Losses(const TXlsFile& book) {
 
 // A table reference in a conditional format or a validation of a package becomes, in a .xls, the
 // range it denotes, as in cells; one that names no column of the table the error it gives, #REF!.
-// The table is reported. A comment box reaching past column IV is written cut to the grid and
+// The table is written as a table of the .xls, unreported. A comment box reaching past column IV is written cut to the grid and
 // reported; the box inside the grid is not.
 TEST(SaveReport, RuleTableReferencesBecomeRangesAndCutBoxesAreReported) {
   TTempFolder folder;
@@ -484,10 +487,10 @@ TEST(SaveReport, RuleTableReferencesBecomeRangesAndCutBoxesAreReported) {
       // argument, function 7); D1>SUM($B$2:$B$4): D1 relative to the rule's cell (0x4C), the area,
       // SUM (function 4) and ">" (0x0D).
       {"Amount", "validation 2d010003000100010042010700\nformat 4c000000c02d0100030001000100420104000d\n",
-       {"287 A Sales A1:B4", "284 A shape 1026"}},
+       {"284 A shape 1026"}},
       // The column is no column of the table: #REF! (0x2A, its 4 bytes) stands for the area.
       {"Nope", "validation 2a000000c042010700\nformat 4c000000c02a000000c0420104000d\n",
-       {"287 A Sales A1:B4", "284 A shape 1026"}},
+       {"284 A shape 1026"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Column);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "Core/base/TablePartsLeftOut.h"
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/cells/CellValue.h"
@@ -815,6 +817,13 @@ struct TExpectedSales {
   }
 };
 
+// The tables of every sheet of the workbook.
+size_t TableCount(TXlsFile& book) {
+  size_t count = 0;
+  for (int32_t s = 0; s < book.Workbook().SheetCount(); ++s) count += size_t(book.Workbook().Sheets[s]->Tables.Count());
+  return count;
+}
+
 // The table Sales as the model holds it, in TExpectedSales's terms.
 std::string ModelSales(TXlsFile& book) {
   const TSheetTable* table = book.Workbook().Sheets[0]->Tables.Find(u"Sales");
@@ -960,11 +969,21 @@ TEST_F(TableEdits, RandomEditsKeepTablesAndTheirFormulasTrue) {
     if (step % 10 != 9) continue;
     for (const TFileFormats format : {TFileFormats::Xlsx, TFileFormats::Xls}) {
       TMemoryStream saved;
-      book.SaveStream(saved, format);
+      // Every table of the workbook is in the file saved, but those the save reported it left out.
+      const std::vector<std::string> leftOut = testing::ReportsDuring(
+          [&] { book.SaveStream(saved, format); },
+          [](const TVexiloErrorInfo& info) {
+            // A table of a package with no form in a .xls; one written without some of its parts is kept.
+            const bool whole = dynamic_cast<const TTableLeftOut*>(&info) != nullptr &&
+                               dynamic_cast<const TTablePartsLeftOut*>(&info) == nullptr;
+            return whole ? std::string("left out") : std::string();
+          });
       saved.SetPosition(0);
       TXlsFile again(true);
       again.OpenStream(saved, format);
       EXPECT_EQ(Pairs(again), pairs) << (format == TFileFormats::Xls ? "xls" : "xlsx");
+      EXPECT_EQ(TableCount(again) + std::count(leftOut.begin(), leftOut.end(), "left out"), TableCount(book))
+          << (format == TFileFormats::Xls ? "xls" : "xlsx");
     }
   }
   EXPECT_GT(made, 30);

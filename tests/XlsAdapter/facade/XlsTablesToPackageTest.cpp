@@ -1,12 +1,13 @@
 // The tables Excel keeps in a .xls (FEAT11 with its LIST12 records) carried into a package: a package
 // save writes each as a table part (openpyxl reads name, range, columns, header and totals rows,
 // filter and style back; xmllint reads the parts), a .xls save writes the records as read while the
-// table is as they say, moves their range with the table, and leaves out (reported) a table changed
-// beyond that. Records that cannot be read open, stay in a .xls save and are reported by a package
+// table is as they say, moves their range with the table, and writes them anew from the table
+// changed beyond that. Records that cannot be read open, stay in a .xls save and are reported by a package
 // save, one entry naming sheet, table and range as far as the records tell.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -231,7 +232,7 @@ TEST(XlsTablesToPackage, AXlsSaveWritesTheRecordsOfAnUnchangedTableAsRead) {
   EXPECT_NE(records.find("1 FEAT11 (4, 14, 0, 5) (4, 14, 0, 5) 475"), std::string::npos) << records;
 }
 
-// ---- edits: the records follow, or the table is left out ---------------------------------------------
+// ---- edits: the records follow, or are written anew ---------------------------------------------------
 
 TEST(XlsTablesToPackage, ATableEditedAfterOpeningIsWrittenAsItIsNow) {
   using enum TVxlInsertMode;
@@ -251,14 +252,10 @@ TEST(XlsTablesToPackage, ATableEditedAfterOpeningIsWrittenAsItIsNow) {
        [](TXlsFile& b) { b.InsertAndCopyRange(TXlsCellRange::Create(8, 1, 8, 1), 8, 1, 1, WholeRowsDown,
                                               TRangeCopyMode::CopyNone); },
        "1 FEAT11 (4, 15, 0, 5) (4, 15, 0, 5) 475\n", {}, "[('A5:F16', 6)]\n", "['A5:F16']\n"},
-      {"a column inserted inside: the records cannot say it",
+      {"a column inserted inside: the table is written anew with it",
        [](TXlsFile& b) { b.InsertAndCopyRange(TXlsCellRange::Create(1, 3, 1, 3), 1, 3, 1, WholeColsRight,
                                               TRangeCopyMode::CopyNone); },
-       "",
-       {std::to_string(kTableLeftOut) +
-        " arts [Table1] A5:G15: A table changed since the file was read in a way its records cannot hold was left out "
-        "of the save; its cells were kept."},
-       "[('A5:G15', 7)]\n", "[]\n"},
+       "1 FEAT11 (4, 14, 0, 6) (4, 14, 0, 6) 531\n", {}, "[('A5:G15', 7)]\n", "['A5:G15']\n"},
       {"every row of the table deleted: the table goes",
        [](TXlsFile& b) { b.DeleteRange(TXlsCellRange::Create(5, 1, 15, 1), WholeRowsDown); }, "", {}, "[]\n", "[]\n"},
   };
@@ -299,8 +296,8 @@ print([t.ref for t in openpyxl.load_workbook(sys.argv[1])['arts'].tables.values(
 // A sheet copied carries the table its records hold. Into another workbook where its name is free
 // the copy keeps it: the .xls save writes the records as read, the package save a table part. Inside
 // its own workbook (where Table1 and, for the sheet Excel copied, Table13 are taken) the copy is
-// named Table14: its records name Table1, so the .xls save leaves it out and says so, while the
-// package save writes it as a table part beside the other two.
+// named Table14: the .xls save writes its records anew with that name and a list id of its own (3),
+// the package save a table part beside the other two.
 TEST(XlsTablesToPackage, ASheetCopiedCarriesTheTableOfItsRecords) {
   TTempFolder folder;
   TXlsFile source(true);
@@ -319,10 +316,9 @@ TEST(XlsTablesToPackage, ASheetCopiedCarriesTheTableOfItsRecords) {
   } cases[] = {
       {"into another workbook", true, {}, "2 FEAT11 (4, 14, 0, 5) (4, 14, 0, 5) 475\n",
        "Sheet2 1 Table1 Table1 A5:F15 1 None False A5:F15 " + columns, "xl/tables/table1.xml\n"},
-      {"inside its workbook", false,
-       {std::to_string(kTableLeftOut) + " Sheet3 [Table14] A5:F15: A table changed since the file was read in a way "
-        "its records cannot hold was left out of the save; its cells were kept."},
-       "1 FEAT11 (4, 14, 0, 5) (4, 14, 0, 5) 475\n3 FEAT11 (4, 14, 0, 5) (4, 14, 0, 5) 476\n",
+      {"inside its workbook", false, {},
+       "1 FEAT11 (4, 14, 0, 5) (4, 14, 0, 5) 475\n2 FEAT11 (4, 14, 0, 5) (4, 14, 0, 5) 476\n"
+       "3 FEAT11 (4, 14, 0, 5) (4, 14, 0, 5) 476\n",
        "arts 3 Table1 Table1 A5:F15 1 None False A5:F15 " + columns + "Sheet3 1 Table14 Table14 A5:F15 1 None False A5:F15 " +
            columns + "other 2 Table13 Table13 A5:F15 1 None False A5:F15 " + columns,
        "xl/tables/table1.xml\nxl/tables/table2.xml\nxl/tables/table3.xml\n"},
@@ -573,8 +569,6 @@ TEST(XlsTablesToPackage, DamagedTableRecordsOpenAndAreReportedByAPackageSave) {
       {"a feature size past its end", {{0x0872, hugeFeature}},
        " Sheet1 [] A1:C4: A table whose records could not be read (End of stream reached"},
       {"cut inside its header", {{0x0872, cut(whole, 9)}}, " Sheet1 [] : A table whose records could not be read ("},
-      {"its style cut short", {{0x0872, whole}, {0x0877, cut(List12Style(7, 4, "TableStyleMedium2"), 25)}},
-       " Sheet1 [Sales] A1:C4: A table whose records could not be read (its style or display name: End of stream reached"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -593,6 +587,138 @@ TEST(XlsTablesToPackage, DamagedTableRecordsOpenAndAreReportedByAPackageSave) {
     EXPECT_EQ(TableSaveReports(book, binary), std::vector<std::string>{});
     EXPECT_EQ(RunPython(binary, kFeatureRecords), RunPython(path, kFeatureRecords));
   }
+}
+
+// A damaged LIST12 costs its table what the record held, and the package save says so with the
+// table's place: Excel's own style record of deaths.xls (Table1 on arts!A5:F15, 40 bytes) cut to half
+// and cut to 4 bytes (too short to name its list: it is the table's whose FEAT11 it follows).
+TEST(XlsTablesToPackage, ACutStyleRecordCostsTheTableItsStyleAlone) {
+  InitializeEngine();
+  for (const size_t size : {size_t(20), size_t(4)}) {
+    SCOPED_TRACE(size);
+    TTempFolder folder;
+    testing::TXlsRecordFixture fixture(testing::RealFixture("readxl/deaths.xls"));
+    int cut = 0;
+    for (auto& [id, body] : fixture.Sections.at(1))
+      if (id == 0x0877 && body.size() == 40) body.resize(size), ++cut;
+    ASSERT_EQ(cut, 1);
+    const std::string path = folder.File("cut.xls"), package = folder.File("cut.xlsx");
+    fixture.Write(path);
+    TXlsFile book(true);
+    book.Open(FromUtf8(path));
+    EXPECT_EQ(TableSaveReports(book, package),
+              std::vector<std::string>{std::to_string(kTableLeftOut) +
+                                       " arts [Table1] A5:F15: Of the table, what its records hold in no form the save "
+                                       "can write was left out (" +
+                                       // Cut to 4 bytes, the record no longer says its kind.
+                                       (size == 4 ? "what a list record held" : "its style") +
+                                       " (a LIST12 record cut short, " + std::to_string(size) +
+                                       " bytes)); its cells, and the rows its filter hid, were kept."});
+    const std::string tables = RunPython(package, kPackageTables);
+    EXPECT_NE(tables.find("arts 1 Table1 Table1 A5:F15 1 None False A5:F15 [(1, 'Name', None, None)"), std::string::npos)
+        << tables;
+    EXPECT_NE(tables.find("other 2 Table13 Table13 A5:F15"), std::string::npos) << tables;
+    EXPECT_EQ(tables.find("arts 1 Table1 Table1 A5:F15 1 None False A5:F15 [(1, 'Name', None, None), (2, 'Profession', "
+                          "None, None), (5, 'Age', None, None), (6, 'Has kids', None, None), (3, 'Date of birth', None, "
+                          "None), (4, 'Date of death', None, None)] ('TableStyleMedium4'"),
+              std::string::npos)
+        << tables;
+  }
+}
+
+std::string DescribeOpenReport(const TVexiloErrorInfo& info) {
+  if (const auto* mended = dynamic_cast<const TFileValueMended*>(&info))
+    return ToUtf8(mended->SheetName) + " " + ToUtf8(mended->Where) + ": " + ToUtf8(info.ErrorMessage());
+  return DescribeTableReport(info);
+}
+
+// Tables no workbook holds as the records give them: a name another table has (on another sheet or
+// the same one), a name no table may carry, two tables sharing cells. The table keeps all but its
+// name and takes the first free TableN; of two sharing cells the second is left out, its cells kept.
+// Each is reported as the file opens; the package saved holds tables Excel opens.
+TEST(XlsTablesToPackage, TablesNoWorkbookHoldsAreRenamedOrLeftOut) {
+  InitializeEngine();
+  const auto table = [](uint32_t listId, const std::string& name, TRef8 range) {
+    TTableBytes t = SalesTable();
+    t.ListId = listId, t.Name = name, t.Range = range;
+    return Bytes(Feat11Body(t));
+  };
+  const std::string renamed = "Sheet1 A1:C4: The table on A1:C4 has a name no table may carry or another table has (\"";
+  struct TCase {
+    const char* Name;
+    TRecordList Records;
+    std::vector<std::string> Reports;
+    std::string Tables;  // ref and name of each table of the package saved
+  } cases[] = {
+      {"a cell's name", {{0x0872, table(7, "A1", {0, 3, 0, 2})}}, {renamed + "A1\"); it was named Table1."}, "A1:C4 Table1\n"},
+      {"a cell's name in R1C1", {{0x0872, table(7, "R1C1", {0, 3, 0, 2})}}, {renamed + "R1C1\"); it was named Table1."},
+       "A1:C4 Table1\n"},
+      {"a truth value", {{0x0872, table(7, "TRUE", {0, 3, 0, 2})}}, {renamed + "TRUE\"); it was named Table1."},
+       "A1:C4 Table1\n"},
+      {"an error", {{0x0872, table(7, "#REF!", {0, 3, 0, 2})}}, {renamed + "#REF!\"); it was named Table1."},
+       "A1:C4 Table1\n"},
+      {"a space", {{0x0872, table(7, "a b", {0, 3, 0, 2})}}, {renamed + "a b\"); it was named Table1."},
+       "A1:C4 Table1\n"},
+      {"300 characters", {{0x0872, table(7, std::string(300, 'x'), {0, 3, 0, 2})}},
+       {renamed + std::string(255, 'x') + "\"); it was named Table1."}, "A1:C4 Table1\n"},
+      {"a name twice on one sheet", {{0x0872, table(7, "Sales", {0, 1, 0, 2})}, {0x0872, table(8, "Sales", {3, 4, 0, 2})}},
+       {"Sheet1 A4:C5: The table on A4:C5 has a name no table may carry or another table has (\"Sales\"); it was named "
+        "Table1."},
+       "A1:C2 Sales\nA4:C5 Table1\n"},
+      {"cells another table has", {{0x0872, table(7, "Sales", {0, 3, 0, 2})}, {0x0872, table(8, "Costs", {1, 4, 0, 2})}},
+       {std::to_string(kTableLeftOut) + " Sheet1 [Costs] A2:C5: The table Costs on A2:C5 shares cells with the table Sales "
+        "read before it and was left out; its cells were kept."},
+       "A1:C4 Sales\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolder folder;
+    const std::string path = folder.File("tables.xls"), package = folder.File("tables.xlsx");
+    WriteTableWorkbook(folder, path, c.Records);
+    TXlsFile book(true);
+    EXPECT_EQ(testing::ReportsDuring([&] { book.Open(FromUtf8(path)); }, DescribeOpenReport), c.Reports);
+    book.Save(FromUtf8(package));
+    EXPECT_EQ(RunPython(package, R"py(import openpyxl, warnings
+warnings.simplefilter('ignore')
+for t in sorted(openpyxl.load_workbook(sys.argv[1]).active.tables.values(), key=lambda t: t.ref):
+    print(t.ref, t.name))py"),
+              c.Tables);
+  }
+}
+
+// One name on two sheets: Excel's deaths.xls with its second table (other!A5:F15) named Table1 as
+// the first is. The second takes Table2; both saves hold two tables of two names.
+TEST(XlsTablesToPackage, ATableNameOnTwoSheetsIsGivenAFreeOne) {
+  InitializeEngine();
+  TTempFolder folder;
+  testing::TXlsRecordFixture fixture(testing::RealFixture("readxl/deaths.xls"));
+  for (auto& [id, body] : fixture.Sections.at(2))
+    if (id == 0x0872) {
+      const Bytes table13 = testing::Text16("Table13");
+      const auto at = std::search(body.begin(), body.end(), table13.begin(), table13.end());
+      ASSERT_NE(at, body.end());
+      const Bytes table1 = testing::Text16("Table1");
+      body.erase(at, at + ptrdiff_t(table13.size()));
+      body.insert(body.begin() + (at - body.begin()), table1.begin(), table1.end());
+    }
+  const std::string path = folder.File("twice.xls");
+  fixture.Write(path);
+  TXlsFile book(true);
+  EXPECT_EQ(testing::ReportsDuring([&] { book.Open(FromUtf8(path)); }, DescribeOpenReport),
+            std::vector<std::string>{"other A5:F15: The table on A5:F15 has a name no table may carry or another table "
+                                     "has (\"Table1\"); it was named Table2."});
+  const char* const names = R"py(import openpyxl, warnings
+warnings.simplefilter('ignore')
+print([(ws.title, t.name) for ws in openpyxl.load_workbook(sys.argv[1]).worksheets for t in ws.tables.values()]))py";
+  const std::string package = folder.File("twice.xlsx"), binary = folder.File("twice-again.xls"),
+                    back = folder.File("back.xlsx");
+  book.Save(FromUtf8(package));
+  EXPECT_EQ(RunPython(package, names), "[('arts', 'Table1'), ('other', 'Table2')]\n");
+  book.Save(FromUtf8(binary));
+  TXlsFile again(true);
+  again.Open(FromUtf8(binary));
+  again.Save(FromUtf8(back));
+  EXPECT_EQ(RunPython(back, names), "[('arts', 'Table1'), ('other', 'Table2')]\n");
 }
 
 }  // namespace

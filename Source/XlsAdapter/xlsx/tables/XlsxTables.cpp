@@ -22,6 +22,7 @@
 #include "XlsAdapter/openxml/XmlWriter.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/SheetTables.h"
+#include "XlsAdapter/sheets/TablesReadCheck.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
 
@@ -682,7 +683,8 @@ std::string TablePartXml(const TSheetTable& table) {
 void ReadSheetTables(TSheet& sheet) {
   for (const TKeptSheetRelation& relation : sheet.KeptParts.Related) {
     if (relation.Element != TKeptSheetElement::TablePart || relation.Part == nullptr) continue;
-    if (std::unique_ptr<TSheetTable> table = ReadTablePart(*relation.Part)) sheet.Tables.Add(std::move(table));
+    std::unique_ptr<TSheetTable> table = ReadTablePart(*relation.Part);
+    if (table && !TableOverlapsOthers(sheet.Tables, *table)) sheet.Tables.Add(std::move(table));
   }
 }
 
