@@ -6,10 +6,15 @@
 // - OpenXlsFormulaRecords (bench_xls_open_formulas_1M.xls): the same size as other programs write
 //   it, texts, numbers, dates, formulas with their cached results each in its own FORMULA record
 //   (no shared formulas) and booleans that are formulas;
+// - OpenXlsSharedFormulas (bench_xls_open_shared_1M.xls): that workbook as LibreOffice saves it,
+//   each formula column one shared formula (a SHRFMLA record its cells point to); made once with
+//   LibreOffice (soffice), skipped where it is not installed;
 // - FormulaCells (bench_xls_formulas_1M.xls): 1,000,000 formula cells, reported as bytes_per_formula
 //   (resident above an empty workbook) and us_per_formula (open time above the empty workbook's).
+// Each reports the allocator's peak during the open as peak_bytes.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -119,6 +124,20 @@ std::string GeneratedFile(const char* name, int32_t sheets,
 
 void LoadXls(TStream& stream, TWorkbook& workbook) { LoadXlsWorkbook(stream, workbook); }
 
+// The file as LibreOffice saves it as .xls, made once beside it; empty when LibreOffice failed.
+std::string LibreOfficeCopy(const std::string& source, const char* name) {
+  const std::string file = std::string(VEXILO_BENCH_OUTPUT_DIR) + "/" + name;
+  if (std::filesystem::exists(file)) return file;
+  const std::string folder = std::string(VEXILO_BENCH_OUTPUT_DIR) + "/libreoffice";
+  std::filesystem::create_directories(folder);
+  const std::string command =
+      "soffice --headless --convert-to xls --outdir '" + folder + "' '" + source + "' >/dev/null 2>&1";
+  const std::string converted = folder + "/" + std::filesystem::path(source).filename().string();
+  if (std::system(command.c_str()) != 0 || !std::filesystem::exists(converted)) return {};
+  std::filesystem::rename(converted, file);
+  return file;
+}
+
 void BM_OpenXls(benchmark::State& state) {
   static const std::string file = GeneratedFile("bench_xls_open_1M.xls", kSheets, FillTextsNumbersDates);
   Bench::ReportOpen(state, Bench::MeasureOpen(state, file, LoadXls), kCells);
@@ -130,6 +149,19 @@ void BM_OpenXlsFormulaRecords(benchmark::State& state) {
   Bench::ReportOpen(state, Bench::MeasureOpen(state, file, LoadXls), kCells);
 }
 BENCHMARK(BM_OpenXlsFormulaRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenXlsSharedFormulas(benchmark::State& state) {
+  static const std::string file = LibreOfficeCopy(
+      GeneratedFile("bench_xls_open_formulas_1M.xls", kSheets, FillFormulaRecords), "bench_xls_open_shared_1M.xls");
+  if (file.empty()) {
+    state.SkipWithError("LibreOffice (soffice) could not make the workbook");
+    return;
+  }
+  // LibreOffice adds the date column's format as 1,000 blank cells under each sheet's rows.
+  constexpr int64_t kBlanksAdded = 1000 * kSheets;
+  Bench::ReportOpen(state, Bench::MeasureOpen(state, file, LoadXls), kCells + kBlanksAdded);
+}
+BENCHMARK(BM_OpenXlsSharedFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_FormulaCells(benchmark::State& state) {
   static const std::string file = GeneratedFile("bench_xls_formulas_1M.xls", kSheets, FillFormulas);

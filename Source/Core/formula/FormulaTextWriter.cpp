@@ -441,7 +441,7 @@ void TFormulaTextWriter::WriteToken(const TBaseParsedToken& token) {
     case 0x19:
       if (const auto* space = dynamic_cast<const TAttrSpaceToken*>(&token)) WriteSpace(*space);
       // The one-argument SUM of binary files is a function token with the attribute's id.
-      if (dynamic_cast<const TBaseFunctionToken*>(&token) != nullptr) WriteFunction(token);
+      if (token.AsFunction() != nullptr) WriteFunction(token);
       return;
     case 0x1A: case 0x1B: case 0x26: case 0x27: case 0x28: case 0x29: case 0x2E: case 0x2F:
       return;

@@ -71,7 +71,7 @@ void TBinarySaveConversions::ConvertTableReferences() {
     for (int32_t row = 0; row < cells.RowCount(); ++row)
       for (int32_t i = 0; i < cells.CellCount(row); ++i) {
         const TCell& cell = cells.CellAt(row, i);
-        auto* formula = cell.Kind == TCellKind::Record ? dynamic_cast<TFormulaRecord*>(cell.Payload.Record) : nullptr;
+        auto* formula = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaRecord() : nullptr;
         if (formula == nullptr) continue;
         if (TArrayRecord* array = formula->ArrayRecord()) {
           if (array->Tokens() == nullptr) continue;

@@ -33,7 +33,7 @@ constexpr int32_t kPaletteSize = 56;
 // The formula record at a cell, or nullptr.
 const TFormulaRecord* FormulaAt(const TCellList& cells, int32_t row, int32_t col) {
   const TCell& cell = cells.GetCell(row, col);
-  return cell.Kind == TCellKind::Record ? dynamic_cast<const TFormulaRecord*>(cell.Payload.Record) : nullptr;
+  return cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaRecord() : nullptr;
 }
 
 // The text of a formula whose tokens do not make one (damaged in the file it was read from: an

@@ -111,7 +111,7 @@ void RewriteKeptFormulas(TWorkbook& workbook,
     for (int32_t row = 0; row < cells.RowCount(); ++row)
       for (int32_t i = 0; i < cells.CellCount(row); ++i) {
         const TCell& cell = cells.CellAt(row, i);
-        auto* formula = cell.Kind == TCellKind::Record ? dynamic_cast<TFormulaRecord*>(cell.Payload.Record) : nullptr;
+        auto* formula = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaRecord() : nullptr;
         if (formula == nullptr) continue;
         TArrayRecord* array = formula->ArrayRecord();
         const TParsedTokenList* tokens = array ? array->Tokens() : formula->Tokens();
@@ -190,7 +190,7 @@ void TXlsFile::ReadTableFormulas() {
     for (int32_t row = 0; row < cells.RowCount(); ++row)
       for (int32_t i = 0; i < cells.CellCount(row); ++i) {
         const TCell& cell = cells.CellAt(row, i);
-        auto* formula = cell.Kind == TCellKind::Record ? dynamic_cast<TFormulaRecord*>(cell.Payload.Record) : nullptr;
+        auto* formula = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaRecord() : nullptr;
         // Shared tokens are read for each cell they stand in when it is calculated.
         if (formula == nullptr || formula->ArrayRecord() != nullptr || formula->SharesTokens()) continue;
         if (TKeptTextToken* kept = AsKeptTextFormula(formula->MutableTokens()))
@@ -414,7 +414,7 @@ void TXlsFile::KeepStandInFormulasAsText(int32_t sheet, const std::u16string& ta
   for (int32_t row = 0; row < cells.RowCount(); ++row)
     for (int32_t i = 0; i < cells.CellCount(row); ++i) {
       const TCell& cell = cells.CellAt(row, i);
-      auto* formula = cell.Kind == TCellKind::Record ? dynamic_cast<TFormulaRecord*>(cell.Payload.Record) : nullptr;
+      auto* formula = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaRecord() : nullptr;
       if (formula == nullptr || formula->ArrayRecord() != nullptr || formula->Tokens() == nullptr) continue;
       if (std::optional<std::u16string> text = standIns.FormulaText(*formula->Tokens(), row, cell.Col))
         formula->ReplaceTokens(KeptTextFormula(std::move(*text)));

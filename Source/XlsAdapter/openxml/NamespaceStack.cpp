@@ -15,18 +15,7 @@ TNamespaceStack::TNamespaceStack(TNamespaceKeys keys) {
   Add("", "");
 }
 
-void TNamespaceStack::PushLevel() {
-  if (pendingPop_) PopLevel();
-  ++level_;
-}
-
-void TNamespaceStack::EndLevel() {
-  if (pendingPop_) PopLevel();
-  pendingPop_ = true;
-}
-
-void TNamespaceStack::PopLevel() {
-  --level_;
+void TNamespaceStack::DropEndedDeclarations() {
   size_t keep = list_.size();
   // The first entry is never removed.
   while (keep > 1 && list_[keep - 1].Level > level_) --keep;
@@ -34,7 +23,6 @@ void TNamespaceStack::PopLevel() {
     list_.resize(keep);
     ResetCache();
   }
-  pendingPop_ = false;
 }
 
 void TNamespaceStack::Add(std::string_view key, std::string_view value) {

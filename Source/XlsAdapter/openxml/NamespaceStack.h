@@ -26,10 +26,22 @@ class TNamespaceStack {
 
   int32_t Level() const { return level_; }
   int32_t Count() const { return static_cast<int32_t>(list_.size()); }
-  void PushLevel();
+  // Every tag the reader meets pushes or ends a level: inline, and a level that declared nothing
+  // is left without looking at the declarations.
+  void PushLevel() {
+    if (pendingPop_) PopLevel();
+    ++level_;
+  }
   // At an end tag or an empty element: the level ends at the next push or end.
-  void EndLevel();
-  void PopLevel();
+  void EndLevel() {
+    if (pendingPop_) PopLevel();
+    pendingPop_ = true;
+  }
+  void PopLevel() {
+    --level_;
+    pendingPop_ = false;
+    if (list_.size() > 1 && list_.back().Level > level_) DropEndedDeclarations();
+  }
 
   void Add(std::string_view key, std::string_view value);
   // The value of the innermost declaration of key, or nullptr when there is none. The pointer is
@@ -48,6 +60,8 @@ class TNamespaceStack {
 
  private:
   void ResetCache() { cached_ = -1; }
+  // Removes the declarations of the levels above the current one.
+  void DropEndedDeclarations();
 
   std::vector<TNamespaceAndLevel> list_;
   int32_t level_ = 0;

@@ -362,7 +362,7 @@ void TXmlReader::ParseTag() {
   } else {
     namespaces_.PushLevel();
   }
-  name_ = ScanTagName(o);
+  ScanTagName(o, name_);
   if (isEndTag_) {
     // An end tag holds its name and perhaps blanks, nothing else.
     while (HaveTagByte(o) && IsSpace(buf_[tagStart_ + o])) ++o;
@@ -377,17 +377,22 @@ void TXmlReader::ParseTag() {
   if (atts_.size() > kInlineAttributes) IndexExtraAttributes();
 }
 
-// Reads a name from offset o up to a name end; the last ":" splits prefix and local name.
-TXmlReader::TNameSpan TXmlReader::ScanTagName(size_t& o) {
-  TNameSpan span;
+// Reads a name from offset o up to a name end into span, where it is kept (written in place: a
+// span handed back by value is read back before its stores are done, which stalls every tag); the
+// last ":" splits prefix and local name.
+void TXmlReader::ScanTagName(size_t& o, TNameSpan& span) {
   span.nameOff = static_cast<uint32_t>(o);
   size_t colon = SIZE_MAX;
   for (;;) {
+    // The bytes in the buffer are scanned without asking for more at each one.
+    const char* tag = buf_.data() + tagStart_;
+    const size_t have = end_ - tagStart_;
+    while (o < have && !IsNameEnd(tag[o])) {
+      if (tag[o] == ':') colon = o;
+      ++o;
+    }
+    if (o < have) break;
     if (!HaveTagByte(o)) RaiseInvalid(kEndsInTag);
-    const char c = buf_[tagStart_ + o];
-    if (IsNameEnd(c)) break;
-    if (c == ':') colon = o;
-    ++o;
   }
   span.nameLen = static_cast<uint32_t>(o - span.nameOff);
   span.hasColon = colon != SIZE_MAX;
@@ -396,10 +401,10 @@ TXmlReader::TNameSpan TXmlReader::ScanTagName(size_t& o) {
     span.localOff = static_cast<uint32_t>(colon + 1);
     span.localLen = static_cast<uint32_t>(o - colon - 1);
   } else {
+    span.prefixLen = 0;
     span.localOff = span.nameOff;
     span.localLen = span.nameLen;
   }
-  return span;
 }
 
 // Reads what follows the name up to the end of the tag; o ends just after the ">".
@@ -427,7 +432,7 @@ void TXmlReader::ParseAttributes(size_t& o) {
     }
     // An attribute: name, "=", quoted value.
     TAttSlot slot{};
-    slot.name = ScanTagName(o);
+    ScanTagName(o, slot.name);
     if (slot.name.nameLen == 0) RaiseInvalid(u"an attribute has no name");
     skipSpace();
     if (buf_[tagStart_ + o] != '=') RaiseInvalid(u"an attribute's name is not followed by '='");

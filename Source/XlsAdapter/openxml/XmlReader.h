@@ -151,7 +151,7 @@ class TXmlReader {
   void ParseTag();
   void ParseAttributes(size_t& o);
   bool HaveTagByte(size_t o);
-  TNameSpan ScanTagName(size_t& o);
+  void ScanTagName(size_t& o, TNameSpan& span);
   void IndexExtraAttributes();
   void SkipBang(std::string* cdata);
   void ScanUntil(std::string_view pattern, std::string* out);

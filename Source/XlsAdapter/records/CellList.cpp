@@ -57,7 +57,7 @@ TCellList::TCellList(TSST& sst, ICellListHooks* hooks) : sst_(sst), hooks_(hooks
 TFormulaRecord* TCellList::FormulaRecordAt(int32_t row, int32_t col) const {
   if (row < 0 || row >= RowCount() || col < 0 || col > MaxCol) return nullptr;
   const TCell& cell = GetCell(row, col);
-  return cell.Kind == TCellKind::Record ? dynamic_cast<TFormulaRecord*>(cell.Payload.Record) : nullptr;
+  return cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaRecord() : nullptr;
 }
 
 TFormulaCacheNode* TCellList::FormulaAt(int32_t row, int32_t col) const { return FormulaRecordAt(row, col); }

@@ -191,7 +191,7 @@ void TCellList::CopyCells(const TCellList& source, const TXlsCellRange& range, i
         if (formulasOnly && !formula) continue;
         TCell copy = formatsOnly ? TCell::Make(c.Col, c.XF, TCellKind::Blank) : CopyCellFrom(c, source, sheetInfo);
         // A copied formula refers to the cells a copy made from its place refers to.
-        if (auto* copied = formula && !formatsOnly ? dynamic_cast<TFormulaRecord*>(copy.Payload.Record) : nullptr;
+        if (auto* copied = formula && !formatsOnly ? copy.Payload.Record->AsFormulaRecord() : nullptr;
             copied != nullptr && (destRow != range.Top || destCol != range.Left))
           copied->ArrangeCopyRowsAndCols(range, destRow - range.Top, destCol - range.Left);
         copy.Col = uint16_t(c.Col - range.Left + destCol);

@@ -100,7 +100,7 @@ bool TCellList::LoadCell(int32_t id, std::span<const uint8_t> body, const TxBase
     const int32_t xf = readXF();
     const TCell cell = MendedErrorCode(row, single->ReadValue(context, reader, col, xf));
     PutLoadedCell(row, cell);
-    lastFormula_ = cell.Kind == TCellKind::Record ? dynamic_cast<TFormulaRecord*>(cell.Payload.Record) : nullptr;
+    lastFormula_ = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaRecord() : nullptr;
     if (lastFormula_ != nullptr && !sharedFormulas_.IsEmpty()) ApplySharedFormula(*lastFormula_);
     if (lastFormula_ != nullptr && !lostSharedMasters_.empty()) LeaveOutLostSharedFormula(*lastFormula_);
     return true;
@@ -210,7 +210,8 @@ void TCellList::LeaveOutLostSharedFormula(TFormulaRecord& formula) const {
 void TCellList::ApplySharedFormula(TFormulaRecord& formula) const {
   int32_t row = 0, col = 0;
   if (!formula.PointsToMaster(row, col)) return;
-  if (const TSharedFormula* shared = sharedFormulas_.TryGetFormula(row, col)) formula.SetSharedTokens(shared->Tokens());
+  if (const TSharedFormula* shared = sharedFormulas_.TryGetFormula(row, col))
+    formula.SetSharedTokens(shared->TokensAt(formula.Row(), formula.Col()));
 }
 
 void TCellList::BeginLoading(INameRecordList* names) {

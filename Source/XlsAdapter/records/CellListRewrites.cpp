@@ -226,7 +226,7 @@ void TCellList::CheckBlockFormulasWhole(const TXlsCellRange& region, const TXlsC
 
 bool TCellList::SplitsBlock(int32_t row, int32_t col, int32_t rows, int32_t cols, int32_t& error) const {
   const TCell& cell = GetCell(row, col);
-  const auto* formula = cell.Kind == TCellKind::Record ? dynamic_cast<const TFormulaRecord*>(cell.Payload.Record)
+  const auto* formula = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaRecord()
                                                         : nullptr;
   if (formula == nullptr) return false;
   // Every cell of a data table reads the table's first cell; none of them can be typed over.
@@ -241,7 +241,7 @@ bool TCellList::SplitsBlock(int32_t row, int32_t col, int32_t rows, int32_t cols
     // holds no array.
     if (!formula->PointsToMaster(masterRow, masterCol)) return false;
     const TCell& first = GetCell(masterRow, masterCol);
-    master = first.Kind == TCellKind::Record ? dynamic_cast<const TFormulaRecord*>(first.Payload.Record) : nullptr;
+    master = first.Kind == TCellKind::Record ? first.Payload.Record->AsFormulaRecord() : nullptr;
   }
   const TArrayRecord* array = master != nullptr ? master->ArrayRecord() : nullptr;
   if (array == nullptr || (array->RowCount() <= 1 && array->ColCount() <= 1)) return false;

@@ -12,11 +12,16 @@
 namespace Vexilo {
 
 class TFormulaCacheNode;
+class TFormulaRecord;
 
 class TCellRecord : public TBaseRowColRecord {
  public:
   // The formula cache's side of a formula record; nullptr for other cell records.
   virtual TFormulaCacheNode* AsFormulaNode() { return nullptr; }
+  // The record as a formula cell; nullptr for other cell records. The cell paths ask this rather
+  // than cast by type, which walks the class tree and compares type names for every cell.
+  virtual TFormulaRecord* AsFormulaRecord() { return nullptr; }
+  const TFormulaRecord* AsFormulaRecord() const { return const_cast<TCellRecord*>(this)->AsFormulaRecord(); }
   // The cell list tells the record where it stands whenever it is placed.
   virtual void SetPosition(int32_t /*row*/, int32_t /*col*/) {}
   virtual TCellValue GetValue() const = 0;

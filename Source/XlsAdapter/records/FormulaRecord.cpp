@@ -67,8 +67,6 @@ bool IsKnownErrorCode(int32_t code) {
   }
 }
 
-// Relative references are read in the binary file's rows and columns.
-constexpr int32_t kBiff8Mode = 1;
 constexpr uint16_t kSharedOption = 0x0008;
 
 // ptgExp or ptgTbl alone: a member of a block whose first cell holds the formula.
@@ -362,9 +360,7 @@ void TFormulaRecord::ClearCalculated() {
   if (TArrayRecord* array = ArrayRecord()) array->ClearCalculated();
 }
 
-void TFormulaRecord::SetSharedTokens(const TParsedTokenList& shared) {
-  TParsedTokenList tokens = shared.Clone(false, nullptr);
-  tokens.MakeRelativeReferencesAbsolute(row_, col_, kBiff8Mode);
+void TFormulaRecord::SetSharedTokens(TParsedTokenList tokens) {
   SetTokens(std::move(tokens));
   if (extras_) extras_->TokenBytes.clear();
   KeepLoadedResult();

@@ -81,6 +81,7 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   TCellValue GetValue() const override;
   void SaveCell(IDataStream& stream, TSaveData* saveData, int32_t row, int32_t col, int32_t biffXF) const override;
   TFormulaCacheNode* AsFormulaNode() override { return this; }
+  TFormulaRecord* AsFormulaRecord() override { return this; }
   void SetPosition(int32_t row, int32_t col) override;
 
   int32_t Row() const { return row_; }
@@ -127,9 +128,8 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   // formula whose bounds show that a change cannot reach it).
   const TFormulaBounds* Bounds() const;
   void SetBounds(std::unique_ptr<TFormulaBounds> bounds);
-  // This cell's copy of a shared formula: relative references made absolute for the cell, the
-  // shared option bit cleared.
-  void SetSharedTokens(const TParsedTokenList& shared);
+  // This cell's tokens of a shared formula (TSharedFormula::TokensAt), the shared option bit cleared.
+  void SetSharedTokens(TParsedTokenList tokens);
   // ARRAY, SHRFMLA and TABLE records that followed the FORMULA in the file: the ARRAY and TABLE of
   // an array formula or data table become the record's; a SHRFMLA whose formula cannot be given to
   // its cells (and an ARRAY continued in CONTINUE records) is kept as read and written after it.

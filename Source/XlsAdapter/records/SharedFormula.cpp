@@ -11,10 +11,13 @@ namespace Vexilo {
 
 namespace {
 
+// Relative references wrap inside the BIFF8 sheet (65536 rows, 256 columns).
+constexpr int32_t kBiff8Sheet = 1;
+
 // Every relative token can become an absolute one for a cell.
 bool RelativeTokensResolve(const TParsedTokenList& tokens) {
   for (int32_t i = 0; i < tokens.Count(); ++i) {
-    const auto* reference = dynamic_cast<const TBaseRefToken*>(&tokens.GetToken(i));
+    const TBaseRefToken* reference = tokens.GetToken(i).AsReference();
     if (reference == nullptr || !reference->IsRelative()) continue;
     if (dynamic_cast<const TRefNToken*>(reference) == nullptr && dynamic_cast<const TAreaNToken*>(reference) == nullptr)
       return false;
@@ -23,6 +26,22 @@ bool RelativeTokensResolve(const TParsedTokenList& tokens) {
 }
 
 }  // namespace
+
+TSharedFormula::TSharedFormula(TParsedTokenList tokens, int32_t masterRow, int32_t masterCol)
+    : tokens_(std::move(tokens)), masterRow_(masterRow), masterCol_(masterCol) {
+  TParsedTokenList atMaster = tokens_.Clone(false, nullptr);
+  atMaster.MakeRelativeReferencesAbsolute(masterRow, masterCol, kBiff8Sheet);
+  if (!atMaster.CanShareTokens()) return;
+  atMaster.MakeShareable(masterRow, masterCol);
+  atMaster_ = std::move(atMaster);
+}
+
+TParsedTokenList TSharedFormula::TokensAt(int32_t row, int32_t col) const {
+  if (atMaster_.ReadsAsMadeAbsoluteAt(row, col, kBiff8Sheet)) return atMaster_.ShareTokens();
+  TParsedTokenList tokens = tokens_.Clone(false, nullptr);
+  tokens.MakeRelativeReferencesAbsolute(row, col, kBiff8Sheet);
+  return tokens;
+}
 
 std::unique_ptr<TSharedFormula> TSharedFormula::Create(std::span<const uint8_t> body, INameRecordList* names,
                                                        int32_t masterRow, int32_t masterCol) {

@@ -1,8 +1,12 @@
 #pragma once
 // The shared formulas of a binary sheet while it is read. A SHRFMLA record follows the FORMULA of
 // its master cell and holds the tokens every FORMULA that points at that master (a lone ptgExp)
-// shares; each such cell takes a copy with its relative references made absolute. No SHRFMLA is
-// written: every formula cell is saved with its own tokens.
+// shares. The formula is held once: made absolute for the master cell, its token array is read by
+// every cell of the group at its own offset (TParsedTokenList::SharesTokens), so a column of a
+// hundred thousand such cells holds one array, not a copy per cell. A cell takes a copy of its own
+// (its relative references made absolute for it) only where the array cannot serve it: tokens that
+// name cells otherwise than by plain references, or a reference that the cell's offset moves off
+// the sheet. No SHRFMLA is written: every formula cell is saved with its own tokens.
 
 #include <cstdint>
 #include <memory>
@@ -26,13 +30,17 @@ class TSharedFormula {
 
   int32_t MasterRow() const { return masterRow_; }
   int32_t MasterCol() const { return masterCol_; }
+  // The relative tokens as read.
   const TParsedTokenList& Tokens() const { return tokens_; }
+  // The formula's tokens for a cell of the group (0-based): the shared array where it serves the
+  // cell, else a copy whose relative references are made absolute for the cell.
+  TParsedTokenList TokensAt(int32_t row, int32_t col) const;
 
  private:
-  TSharedFormula(TParsedTokenList tokens, int32_t masterRow, int32_t masterCol)
-      : tokens_(std::move(tokens)), masterRow_(masterRow), masterCol_(masterCol) {}
+  TSharedFormula(TParsedTokenList tokens, int32_t masterRow, int32_t masterCol);
 
   TParsedTokenList tokens_;
+  TParsedTokenList atMaster_;  // sharing its tokens, made absolute for the master; empty when it cannot
   int32_t masterRow_, masterCol_;
 };
 

@@ -16,7 +16,7 @@ namespace {
 int64_t CellKey(int32_t row, int32_t col) { return int64_t(row) << 16 | col; }
 
 const TFormulaRecord* FormulaOf(const TCell& cell) {
-  return cell.Kind == TCellKind::Record ? dynamic_cast<const TFormulaRecord*>(cell.Payload.Record) : nullptr;
+  return cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaRecord() : nullptr;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Formula cells of binary files: token bytes load into tokens and are written back from them,
-// shared formulas give every cell of the block its own tokens (no SHRFMLA is written again), bytes
-// the converter cannot read, and shared formulas that cannot be expanded, stay as they were read;
+// shared formulas are held once and give every cell of the block its own formula (no SHRFMLA is
+// written again), bytes the converter cannot read, and shared formulas that cannot be expanded,
+// stay as they were read;
 // formulas of one shape down a column share one token array and act as formulas of their own.
 #include <gtest/gtest.h>
 
@@ -116,6 +117,78 @@ TEST_F(BinaryFormulaCells, SharedFormulasGiveEveryCellItsOwnTokens) {
     EXPECT_EQ(GetUInt16At(body, 14) & 0x0008, 0);
     const Bytes tokens(body.begin() + 20, body.end());
     EXPECT_EQ(tokens, (Bytes{9, 0, 0x24, uint8_t(row), 0, 0, 0xC0, 0x1E, 1, 0, 0x03}));
+  }
+}
+
+// A shared formula is held once: its cells read the master's token array at their own offsets.
+// Where a relative reference wraps around the BIFF8 sheet (256 columns, 65536 rows) the array would
+// read off the sheet, so that cell takes its own copy; every cell reads, calculates and saves as a
+// formula of its own tokens.
+TEST_F(BinaryFormulaCells, SharedFormulasAreHeldOnceWhereTheirCellsReadThem) {
+  struct TCase {
+    const char* Name;
+    std::pair<int32_t, int32_t> Master;
+    std::vector<std::pair<int32_t, int32_t>> Members;  // after the master, in the order written
+    Bytes Tokens;                                     // the SHRFMLA's (relative) tokens
+    std::vector<const char16_t*> Texts;               // the master's and the members'
+    std::vector<bool> Shared;
+  };
+  // As Excel writes them: ptgRefN (value class) one or two columns to the left or one row up, then
+  // + 1; ptgAreaN of the two cells to the left in SUM.
+  const Bytes leftPlusOne = {0x4C, 0, 0, 0xFF, 0xC0, 0x1E, 1, 0, 0x03};
+  const Bytes twoLeftPlusOne = {0x4C, 0, 0, 0xFE, 0xC0, 0x1E, 1, 0, 0x03};
+  const Bytes oneUpPlusOne = {0x4C, 0xFF, 0xFF, 0, 0xC0, 0x1E, 1, 0, 0x03};
+  const Bytes sumTwoLeft = {0x2D, 0, 0, 0, 0, 0xFE, 0xC0, 0xFF, 0xC0, 0x42, 1, 4, 0};
+  const TCase cases[] = {
+      {"down a column", {0, 1}, {{1, 1}, {2, 1}}, leftPlusOne, {u"=A1+1", u"=A2+1", u"=A3+1"}, {true, true, true}},
+      {"area down a column", {0, 2}, {{1, 2}, {2, 2}}, sumTwoLeft,
+       {u"=SUM(A1:B1)", u"=SUM(A2:B2)", u"=SUM(A3:B3)"}, {true, true, true}},
+      // Column A's left neighbour wraps to IV for every cell of the column alike.
+      {"wrapped alike", {0, 0}, {{1, 0}}, leftPlusOne, {u"=IV1+1", u"=IV2+1"}, {true, true}},
+      // B1's reference wraps to IV1, C1's and D1's do not: they hold their own tokens.
+      {"wrapped at the master", {0, 1}, {{0, 2}, {0, 3}}, twoLeftPlusOne, {u"=IV1+1", u"=A1+1", u"=B1+1"},
+       {true, false, false}},
+      {"wrapped rows", {0, 4}, {{1, 4}, {2, 4}}, oneUpPlusOne, {u"=E65536+1", u"=E1+1", u"=E2+1"},
+       {true, false, false}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto [masterRow, masterCol] = c.Master;
+    Bytes stream;
+    AppendRecord(stream, 0x0006, FormulaAt(masterRow, masterCol, 0x0008, PointerTo(masterRow, masterCol)));
+    Bytes shared = {uint8_t(masterRow), 0, uint8_t(c.Members.back().first), 0, uint8_t(masterCol),
+                    uint8_t(c.Members.back().second), 0, uint8_t(c.Members.size() + 1),
+                    uint8_t(c.Tokens.size()), 0};
+    shared.insert(shared.end(), c.Tokens.begin(), c.Tokens.end());
+    AppendRecord(stream, 0x04BC, shared);
+    for (const auto& [row, col] : c.Members)
+      AppendRecord(stream, 0x0006, FormulaAt(row, col, 0x0008, PointerTo(masterRow, masterCol)));
+    TSheetsBook book{1};
+    LoadInto(book, stream);
+
+    // The same formulas made from their texts, each with tokens of its own.
+    TSheetsBook own{1};
+    std::vector<std::pair<int32_t, int32_t>> cells = {c.Master};
+    cells.insert(cells.end(), c.Members.begin(), c.Members.end());
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const auto [row, col] = cells[i];
+      EXPECT_EQ(book.Cells().FormulaRecordAt(row, col)->SharesTokens(), c.Shared[i]) << row << "," << col;
+      own.SetFormula(1, row, col, ParseText(&own, c.Texts[i]));
+    }
+    for (TSheetsBook* b : {&book, &own}) {
+      for (int32_t row = 0; row < 4; ++row)
+        for (int32_t col : {0, 1, 255})
+          if (b->Cells().FormulaRecordAt(row, col) == nullptr) b->Cells().SetNumber(row, col, 10 * (row + 1) + col);
+      b->RecalcAll(true);
+    }
+    for (const auto& [row, col] : cells) EXPECT_EQ(book.ResultAt(1, row, col), own.ResultAt(1, row, col));
+    // Saved, each writes the bytes of its own tokens (the results aside).
+    const auto saved = SavedFormulas(book), expected = SavedFormulas(own);
+    ASSERT_EQ(saved.size(), expected.size());
+    for (size_t i = 0; i < saved.size(); ++i)
+      EXPECT_EQ(Bytes(saved[i].second.begin() + 20, saved[i].second.end()),
+                Bytes(expected[i].second.begin() + 20, expected[i].second.end()));
+    for (size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(TextIn(book, cells[i].first, cells[i].second), c.Texts[i]);
   }
 }
 

@@ -160,10 +160,27 @@ TEST(XlsxSheetDataTest, SharedFormulaFollowersResolveAtTheirCell) {
          "<row r=\"3\"><c r=\"B3\"><f t=\"shared\" si=\"1\"/><v>4</v></c></row>");
   EXPECT_EQ(s.Formula(0, 1), nullptr);
   EXPECT_EQ(s.Cells.GetValue(0, 1).AsNumber(), 7.0);  // the follower before its master keeps its value
+  // The group's formula is held once: the master and its followers read one token array.
+  for (auto [row, col] : {std::pair{1, 1}, {1, 2}, {2, 1}}) EXPECT_TRUE(s.Formula(row, col)->SharesTokens());
   EXPECT_EQ(s.FormulaText(1, 1), u"A1+1+$A$1+SUM(A1:A2)");
   EXPECT_EQ(s.FormulaText(1, 2), u"B1+1+$A$1+SUM(B1:B2)");
   EXPECT_EQ(s.FormulaText(2, 1), u"A2+1+$A$1+SUM(A2:A3)");
   EXPECT_EQ(s.Formula(2, 1)->GetResult().Number, 4.0);
+}
+
+// A follower whose relative reference the master's tokens would read off the sheet (the master's
+// wraps around its last row) holds tokens of its own, resolved for its cell.
+TEST(XlsxSheetDataTest, SharedFormulaFollowersOffTheSheetTakeTheirOwnTokens) {
+  TLoadedSheet s;
+  s.Load("<row r=\"1\"><c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"0\">A1048576*2</f><v>0</v></c></row>"
+         "<row r=\"2\"><c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>0</v></c></row>"
+         "<row r=\"3\"><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>0</v></c></row>");
+  EXPECT_TRUE(s.Formula(0, 1)->SharesTokens());
+  EXPECT_FALSE(s.Formula(1, 1)->SharesTokens());
+  EXPECT_FALSE(s.Formula(2, 1)->SharesTokens());
+  EXPECT_EQ(s.FormulaText(0, 1), u"A1048576*2");
+  EXPECT_EQ(s.FormulaText(1, 1), u"A1*2");
+  EXPECT_EQ(s.FormulaText(2, 1), u"A2*2");
 }
 
 TEST(XlsxSheetDataTest, ArrayFormulaSpreadsOverItsRange) {

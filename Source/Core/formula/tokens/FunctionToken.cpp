@@ -77,7 +77,7 @@ bool TArrayDataToken::SameToken(const TBaseParsedToken* other) const {
 bool CallsSubtotalOrAggregate(const TParsedTokenList& tokens) {
   for (int32_t i = 0; i < tokens.Count(); ++i) {
     // Every formula read is asked: only the function tokens' ids (0x21 and 0x22, any class) are
-    // cast.
+    // looked at further.
     const TBaseParsedToken& token = tokens.GetToken(i);
     const int32_t id = token.GetBaseTokenId();
     if (id == TKeptTextToken::kTokenId) {
@@ -87,7 +87,7 @@ bool CallsSubtotalOrAggregate(const TParsedTokenList& tokens) {
       continue;
     }
     if (id != 0x21 && id != 0x22) continue;
-    const auto* function = dynamic_cast<const TBaseFunctionToken*>(&token);
+    const TBaseFunctionToken* function = token.AsFunction();
     if (function != nullptr && (function->FunctionData->Id == 344 || function->FunctionData->Id == 515)) return true;
   }
   return false;

@@ -18,6 +18,7 @@ class TBaseFunctionToken : public TBaseParsedToken {
   // tokenId: 0x21 fixed or 0x22 variable argument count, with the class bits (0x40 value, 0x60 array).
   TBaseFunctionToken(int32_t argCount, const TCellFunctionData& functionData, int32_t tokenId)
       : TBaseParsedToken(argCount), TokenId(tokenId), FunctionData(&functionData) {}
+  const TBaseFunctionToken* AsFunction() const override { return this; }
 
   int32_t TokenId;
   const TCellFunctionData* FunctionData;  // not owned: the process-wide function table

@@ -13,6 +13,8 @@
 namespace Vexilo {
 
 class TBaseParsedToken;
+class TBaseRefToken;
+class TBaseFunctionToken;
 class TParsedTokenList;
 class TWorkbookInfo;
 class TBaseAggregate;
@@ -83,6 +85,11 @@ class TBaseParsedToken {
   virtual bool SameToken(const TBaseParsedToken* other) const;
   // Decrements every stored jump position p with position < p (jump, CHOOSE and memory tokens).
   virtual void ShiftJumpTargets(int32_t /*position*/) {}
+  // The token as a reference (cell, area and their 3-D and relative forms) or as a function call;
+  // nullptr for the other kinds. Asked of every token a file's formula reads into, where a cast by
+  // type would walk the class tree and compare type names.
+  virtual const TBaseRefToken* AsReference() const { return nullptr; }
+  virtual const TBaseFunctionToken* AsFunction() const { return nullptr; }
 
   // Reads count arguments by their kinds (values holds their defaults) and computes the result with
   // CalcFromValues; an argument given as an array makes the function run once per element, the

@@ -205,7 +205,7 @@ bool TParsedTokenList::CanShareTokens() const {
     // Plain references move with their cell; every other kind that names cells (3-D and relative
     // forms, block pointers, remembered areas, names) is not shared.
     if (typeid(*t) == typeid(TRefToken) || typeid(*t) == typeid(TAreaToken)) continue;
-    if (dynamic_cast<const TBaseRefToken*>(t) || dynamic_cast<const TCellPointerToken*>(t) ||
+    if (t->AsReference() || dynamic_cast<const TCellPointerToken*>(t) ||
         dynamic_cast<const TSimpleMemToken*>(t) || dynamic_cast<const TNameToken*>(t))
       return false;
   }
@@ -231,6 +231,23 @@ TParsedTokenList TParsedTokenList::CopyForCell(int32_t row, int32_t col) const {
     }
   }
   return copy;
+}
+
+bool TParsedTokenList::ReadsAsMadeAbsoluteAt(int32_t row, int32_t col, int32_t mode) const {
+  if (!SharesTokens()) return false;
+  const int32_t rowDelta = row - SharedBaseRow(), colDelta = col - SharedBaseCol();
+  for (const TTokenPtr& token : Tokens()) {
+    const TBaseRefToken* reference = token->AsReference();
+    if (reference == nullptr) continue;
+    // Where the shared tokens read at the cell; a copy's relative coordinates wrap around the
+    // sheet, so the two agree while every corner lies inside it (absolute ones always do).
+    int32_t row1 = 0, col1 = 0, row2 = 0, col2 = 0;
+    reference->CornersFor(0, 0, rowDelta, colDelta, row1, col1, row2, col2);
+    if (row1 != WrapRow(row1, mode) || row2 != WrapRow(row2, mode) || col1 != WrapCol(col1, mode) ||
+        col2 != WrapCol(col2, mode))
+      return false;
+  }
+  return true;
 }
 
 void TParsedTokenList::CheckOwnTokens() const {
@@ -416,7 +433,7 @@ void TParsedTokenList::MakeRelativeReferencesAbsolute(int32_t row, int32_t col, 
   CheckOwnTokens();
   for (int32_t i = 0; i < Count(); ++i) {
     TTokenPtr& token = tokens_[size_t(i)];
-    const auto* reference = dynamic_cast<const TBaseRefToken*>(token.get());
+    const TBaseRefToken* reference = token->AsReference();
     if (reference == nullptr || !reference->IsRelative()) continue;
     if (with3d) {
       if (const auto* cell = dynamic_cast<const TRef3dNToken*>(reference)) {

@@ -78,6 +78,11 @@ class TParsedTokenList {
   // A list of tokens of its own for the cell (0-based): a copy, whose relative references are
   // moved from the base cell to this one when the tokens are shared.
   TParsedTokenList CopyForCell(int32_t row, int32_t col) const;
+  // For a list that shares its tokens, made absolute for the base cell from relative ones in a
+  // sheet of mode's size (1 BIFF8, 2 the current size; see MakeRelativeReferencesAbsolute): the
+  // shared tokens read at the cell (0-based) what a copy made absolute there would hold, which holds
+  // unless a relative coordinate moved to the cell leaves that sheet (where the copy wraps around).
+  bool ReadsAsMadeAbsoluteAt(int32_t row, int32_t col, int32_t mode) const;
 
   // Backward walk: Position counts the tokens not yet taken.
   void ResetPositionToEnd() { position_ = Count(); }

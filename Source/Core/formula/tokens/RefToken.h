@@ -20,6 +20,7 @@ class TBaseRefToken : public TBaseParsedToken {
 
   int32_t GetTokenId() const override { return TokenId; }
   TBaseParsedToken* ChangeTokenId(int32_t newId, TFunctionCache* cache) override;
+  const TBaseRefToken* AsReference() const override { return this; }
   virtual bool IsRelative() const { return false; }
   // The stored coordinate when absolute, else moved by the offset of the evaluation.
   virtual int32_t GetRowFor(int32_t row, bool absolute, int32_t formulaRow, int32_t rowOffset) const;

@@ -217,7 +217,7 @@ void TXlsxRecordWriter::WriteCell(int32_t row, const TCell& cell) {
       WriteValueElement(xml, cellRef_);
       break;
     case TCellKind::Record:
-      if (const auto* formula = dynamic_cast<const TFormulaRecord*>(cell.Payload.Record)) {
+      if (const auto* formula = cell.Payload.Record->AsFormulaRecord()) {
         WriteFormulaCell(xml, row, *formula);
       } else {
         // A cell record the row does not model: its value, a text inline.

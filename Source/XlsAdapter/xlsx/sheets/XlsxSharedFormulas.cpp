@@ -20,10 +20,13 @@ TXlsxSharedFormulas::TXlsxSharedFormulas() = default;
 TXlsxSharedFormulas::~TXlsxSharedFormulas() = default;
 
 void TXlsxSharedFormulas::AddMaster(int32_t group, int32_t row, int32_t col,
-                                    std::unique_ptr<TParsedTokenList> relativeTokens) {
+                                    std::unique_ptr<TParsedTokenList> relativeTokens, TFunctionCache* cache) {
   TGroup& g = groups_[group];
   g.Row = row;
   g.Col = col;
+  g.AtMaster = RelativeTokensAtCell(*relativeTokens, row, col, cache);
+  if (g.AtMaster->CanShareTokens()) g.AtMaster->MakeShareable(row, col);
+  else g.AtMaster.reset();
   g.Tokens = std::move(relativeTokens);
 }
 
@@ -31,7 +34,10 @@ std::unique_ptr<TParsedTokenList> TXlsxSharedFormulas::TokensAt(int32_t group, i
                                                                 TFunctionCache* cache) const {
   const auto found = groups_.find(group);
   if (found == groups_.end() || !found->second.Tokens) return nullptr;
-  return RelativeTokensAtCell(*found->second.Tokens, row, col, cache);
+  const TGroup& g = found->second;
+  if (g.AtMaster && g.AtMaster->ReadsAsMadeAbsoluteAt(row, col, kCurrentSheetMode))
+    return std::make_unique<TParsedTokenList>(g.AtMaster->ShareTokens());
+  return RelativeTokensAtCell(*g.Tokens, row, col, cache);
 }
 
 }  // namespace Vexilo

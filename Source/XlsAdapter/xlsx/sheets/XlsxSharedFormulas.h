@@ -1,7 +1,10 @@
 #pragma once
 // The shared formulas of one sheetData element: each group ("si") is parsed once, at its master
-// cell, into relative tokens; every follower gets a copy resolved for its own cell. Group numbers
-// come from the file and are kept in a hash map, so a far number costs one entry.
+// cell, into relative tokens, and held once: made absolute for the master, one token array is read
+// by every cell of the group at its own offset (TParsedTokenList::SharesTokens). A cell gets a copy
+// resolved for it only where that array cannot serve it (tokens that name cells otherwise than by
+// plain references, or a reference its offset moves off the sheet). Group numbers come from the
+// file and are kept in a hash map, so a far number costs one entry.
 
 #include <cstdint>
 #include <memory>
@@ -24,8 +27,10 @@ class TXlsxSharedFormulas {
 
   bool Has(int32_t group) const { return groups_.count(group) != 0; }
   // The master's relative tokens, taken over.
-  void AddMaster(int32_t group, int32_t row, int32_t col, std::unique_ptr<TParsedTokenList> relativeTokens);
-  // The tokens of the group for a follower at (row, col); nullptr for an unknown group.
+  void AddMaster(int32_t group, int32_t row, int32_t col, std::unique_ptr<TParsedTokenList> relativeTokens,
+                 TFunctionCache* cache);
+  // The tokens of the group for a cell of it at (row, col), the master's too; nullptr for an
+  // unknown group.
   std::unique_ptr<TParsedTokenList> TokensAt(int32_t group, int32_t row, int32_t col, TFunctionCache* cache) const;
 
  private:
@@ -33,6 +38,7 @@ class TXlsxSharedFormulas {
     int32_t Row = 0;
     int32_t Col = 0;
     std::unique_ptr<TParsedTokenList> Tokens;
+    std::unique_ptr<TParsedTokenList> AtMaster;  // sharing its tokens, made absolute for the master; or none
   };
   std::unordered_map<int32_t, TGroup> groups_;
 };

@@ -687,9 +687,8 @@ std::unique_ptr<TFormulaRecord> TXlsxSheetDataLoader::ParseCellFormula(const std
     repeated_->KeepText(row, col, parserText, std::move(rowNumbers), *tokens);
   }
   if (master && !kept) {
-    std::unique_ptr<TParsedTokenList> cellTokens = RelativeTokensAtCell(*tokens, row, col, cache);
-    shared_.AddMaster(formulaStart_.Group, row, col, std::move(tokens));
-    tokens = std::move(cellTokens);
+    shared_.AddMaster(formulaStart_.Group, row, col, std::move(tokens), cache);
+    tokens = shared_.TokensAt(formulaStart_.Group, row, col, cache);
   }
   if (ranges_.HasArray) {
     // The master cell points at itself like every cell of the block; the formula is the block's.

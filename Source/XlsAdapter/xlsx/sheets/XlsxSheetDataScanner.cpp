@@ -23,8 +23,8 @@ namespace {
 
 // The group of a shared formula's f element, or -1 when it names none the builder would take
 // (the builder raises the error of a group that is no number).
-int32_t SharedGroupOf(std::string_view type, std::string_view group) {
-  if (type != "shared" || group.empty()) return -1;
+int32_t SharedGroupOf(bool shared, std::string_view group) {
+  if (!shared || group.empty()) return -1;
   try {
     const int64_t n = XlsxInteger(group);
     return n >= 0 && n <= INT32_MAX ? int32_t(n) : -1;
@@ -269,7 +269,9 @@ void TXlsxSheetDataScanner::ScanInlineString() {
 void TXlsxSheetDataScanner::ScanFormula() {
   out_->Put(TSheetDataEvent::FormulaStart);
   PutAttributes(kFormulaAttributes);
-  const std::string type(Attribute("t"));
+  // The type decided on at once: its view lasts only until the next attribute is read.
+  const std::string_view type = Attribute("t");
+  const bool shared = type == "shared";
   if (type == "dataTable") {
     PutAttributes(kDataTableAttributes);
     EndEvent();
@@ -280,7 +282,7 @@ void TXlsxSheetDataScanner::ScanFormula() {
     return;
   }
   EndEvent();
-  const int32_t group = SharedGroupOf(type, Attribute("si"));
+  const int32_t group = SharedGroupOf(shared, Attribute("si"));
   const bool empty = xml_.IsEmptyElement();
   // A follower of a group with a master is skipped, text and all; it matters only when the
   // element holds something and a master can be there.
