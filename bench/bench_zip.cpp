@@ -54,19 +54,31 @@ void BM_ZipReader_InflateEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_ZipReader_InflateEntry)->Unit(benchmark::kMillisecond);
 
-// The floor: inflate alone, then inflate with the CRC-32 that a reader must check.
-void ZlibInflateLoop(benchmark::State& state, bool withCrc) {
+// The archive's one entry as the inflate loops take it: its deflated bytes and its sizes.
+struct TDeflatedEntry {
+  const uint8_t* Data;
+  uint32_t CompressedSize;
+  uint32_t UncompressedSize;
+};
+
+TDeflatedEntry FirstEntry() {
   const Vexilo::TBytes& archive = Archive();
   Vexilo::TReadOnlyMemoryStream stream(archive.data(), static_cast<int64_t>(archive.size()));
   Vexilo::TZippyReader zip;
   zip.Open(stream);
   const Vexilo::TZipFileInfo& info = zip.Entries().GetItem(0);
   const size_t dataStart = static_cast<size_t>(info.LocalHeaderOffset) + 30 + 24;  // name, no extra field
+  return {archive.data() + dataStart, info.CompressedSize, info.UncompressedSize};
+}
+
+// The floor: inflate alone, then inflate with the CRC-32 that a reader must check.
+void ZlibInflateLoop(benchmark::State& state, bool withCrc) {
+  const TDeflatedEntry info = FirstEntry();
   std::vector<uint8_t> out(kChunk);
   for (auto _ : state) {
     z_stream z{};
     inflateInit2(&z, -MAX_WBITS);
-    z.next_in = const_cast<Bytef*>(archive.data() + dataStart);
+    z.next_in = const_cast<Bytef*>(info.Data);
     z.avail_in = info.CompressedSize;
     int64_t total = 0;
     uLong crc = 0;
@@ -95,17 +107,12 @@ BENCHMARK(BM_zlib_InflateLoopWithCrc32)->Unit(benchmark::kMillisecond);
 
 // The floor of the reader: ISA-L's inflate alone, then with the CRC-32.
 void IsalInflateLoop(benchmark::State& state, bool withCrc) {
-  const Vexilo::TBytes& archive = Archive();
-  Vexilo::TReadOnlyMemoryStream stream(archive.data(), static_cast<int64_t>(archive.size()));
-  Vexilo::TZippyReader zip;
-  zip.Open(stream);
-  const Vexilo::TZipFileInfo& info = zip.Entries().GetItem(0);
-  const size_t dataStart = static_cast<size_t>(info.LocalHeaderOffset) + 30 + 24;  // name, no extra field
+  const TDeflatedEntry info = FirstEntry();
   std::vector<uint8_t> out(kChunk);
   const auto inflater = std::make_unique<inflate_state>();
   for (auto _ : state) {
     isal_inflate_init(inflater.get());
-    inflater->next_in = const_cast<uint8_t*>(archive.data() + dataStart);
+    inflater->next_in = const_cast<uint8_t*>(info.Data);
     inflater->avail_in = info.CompressedSize;
     int64_t total = 0;
     uint32_t crc = 0;
