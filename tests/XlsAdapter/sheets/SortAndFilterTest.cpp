@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "XlsAdapter/sheets/SheetTestHost.h"
+#include "XlsAdapter/sheets/settings/AutoFilterCriteria.h"
 
 namespace Vexilo {
 namespace {
@@ -58,6 +59,37 @@ TEST(SortAndFilter, AnAutoFilterWithoutColumnsStillWritesItsRecords) {
     holder.AutoFilter.ColumnCount = columns;
     holder.AutoFilter.Records.Add(std::make_unique<TAutoFilterRecord>(kAutoFilterRecordId, Le16({3})));
     EXPECT_EQ(Saved(holder, false), (Records{{kAutoFilterRecordId, Le16({3})}}));
+  }
+}
+
+// A condition's number of no finite value (a NaN, an infinity, by RK or by double) is damage: the
+// criteria holding it do not read, so that they are left out and reported rather than written as "nan".
+TEST(SortAndFilter, ACriterionOfNoFiniteNumberDoesNotRead) {
+  TAutoFilterCriteria criteria;
+  criteria.Conditions[0].Kind = TFilterValueKind::Number;
+  criteria.Conditions[0].Operator = TFilterOperator::Greater;
+  criteria.Conditions[0].Number = 5;
+  const TBytes whole = criteria.ToBody();
+  TAutoFilterCriteria read;
+  ASSERT_TRUE(TAutoFilterCriteria::FromBody(whole, read));
+  EXPECT_EQ(read.Conditions[0].Number, 5);
+  const size_t value = 4 + 2;  // the first condition's value, after its kind and sign bytes
+  struct TCase {
+    const char* what;
+    uint8_t kind;
+    uint64_t bits;
+  };
+  const TCase cases[] = {
+      {"a quiet NaN", 4, 0x7FF8000000000000ull},
+      {"a negative NaN", 4, 0xFFF8000000000000ull},
+      {"an infinity", 4, 0x7FF0000000000000ull},
+      {"an RK of a NaN's high bits", 2, 0x7FF80000ull},
+  };
+  for (const TCase& c : cases) {
+    TBytes body = whole;
+    body[4] = c.kind;
+    for (size_t i = 0; i < 8; ++i) body[value + i] = c.kind == 2 && i >= 4 ? 0 : uint8_t(c.bits >> (8 * i));
+    EXPECT_FALSE(TAutoFilterCriteria::FromBody(body, read)) << c.what;
   }
 }
 

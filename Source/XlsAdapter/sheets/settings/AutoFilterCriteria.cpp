@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -49,6 +50,9 @@ bool ReadCondition(std::span<const uint8_t> body, size_t at, size_t& textAt, TFi
   condition.Kind = kind == 2 ? TFilterValueKind::Number : TFilterValueKind(kind);
   if (kind == 2) condition.Number = RkValue(GetUInt32At(body, at + 2));
   if (kind == 4) condition.Number = GetDoubleAt(body, at + 2);
+  // No cell holds a NaN or an infinity, and no file can say one: a condition comparing with one is
+  // damage, unreadable as the criteria it belongs to (it was written out as "-nan").
+  if (condition.Kind == TFilterValueKind::Number && !std::isfinite(condition.Number)) return false;
   if (kind == 8) condition.BoolErr = body[at + 2], condition.IsError = body[at + 3] != 0;
   if (kind != 6) return true;
   const size_t count = body[at + 6];
