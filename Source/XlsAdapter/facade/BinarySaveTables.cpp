@@ -319,10 +319,10 @@ void TBinarySaveConversions::WriteSheetTableRecords(int32_t sheetIndex, const TL
     TSheetTable named;
     if (!IsValidTableName(table->DisplayName)) {
       named = *table;
-      for (int32_t n = 1; named.DisplayName == table->DisplayName || ids.end() != std::find_if(ids.begin(), ids.end(),
-                              [&](const auto& t) { return SameTableName(t.first->DisplayName, named.DisplayName); });
-           ++n)
-        named.DisplayName = u"Table" + IntToString(n);
+      named.DisplayName = FirstFreeTableName([&](std::u16string_view name) {
+        return SameTableName(table->DisplayName, name) ||
+               std::any_of(ids.begin(), ids.end(), [&](const auto& t) { return SameTableName(t.first->DisplayName, name); });
+      });
       named.Name = named.DisplayName;
       leftOut.push_back(u"its name, which no table may carry: it is " + named.DisplayName + u" in the file");
       source.Table = &named;

@@ -338,18 +338,19 @@ void ReadListRecords(const TMiscRecordList& records, std::vector<TTableFeature>&
                                 : kind == kList12DisplayName ? u"its display name"
                                 : kind == 0                  ? u"the formats of its rows"
                                                              : u"what a list record held";
-    if (!listNamed) {
+    const auto cutShort = [&] {
       feature->LeftOut.push_back(what + u" (a LIST12 record cut short, " + IntToString(int32_t(record->Data.size())) +
                                  u" bytes)");
+    };
+    if (!listNamed) {
+      cutShort();
       continue;
     }
     if (!feature->Table) continue;
     try {
       ReadList12(*record, *feature->Table);
     } catch (const EVexiloException&) {
-      // The record is cut inside its data: the table has none of what it held.
-      feature->LeftOut.push_back(what + u" (a LIST12 record cut short, " + IntToString(int32_t(record->Data.size())) +
-                                 u" bytes)");
+      cutShort();  // cut inside its data: the table has none of what it held
     }
   }
 }

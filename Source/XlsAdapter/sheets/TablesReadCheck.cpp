@@ -42,6 +42,11 @@ bool IsValidTableName(std::u16string_view name) {
   return IsValidRangeName(name, builtIn) && !builtIn && !IsR1C1TableName(name);
 }
 
+std::u16string FirstFreeTableName(const std::function<bool(std::u16string_view)>& taken) {
+  for (int32_t n = 1;; ++n)
+    if (std::u16string name = u"Table" + IntToString(n); !taken(name)) return name;
+}
+
 bool TableOverlapsOthers(const TSheetTableList& tables, const TSheetTable& table) {
   const TSheetTable* other = nullptr;
   for (int32_t i = 0; i < tables.Count() && other == nullptr; ++i)
@@ -79,8 +84,7 @@ void MendTablesRead(const std::vector<TSheet*>& sheets, const std::vector<std::u
       // by its list id, so that its table takes a name Excel allows.
       const bool invalid = table.Part == nullptr && !IsValidTableName(table.DisplayName);
       if (invalid || taken(table.DisplayName)) {
-        std::u16string name;
-        for (int32_t n = 1; name.empty() || !nameFree(name); ++n) name = u"Table" + IntToString(n);
+        const std::u16string name = FirstFreeTableName([&](std::u16string_view n) { return !nameFree(n); });
         const std::u16string range = TableRangeText(table.Range);
         ReportAndFree(std::make_unique<TFileValueMended>(
             u"The table on " + range + u" has a name no table may carry or another table has (\"" +

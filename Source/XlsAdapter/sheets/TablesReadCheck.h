@@ -11,6 +11,7 @@
 // first stays and the other is left out, its cells kept, since a cell belongs to one table only and
 // the first is the one formulas and edits would find. Each is reported as it is read.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@ class TSheetTableList;
 
 // Whether a table may carry the name.
 bool IsValidTableName(std::u16string_view name);
+// The first of "Table1", "Table2", ... that taken says is free.
+std::u16string FirstFreeTableName(const std::function<bool(std::u16string_view)>& taken);
 // Whether the table read shares cells with one the sheet's list holds: then it is reported (on the
 // sheet being read) and not to be added.
 bool TableOverlapsOthers(const TSheetTableList& tables, const TSheetTable& table);
