@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   double value;
   for (const TRegionalSettings& s : settings) {
-    for (uint32_t styles : {8u, 15u, 0u}) TryStrToDateTimeWith(input, s, styles, value);
+    for (uint32_t styles : {8u, 15u, 0u, 104u}) TryStrToDateTimeWith(input, s, styles, value);
   }
   // "text|pattern": the part after the first "|" is tried as an exact pattern.
   const size_t bar = input.find(u'|');

@@ -26,17 +26,18 @@ std::u16string_view TrimmedOfSpaces(std::u16string_view text) {
 // The 1900 system counts a 29 February 1900 the calendar lacks (serial 60), and a text naming that
 // day reads as it ("2/29/1900" is 60): the text is read with the leap year 1904 in place of its
 // year 1900, and taken when it names 29 February then.
-bool TrySerialOfLeapDay1900(std::u16string_view text, double& serial) {
+bool TryReadLeapDay1900(std::u16string_view text, const std::vector<std::u16string>* patterns,
+                        TDateTextReading& reading) {
   const size_t year = text.find(u"1900");
-  if (ThreadDates1904() || year == text.npos || text.find(u"1900", year + 1) != text.npos) return false;
+  if (year == text.npos || text.find(u"1900", year + 1) != text.npos) return false;
   std::u16string leapText(text);
   leapText.replace(year, 4, u"1904");
   double dateTime = 0;
   TDateTimeFields fields;
-  if (!TryParseDateTime(leapText, dateTime) || !TryDecodeDateTime(std::floor(dateTime), fields) ||
-      fields.Year != 1904 || fields.Month != 2 || fields.Day != 29)
+  if (!TryParseDateTimeEx(leapText, patterns, dateTime, &reading.Parts) ||
+      !TryDecodeDateTime(std::floor(dateTime), fields) || fields.Year != 1904 || fields.Month != 2 || fields.Day != 29)
     return false;
-  serial = 60 + (dateTime - std::floor(dateTime));
+  reading.Serial = 60 + (dateTime - std::floor(dateTime));
   return true;
 }
 
@@ -94,7 +95,7 @@ bool ReadDigits(std::u16string_view text, size_t& pos, size_t maxDigits, double&
 
 // An elapsed time of more than a day ("25:00", "36:15:30.5"): hours up to 9999, the most Excel
 // takes, and minutes and seconds below 60. Times within a day are read as dates and times are.
-bool TryParseElapsedTime(std::u16string_view text, double& serial) {
+bool TryReadElapsedTime(std::u16string_view text, TDateTextReading& reading) {
   const TRegionalSettings& settings = CurrentFormatSettings().Settings();
   text = TrimmedOfSpaces(text);
   size_t pos = 0;
@@ -102,9 +103,12 @@ bool TryParseElapsedTime(std::u16string_view text, double& serial) {
   if (!ReadDigits(text, pos, 4, hours) || hours < 24) return false;
   if (pos == text.size() || text[pos++] != settings.TimeSeparator) return false;
   if (!ReadDigits(text, pos, 2, minutes) || minutes >= 60) return false;
+  reading.Parts = TDateTimeTextParts();
+  reading.Parts.Hour = reading.Parts.Minute = true;
   if (pos < text.size() && text[pos] == settings.TimeSeparator) {
     ++pos;
     if (!ReadDigits(text, pos, 2, seconds) || seconds >= 60) return false;
+    reading.Parts.Second = true;
     if (pos < text.size() && text[pos] == settings.DecimalSeparator) {
       double fraction = 0, scale = 1;
       for (++pos; pos < text.size() && IsDecimalDigit(text[pos]); ++pos) fraction += (text[pos] - u'0') * (scale /= 10);
@@ -112,15 +116,18 @@ bool TryParseElapsedTime(std::u16string_view text, double& serial) {
     }
   }
   if (pos != text.size()) return false;
-  serial = (hours * 3600 + minutes * 60 + seconds) / 86400;
+  reading.Serial = (hours * 3600 + minutes * 60 + seconds) / 86400;
+  reading.ElapsedTime = true;
   return true;
 }
 
-// A date or time by the settings, or an elapsed time of more than a day.
+// A date or time by the settings, or an elapsed time of more than a day, as a serial of the
+// calculation's date system.
 bool TryDateOrTimeText(std::u16string_view text, double& serial) {
-  double dateTime = 0;
-  if (TryParseDateTime(text, dateTime)) return TryTextDateTimeToSerial(ThreadDates1904(), dateTime, serial);
-  return TrySerialOfLeapDay1900(text, serial) || TryParseElapsedTime(text, serial);
+  TDateTextReading reading;
+  if (!TryReadDateText(text, ThreadDates1904(), nullptr, reading)) return false;
+  serial = reading.Serial;
+  return true;
 }
 
 // Every number, date and time text holds a digit: a text without one is passed over at once, as
@@ -154,6 +161,16 @@ bool TryParseMixedFraction(std::u16string_view text, double& number, int32_t* de
   if (denominatorDigits != nullptr) *denominatorDigits = int32_t(pos - denominatorStart);
   number = (negative ? -1 : 1) * (whole + numerator / denominator);
   return true;
+}
+
+bool TryReadDateText(std::u16string_view text, bool dates1904, const std::vector<std::u16string>* patterns,
+                     TDateTextReading& reading) {
+  reading = TDateTextReading();
+  double dateTime = 0;
+  if (TryParseDateTimeEx(text, patterns, dateTime, &reading.Parts))
+    return TryTextDateTimeToSerial(dates1904, dateTime, reading.Serial);
+  if (!dates1904 && TryReadLeapDay1900(text, patterns, reading)) return true;
+  return patterns == nullptr && TryReadElapsedTime(text, reading);
 }
 
 bool TryDateTextToSerial(std::u16string_view text, double& serial) {

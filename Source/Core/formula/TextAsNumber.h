@@ -5,9 +5,27 @@
 // date system of the calculation gives a date's serial.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "Core/numberformat/DateTimeParser.h"
 
 namespace Vexilo {
+
+// A date or time text as the one reading takes it, with what it wrote, so that a typed one can be
+// shown as it was written.
+struct TDateTextReading {
+  double Serial = 0;         // in the date system asked for
+  bool ElapsedTime = false;  // hours past a day ("25:00")
+  TDateTimeTextParts Parts;  // the fields the text wrote
+};
+
+// The date and time reading of TryDateTextToSerial and TryTextToNumber (a text that is a number is
+// not looked at here), in the given date system; with a list of date patterns, the text is matched
+// against them exactly instead (and no elapsed time is read). What a text typed into a cell is read by.
+bool TryReadDateText(std::u16string_view text, bool dates1904, const std::vector<std::u16string>* patterns,
+                     TDateTextReading& reading);
 
 // A date or time text by the current settings, as the serial of the thread's date system, or an
 // elapsed time of more than a day ("25:00" is 1.0416...). In the 1900 system "2/29/1900" names the

@@ -40,6 +40,9 @@ const TPatternSet kGeneric = {u"yyyy/M/dT", u"yyyy/M/d",           u"M/yyyy/dT",
 constexpr std::u16string_view kYearAndMonth = u"yyyy/MMMM";
 // The month after a year by its name only ("2019 Jan"), for DateStyleMonthNameAfterYear.
 constexpr std::u16string_view kYearAndMonthName = u"yyyy/MMM";
+// A month by number or name and its year, for DateStyleMonthThenYear: "1/2019" and "Jan 2019" are
+// 1 January 2019. Tried after the day-and-month patterns, so "Jan 19" stays the 19th of January.
+constexpr std::u16string_view kMonthAndYear = u"MMMM/yyyy";
 const TPatternSet kDayBeforeMonth = {u"d/MMMM", u"MMM/yy", u"yyyy/MMMM"};
 const TPatternSet kMonthBeforeDay = {u"MMMM/d", u"d/MMM", u"yyyy/MMMM"};
 const TPatternSet kTime = {u"H:m:s.fff zzz", u"H:m:s.fffffffzzz", u"H:m:s.fffffff", u"H:m:s.ffffff",
@@ -104,6 +107,7 @@ class TDateTimeTextParser {
 
   bool Parse(std::u16string_view pattern, std::optional<std::u16string_view> second, double& result,
              bool& incomplete);
+  TDateTimeTextParts Parts() const;
 
  private:
   enum class TAmPm { None, AM, PM };
@@ -116,6 +120,7 @@ class TDateTimeTextParser {
   bool MatchName(const std::array<std::u16string, 12>* names, const std::array<std::u16string, 12>* invariant,
                  int32_t& index);
   bool MatchDayName(bool longNames, int32_t& index);
+  bool MatchMonthName(size_t run, int32_t& index);
   bool MatchDesignator(bool firstLetterOnly, TAmPm& result);
   bool ReadZone(bool withMinutes, bool zAllowed);
   bool SetOnce(int32_t& field, int32_t value);
@@ -135,7 +140,21 @@ class TDateTimeTextParser {
   bool hourIs24_ = false;
   TAmPm amPm_ = TAmPm::None;
   int32_t dayName_ = -1;
+  bool monthName_ = false;
 };
+
+TDateTimeTextParts TDateTimeTextParser::Parts() const {
+  TDateTimeTextParts parts;
+  parts.Day = day_ >= 0;
+  parts.Month = month_ >= 0;
+  parts.Year = year_ >= 0;
+  parts.MonthName = monthName_;
+  parts.Hour = hour_ >= 0;
+  parts.Minute = minute_ >= 0;
+  parts.Second = second_ >= 0;
+  parts.AmPm = amPm_ != TAmPm::None;
+  return parts;
+}
 
 bool TDateTimeTextParser::SetOnce(int32_t& field, int32_t value) {
   if (field >= 0) return false;  // a second day, month or year
@@ -170,6 +189,14 @@ bool TDateTimeTextParser::MatchName(const std::array<std::u16string, 12>* names,
   }
   ti_ += best;
   return best > 0;
+}
+
+// A month's name for a run of three "M" (the short name; flexible, the long one first) or more (the
+// long name; flexible, also the short one and the invariant names).
+bool TDateTimeTextParser::MatchMonthName(size_t run, int32_t& index) {
+  if ((run > 3 || Flexible()) && MatchName(&info_.LongMonthNames, &InvariantInfo().LongMonthNames, index))
+    return true;
+  return (run == 3 || Flexible()) && MatchName(&info_.ShortMonthNames, &InvariantInfo().ShortMonthNames, index);
 }
 
 bool TDateTimeTextParser::MatchDayName(bool longNames, int32_t& index) {
@@ -288,17 +315,10 @@ bool TDateTimeTextParser::MatchElement(std::u16string_view p, size_t& pi) {
     case u'M':
       pi += run;
       if (run <= 2) return ReadNumber(MinDigits(run), 2, value) && SetOnce(month_, value + 0);
-      if (run == 3) {
-        if (Flexible() && MatchName(&info_.LongMonthNames, &InvariantInfo().LongMonthNames, value))
-          return SetOnce(month_, value + 1);
-        return MatchName(&info_.ShortMonthNames, &InvariantInfo().ShortMonthNames, value) && SetOnce(month_, value + 1);
-      }
-      if (Flexible()) {
-        if (ReadNumber(1, 2, value)) return SetOnce(month_, value);
-        if (MatchName(&info_.LongMonthNames, &InvariantInfo().LongMonthNames, value)) return SetOnce(month_, value + 1);
-        return MatchName(&info_.ShortMonthNames, &InvariantInfo().ShortMonthNames, value) && SetOnce(month_, value + 1);
-      }
-      return MatchName(&info_.LongMonthNames, nullptr, value) && SetOnce(month_, value + 1);
+      if (Flexible() && run > 3 && ReadNumber(1, 2, value)) return SetOnce(month_, value);
+      if (!MatchMonthName(run, value)) return false;
+      monthName_ = true;
+      return SetOnce(month_, value + 1);
     case u'y': {
       pi += run;
       size_t digits = 0;
@@ -564,13 +584,16 @@ TDateTimeFormatInfo DefaultDatePatterns(const TRegionalSettings& settings) {
 
 bool ParseDateTimeText(std::u16string_view text, std::u16string_view pattern,
                        std::optional<std::u16string_view> secondPattern, bool exact, uint32_t styles,
-                       const TDateTimeFormatInfo& info, double& dateTime, bool& incomplete) {
+                       const TDateTimeFormatInfo& info, double& dateTime, bool& incomplete,
+                       TDateTimeTextParts* parts) {
   TDateTimeTextParser parser(text, exact, styles, info);
-  return parser.Parse(pattern, secondPattern, dateTime, incomplete);
+  if (!parser.Parse(pattern, secondPattern, dateTime, incomplete)) return false;
+  if (parts) *parts = parser.Parts();
+  return true;
 }
 
 bool TryParseDateTimeCore(std::u16string_view text, const TRegionalSettings& settings, uint32_t styles, bool raise,
-                          double& dateTime) {
+                          double& dateTime, TDateTimeTextParts* parts) {
   dateTime = EarliestCalendarDateTime;
   const auto fail = [&](std::u16string message) {
     if (raise) throw EConvertError(std::move(message));
@@ -582,7 +605,7 @@ bool TryParseDateTimeCore(std::u16string_view text, const TRegionalSettings& set
   double value = 0;
   bool incomplete = false;
   const auto parse = [&](std::u16string_view pattern, std::optional<std::u16string_view> second) {
-    return ParseDateTimeText(text, pattern, second, false, styles, info, value, incomplete);
+    return ParseDateTimeText(text, pattern, second, false, styles, info, value, incomplete, parts);
   };
   for (std::u16string_view pattern : dates) {
     if (parse(pattern, std::nullopt)) return dateTime = value, true;
@@ -600,6 +623,7 @@ bool TryParseDateTimeCore(std::u16string_view text, const TRegionalSettings& set
     if ((styles & DateStyleMonthNameAfterYear) && pattern == kYearAndMonth) pattern = kYearAndMonthName;
     if (parse(pattern, std::nullopt)) return dateTime = value, true;
   }
+  if ((styles & DateStyleMonthThenYear) && parse(kMonthAndYear, std::nullopt)) return dateTime = value, true;
   for (std::u16string_view time : kTime) {
     if (parse(time, std::nullopt)) return dateTime = value, true;
     if (!incomplete) continue;
@@ -624,7 +648,7 @@ double StrToDateTimeWith(std::u16string_view text, const TRegionalSettings& sett
 
 bool TryStrToDateTimeFormatWith(std::u16string_view text, const std::vector<std::u16string>& patterns,
                                 const TRegionalSettings& settings, double& dateTime, uint32_t styles,
-                                std::u16string* matchedPattern) {
+                                std::u16string* matchedPattern, TDateTimeTextParts* parts) {
   dateTime = EarliestCalendarDateTime;
   const TDateTimeFormatInfo info = DefaultDatePatterns(settings);
   for (const std::u16string& candidate : patterns) {
@@ -632,7 +656,7 @@ bool TryStrToDateTimeFormatWith(std::u16string_view text, const std::vector<std:
     if (pattern.empty()) continue;
     double value;
     bool incomplete;
-    if (ParseDateTimeText(text, pattern, std::nullopt, true, styles, info, value, incomplete)) {
+    if (ParseDateTimeText(text, pattern, std::nullopt, true, styles, info, value, incomplete, parts)) {
       dateTime = value;
       if (matchedPattern) *matchedPattern = candidate;
       return true;
@@ -655,14 +679,16 @@ double StrToDateTimeInvariant(std::u16string_view text) {
   return StrToDateTimeWith(text, InvariantFormatSettings().Settings(), DateStyleNoCurrentDate);
 }
 
-bool TryParseDateTimeEx(std::u16string_view text, const std::vector<std::u16string>* formats, double& dateTime) {
+bool TryParseDateTimeEx(std::u16string_view text, const std::vector<std::u16string>* formats, double& dateTime,
+                        TDateTimeTextParts* parts) {
   dateTime = EarliestCalendarDateTime;
   if (text.empty()) return false;
+  const TRegionalSettings& settings = CurrentFormatSettings().Settings();
+  constexpr uint32_t kAsExcelReads = DateStyleNoCurrentDate | DateStyleMonthNameAfterYear | DateStyleMonthThenYear;
   double value = 0;
-  std::u16string matched;
-  const bool parsed = formats != nullptr ? TryStrToDateTimeCurrentEx(text, *formats, value, matched)
-                                         : TryStrToDateTimeWith(text, CurrentFormatSettings().Settings(),
-                                                                DateStyleNoCurrentDate | DateStyleMonthNameAfterYear, value);
+  const bool parsed = formats != nullptr
+                          ? TryStrToDateTimeFormatWith(text, *formats, settings, value, DateStyleNoCurrentDate, nullptr, parts)
+                          : TryParseDateTimeCore(text, settings, kAsExcelReads, false, value, parts);
   double serial;
   if (!parsed || !TryDateTimeToSerial(false, value, serial) || !TryDateTimeToSerial(true, value, serial)) return false;
   dateTime = value;

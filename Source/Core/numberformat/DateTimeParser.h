@@ -24,6 +24,17 @@ enum TDateTimeStyles : uint32_t {
   DateStyleNoCurrentDate = 8,    // a text without day, month and year is on 30 December 1899, not today
   DateStyleNone16 = 16,          // no effect
   DateStyleMonthNameAfterYear = 32,  // a year and its month alone take the month's name ("2019/01" is none)
+  DateStyleMonthThenYear = 64,  // a month and a year of three or four digits alone ("1/2019", "Jan 2019")
+};
+
+// Which fields a parsed text wrote, so that a caller can show the value as it was written.
+struct TDateTimeTextParts {
+  bool Day = false, Month = false, Year = false;
+  bool MonthName = false;  // the month by its name ("Jan"), not its number
+  bool Hour = false, Minute = false, Second = false;
+  bool AmPm = false;  // an AM or PM designator
+  bool HasDate() const { return Day || Month || Year; }
+  bool HasTime() const { return Hour || Minute || Second; }
 };
 
 // The names and separators that parsing uses, taken from format settings.
@@ -53,14 +64,16 @@ bool TryStrToDateTimeWith(std::u16string_view text, const TRegionalSettings& set
 // given, receives the pattern that matched.
 bool TryStrToDateTimeFormatWith(std::u16string_view text, const std::vector<std::u16string>& patterns,
                                 const TRegionalSettings& settings, double& dateTime, uint32_t styles,
-                                std::u16string* matchedPattern = nullptr);
+                                std::u16string* matchedPattern = nullptr, TDateTimeTextParts* parts = nullptr);
 bool TryParseDateTimeCore(std::u16string_view text, const TRegionalSettings& settings, uint32_t styles, bool raise,
-                          double& dateTime);
+                          double& dateTime, TDateTimeTextParts* parts = nullptr);
 // One pattern (and an optional second one that continues it); incomplete tells that the patterns
-// matched the start of the text and more text followed.
+// matched the start of the text and more text followed. parts, when given, receives what a
+// successful parse read.
 bool ParseDateTimeText(std::u16string_view text, std::u16string_view pattern,
                        std::optional<std::u16string_view> secondPattern, bool exact, uint32_t styles,
-                       const TDateTimeFormatInfo& info, double& dateTime, bool& incomplete);
+                       const TDateTimeFormatInfo& info, double& dateTime, bool& incomplete,
+                       TDateTimeTextParts* parts = nullptr);
 
 // The parser with the current settings and style flag 8; the Ex form tries the given formats
 // exactly and tells which one matched.
@@ -71,10 +84,12 @@ bool TryStrToDateTimeCurrentEx(std::u16string_view text, const std::vector<std::
 double StrToDateTimeInvariant(std::u16string_view text);
 
 // A typed text as a date-time: parsed with the current settings (against the formats exactly when a
-// list is given, else flexibly, a year and a month alone taking the month's name as Excel reads
-// them) and accepted only when it has a serial number in both date systems.
-// A failure leaves the earliest calendar value.
-bool TryParseDateTimeEx(std::u16string_view text, const std::vector<std::u16string>* formats, double& dateTime);
+// list is given, else flexibly, a year and a month alone taking the month's name and a month and
+// its year alone being the month's first day, as Excel reads them) and accepted only when it has a
+// serial number in both date systems. A failure leaves the earliest calendar value; parts, when
+// given, receives what a successful parse read.
+bool TryParseDateTimeEx(std::u16string_view text, const std::vector<std::u16string>* formats, double& dateTime,
+                        TDateTimeTextParts* parts = nullptr);
 bool TryParseDateTime(std::u16string_view text, double& dateTime);
 
 }  // namespace Vexilo

@@ -2,20 +2,17 @@
 // a cell: a formula, a number (percent, exponent, currency and a mixed fraction adapt the number
 // format), a boolean, a date or time (with a format that shows it as typed), else the text itself.
 
-#include <array>
 #include <string>
 
 #include "Core/base/VexiloException.h"
 #include "Core/cells/CellValue.h"
 #include "Core/cells/VxlFormat.h"
-#include "Core/errors/CoreErrors.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/TextAsNumber.h"
 #include "Core/formula/tokens/FunctionToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/numberformat/DateTimeParser.h"
 #include "Core/numberformat/NumberFormat.h"
-#include "Core/numberformat/SerialDates.h"
 #include "Core/text/FormatSettings.h"
 #include "Core/text/NumberText.h"
 #include "Core/text/StringUtils.h"
@@ -55,37 +52,18 @@ bool IsFormulaText(TExcelFile& workbook, int32_t sheet, const std::u16string& te
   }
 }
 
-// How many times each separator occurs (each count stops at three): date separators from the
-// start, time separators from the start or, when a fourth date separator exists, from after it.
-int32_t CountUpTo3(std::u16string_view text, char16_t separator, size_t from, size_t* fourth = nullptr) {
-  int32_t count = 0;
-  for (size_t i = from; i < text.size(); ++i) {
-    if (text[i] != separator) continue;
-    if (count == 3) {
-      if (fourth) *fourth = i;
-      return 3;
-    }
-    ++count;
-  }
-  return count;
-}
-
-// The built-in date or time format for the shape of a typed date-time.
-int32_t BuiltInDateFormatFor(std::u16string_view text, const TRegionalSettings& settings) {
-  size_t fourthDate = std::u16string_view::npos;
-  const int32_t dates = CountUpTo3(text, settings.DateSeparator, 0, &fourthDate);
-  const size_t timeStart = fourthDate == std::u16string_view::npos ? 0 : fourthDate + 1;
-  const int32_t times = CountUpTo3(text, settings.TimeSeparator, timeStart);
-  std::u16string am = settings.TimeAMString.empty() ? GetMessageText(VxlMessage::AM) : settings.TimeAMString;
-  std::u16string pm = settings.TimePMString.empty() ? GetMessageText(VxlMessage::PM) : settings.TimePMString;
-  const std::u16string upper = UpperCaseMode(text.size() > 1 ? text.substr(1) : std::u16string_view(), true);
-  const bool hasAmPm = upper.find(UpperCaseMode(am, true)) != std::u16string::npos ||
-                       upper.find(UpperCaseMode(pm, true)) != std::u16string::npos;
-  if (dates >= 2) return times == 0 ? 14 : 22;
-  if (dates == 1) return times == 0 ? 17 : 22;
-  if (times == 0) return 22;
-  if (times == 1) return hasAmPm ? 18 : 20;
-  return hasAmPm ? 19 : 21;
+// The built-in format that shows a typed date or time as it was written, chosen by what it wrote
+// as Excel chooses: "1/2/2019" m/d/yyyy, "2-Jan-2019" d-mmm-yy, "1/2" and "2-Jan" d-mmm, "1/2019"
+// and "Jan 2019" mmm-yy, a date with a time m/d/yyyy h:mm, "12:30" h:mm, "12:30:15" h:mm:ss,
+// "1:30 PM" h:mm AM/PM and an elapsed time past a day ("25:00") [h]:mm:ss.
+int32_t BuiltInDateFormatFor(const TDateTextReading& date) {
+  const TDateTimeTextParts& parts = date.Parts;
+  if (date.ElapsedTime) return 46;
+  if (parts.HasDate() && parts.HasTime()) return 22;
+  if (parts.HasTime()) return parts.Second ? (parts.AmPm ? 19 : 21) : (parts.AmPm ? 18 : 20);
+  if (!parts.Year) return 16;
+  if (!parts.Day) return 17;
+  return parts.MonthName ? 15 : 14;
 }
 
 // The currency format of the current settings: "###,###" with the currency decimals when the text
@@ -164,15 +142,16 @@ TCellValue TXlsFile::ConvertStringToCellValue(const TRichString& richText, int32
   if (StrEquals(text, u"TRUE", 1)) return TCellValue::CreateBoolean(true);
   if (StrEquals(text, u"FALSE", 1)) return TCellValue::CreateBoolean(false);
 
-  // A text that reads as a date before the workbook's first day ("1/234/5") is no date: it stays a text.
-  double dateTime = 0, serial = 0;
-  if (TryParseDateTimeEx(text, dateFormats.empty() ? nullptr : &dateFormats, dateTime) &&
-      TryTextDateTimeToSerial(GetOptions1904Dates(), dateTime, serial)) {
+  // A date or time is its serial in the workbook's date system, as a formula reads the text; one
+  // the system cannot hold ("1/234/5", a day before its first) is no date: it stays a text.
+  TDateTextReading date;
+  if (TryReadDateText(text, GetOptions1904Dates(), dateFormats.empty() ? nullptr : &dateFormats, date)) {
+    const TCellValue value = TCellValue::CreateNumber(date.Serial);
     // A format that already shows the date as typed stays.
     const std::u16string own = NumberFormatCode(xf);
-    if (own.empty() || TVxlNumberFormat::FormatDateTime(dateTime, own, &NumberFormatWorkbook()).Text != text)
-      AdaptNumberFormat(xf, Globals().Formats.GetFormat(BuiltInDateFormatFor(text, settings)));
-    return TCellValue::CreateDateTime(dateTime);
+    if (own.empty() || TVxlNumberFormat::FormatValueToString(value, own, &NumberFormatWorkbook()) != text)
+      AdaptNumberFormat(xf, Globals().Formats.GetFormat(BuiltInDateFormatFor(date)));
+    return value;
   }
 
   std::u16string withoutReturns;

@@ -242,6 +242,35 @@ TEST_F(TextConversions, MixedFractionsAndElapsedTimesAreNumbers) {
   });
 }
 
+// A month, by its number or name, and a year alone are the first day of that month: Excel reads
+// "1/2019" and "Jan 2019" as 1 January 2019 (43466) where each gave #VALUE!. A number after a
+// month that can be its day is the day ("Jan 19" is 19 January of this year, as Excel reads it),
+// and a year first stays no date ("2019/01", #VALUE! in Excel).
+TEST_F(TextConversions, AMonthAndItsYearAreTheMonthsFirstDay) {
+  const TReadingFormulas formulas = FormulasReading({
+      {u"1/2019", "43466"},
+      {u"Jan 2019", "43466"},
+      {u"January 2019", "43466"},
+      {u"12/2019", "43800"},
+      {u"Dec-2019", "43800"},
+      {u"13/2019", "#VALUE!"},  // no thirteenth month
+      {u"0/2019", "#VALUE!"},
+      {u"2019/01", "#VALUE!"},
+  });
+  ExpectCases(Book, formulas.OperatorAndValue);
+  ExpectCases(Book, formulas.Sum);
+  ExpectCases(Book, {
+      {u"=\"Jan 19\"+0=DATE(YEAR(NOW()),1,19)", "TRUE"},
+      {u"=DATEVALUE(\"1/2019\")", "43466"},
+      {u"=DATEVALUE(\"Jan 2019\")", "43466"},
+  });
+  TFakeWorkbook book1904({u"Sheet1"}, true);
+  ExpectCases(book1904, {
+      {u"=\"1/2019\"+0", "42004"},
+      {u"=DATEVALUE(\"Jan 2019\")", "42004"},
+  });
+}
+
 // Date texts, and the day the 1900 system counts that the calendar lacks, which gnumeric's calendar
 // has not (and gnumeric's VALUE of a date keeps the date's format): every reading takes it as
 // DATEVALUE does (Excel: 60); the 1904 system has no such day.

@@ -158,3 +158,61 @@ TEST(DateTimeParser, TypedTextsNeedASerialInBothDateSystems) {
   EXPECT_EQ(StrToDateTimeInvariant(u"12/25/2020"), Date(2020, 12, 25));
   EXPECT_THROW(StrToDateTimeInvariant(u"25/12/2020"), EConvertError);
 }
+
+// A typed text tells which fields it wrote (d, m, y, N: the month by its name, h, n: minutes, s,
+// p: AM or PM), which is what decides how a typed date is shown. A month and its year alone are
+// read only as a typed text is (1 January of that year); the flexible parse's own patterns take no
+// such text.
+TEST(DateTimeParser, ATypedTextTellsWhichFieldsItWrote) {
+  TScopedSystemFormatSettings current(WithShortDate(u"M/d/yyyy"));
+  const auto letters = [](const TDateTimeTextParts& p) {
+    const std::pair<bool, char> fields[] = {{p.Day, 'd'},  {p.Month, 'm'},  {p.Year, 'y'},   {p.MonthName, 'N'},
+                                            {p.Hour, 'h'}, {p.Minute, 'n'}, {p.Second, 's'}, {p.AmPm, 'p'}};
+    std::string s;
+    for (const auto& [set, letter] : fields)
+      if (set) s += letter;
+    return s;
+  };
+  const double thisYear = NAN;  // a date of the current year: its value is not compared
+  const struct {
+    const char16_t* Text;
+    double Expected;
+    const char* Parts;
+  } cases[] = {
+      {u"1/2/2019", Date(2019, 1, 2), "dmy"},
+      {u"2-Jan-2019", Date(2019, 1, 2), "dmyN"},
+      {u"January 2, 2019", Date(2019, 1, 2), "dmyN"},
+      {u"1/2", thisYear, "dm"},
+      {u"2-Jan", thisYear, "dmN"},
+      {u"Jan 19", thisYear, "dmN"},  // a number that can be the day is the day
+      {u"Jan 2019", Date(2019, 1, 1), "myN"},
+      {u"1/2019", Date(2019, 1, 1), "my"},
+      {u"Feb-2020", Date(2020, 2, 1), "myN"},
+      {u"10:30", Date(1899, 12, 30, 10, 30), "hn"},
+      {u"10:30:15 PM", Date(1899, 12, 30, 22, 30, 15), "hnsp"},
+      {u"1/2/2019 10:30", Date(2019, 1, 2, 10, 30), "dmyhn"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Text));
+    double value = 0;
+    TDateTimeTextParts parts;
+    ASSERT_TRUE(TryParseDateTimeEx(c.Text, nullptr, value, &parts));
+    if (!std::isnan(c.Expected)) {
+      EXPECT_DOUBLE_EQ(value, c.Expected);
+    }
+    EXPECT_EQ(letters(parts), c.Parts);
+  }
+  // Against a list of patterns, exactly, the fields of the one that matched.
+  const std::vector<std::u16string> formats = {u"dd.MM.yyyy", u"MMM yyyy"};
+  double value = 0;
+  TDateTimeTextParts parts;
+  ASSERT_TRUE(TryParseDateTimeEx(u"Mar 2021", &formats, value, &parts));
+  EXPECT_EQ(value, Date(2021, 3, 1));
+  EXPECT_EQ(letters(parts), "myN");
+  // The flexible parse alone reads no month and year.
+  const TRegionalSettings settings = WithShortDate(u"M/d/yyyy");
+  EXPECT_FALSE(TryStrToDateTimeWith(u"Jan 2019", settings, DateStyleNoCurrentDate, value));
+  EXPECT_FALSE(TryStrToDateTimeWith(u"1/2019", settings, DateStyleNoCurrentDate, value));
+  EXPECT_TRUE(TryStrToDateTimeWith(u"1/2019", settings, DateStyleNoCurrentDate | DateStyleMonthThenYear, value));
+  EXPECT_EQ(value, Date(2019, 1, 1));
+}
