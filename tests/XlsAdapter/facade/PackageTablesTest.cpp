@@ -869,5 +869,33 @@ TEST_F(PackageTables, ACopiedSheetCarriesItsKeptConditionalFormatsAndExtensions)
   }
 }
 
+// Renamed sheets are named by their new names in the formula texts the engine keeps as XML, as the
+// cells' formulas name them: a sheet's own conditional formats and extension list, and another
+// sheet's rule naming it (the apostrophe of the new name doubled inside its quotes).
+TEST_F(PackageTables, RenamedSheetsAreNamedByTheirNewNamesInKeptFormulas) {
+  const std::string otherSheetRule =
+      "<conditionalFormatting sqref=\"D2\"><cfRule type=\"expression\" dxfId=\"0\" priority=\"5\">"
+      "<formula>Other!$A$1&gt;0</formula></cfRule></conditionalFormatting>";
+  const std::string source =
+      SalesPackage(folder_.File(""), {}, kDataBarFormats + otherSheetRule, kDataBarExtensions);
+  TXlsFile book(true);
+  book.Open(FromUtf8(source));
+  book.SetActiveSheet(1);
+  book.SetActiveSheetName(u"Sales Data");
+  book.SetActiveSheet(2);
+  book.SetActiveSheetName(u"Other's");
+  const std::string saved = folder_.File("renamed-sheets.xlsx");
+  book.Save(FromUtf8(saved));
+  EXPECT_EQ(Testing::PackageProblems(saved), "");
+  EXPECT_EQ(RunPython(saved, "name = 'Sales Data'\n" + std::string(kCopiedFormatsReader)),
+            "B2:B4 expression ['B2>AVERAGE(Sales[Amount])'] True\n"
+            "C2:C4 dataBar [] False\n"
+            "A2:A4 expression [\"'Sales Data'!$B2>15\"] True\n"
+            "D2 expression [\"'Other''s'!$A$1>0\"] True\n"
+            "['{00000000-000E-0000-0000-000001000000}'] ['{00000000-000E-0000-0000-000001000000}', "
+            "'{00000000-000E-0000-0000-000002000000}']\n"
+            "[\"'Sales Data'!$E$1&gt;AVERAGE(Sales[Amount])\"] ['C2:C4', 'E1'] True\n");
+}
+
 }  // namespace
 }  // namespace Vexilo

@@ -644,4 +644,11 @@ std::optional<std::u16string> RewriteElementTexts(std::u16string_view xml, const
   return FromUtf8(WithEdits(utf8, edits));
 }
 
+void RewriteKeptFormulaTexts(TSheet& sheet, const TFormulaTextRewrite& rewrite) {
+  for (std::u16string& xml : sheet.XlsxConditionalFormats)
+    if (std::optional<std::u16string> changed = RewriteElementTexts(xml, {"formula", "f"}, rewrite)) xml = std::move(*changed);
+  for (std::u16string& xml : sheet.XlsxFutureStorage)
+    if (std::optional<std::u16string> changed = RewriteElementTexts(xml, {"f"}, rewrite)) xml = std::move(*changed);
+}
+
 }  // namespace Vexilo

@@ -113,5 +113,9 @@ void SetTotalsRowLabel(TSheetTable& table, int32_t column, const std::u16string*
 // changed or the fragment does not read as XML.
 std::optional<std::u16string> RewriteElementTexts(std::u16string_view xml, const std::vector<std::string>& localNames,
                                                   const TFormulaTextRewrite& rewrite);
+// The formula texts a package sheet keeps as XML rewritten through RewriteElementTexts: those of its
+// conditional formats and of its extension list's rules (x14 conditional formats, validations,
+// sparklines).
+void RewriteKeptFormulaTexts(TSheet& sheet, const TFormulaTextRewrite& rewrite);
 
 }  // namespace Vexilo
