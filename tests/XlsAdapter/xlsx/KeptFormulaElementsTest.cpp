@@ -1,9 +1,10 @@
 // The formula texts of the XML the engine keeps raw (a sheet's conditional formats, its extension
 // list with the x14 conditional formats, data validations and sparklines Excel writes there) are
-// rewritten where they stand: a table column's new name, a copy's own sheet. Every other byte stays
-// as it was kept (prefixes and their declarations, attributes, entity references, CDATA sections and
-// comments outside the rewritten texts); a rewritten text is escaped as the XML writer escapes text;
-// a fragment with no changed text, or one that does not read as XML, is returned as nothing.
+// rewritten where they stand: a table column's new name, a copy's own sheet, a renamed sheet. Every
+// other byte stays as it was kept (prefixes and their declarations, attributes, entity references,
+// CDATA sections and comments outside the rewritten texts); a rewritten text is escaped as the XML
+// writer escapes text; a fragment with no changed text, or one that does not read as XML, is
+// returned as nothing.
 
 #include <gtest/gtest.h>
 
