@@ -5,6 +5,7 @@
 
 #include "Core/errors/CoreErrors.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/formula/TableReferences.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -12,6 +13,7 @@
 #include "XlsAdapter/sheets/SheetTables.h"
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "XlsAdapter/xlsx/tables/XlsxTables.h"
 
 namespace Vexilo {
 
@@ -67,7 +69,13 @@ std::u16string TXlsFile::GetActiveSheetName() const {
 
 void TXlsFile::SetActiveSheetName(std::u16string_view name) {
   if (!workbook_->Loaded || activeSheet_ < 1) RaiseCoreError(VxlErr::NoOpenFile);
+  const std::u16string from = Globals().GetSheetName(activeSheet_ - 1);
   Globals().SetSheetName(activeSheet_ - 1, name);
+  // Formulas name a sheet through its index, but the formula texts kept as XML name it by its name.
+  const std::u16string to = Globals().GetSheetName(activeSheet_ - 1);
+  if (to == from) return;
+  const TFormulaTextRewrite rename = [&](std::u16string_view formula) { return RenameSheetInFormula(formula, from, to); };
+  for (int32_t sheet = 0; sheet < workbook_->Sheets.Count(); ++sheet) RewriteKeptFormulaTexts(*workbook_->Sheets[sheet], rename);
 }
 
 void TXlsFile::SetActiveSheetByName(std::u16string_view name) { SetActiveSheet(GetSheetIndex(name)); }

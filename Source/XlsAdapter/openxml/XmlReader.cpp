@@ -229,6 +229,7 @@ bool TXmlReader::Fill(size_t keep) {
   }
   if (keep > 0) {
     std::memmove(buf_.data(), buf_.data() + keep, end_ - keep);
+    dropped_ += keep;
     end_ -= keep;
     pos_ -= keep;
     tagStart_ = tagStart_ >= keep ? tagStart_ - keep : 0;
@@ -354,6 +355,7 @@ inline bool TXmlReader::HaveTagByte(size_t o) {
 void TXmlReader::ParseTag() {
   tagInBuffer_ = false;  // the tag before is done with
   tagStart_ = pos_;
+  tagOffset_ = dropped_ + pos_;
   size_t o = 1;
   if (buf_[tagStart_ + 1] == '/') {
     isEndTag_ = true;
@@ -496,17 +498,20 @@ void TXmlReader::IndexExtraAttributes() {
   }
 }
 
-// Passes over (or, for CDATA with cdata set, collects) the markup after "<!" at pos_.
-void TXmlReader::SkipBang(std::string* cdata) {
+// Passes over the markup after "<!" at pos_: the content of a CDATA section is appended to cdata, a
+// comment whole to comment, when they are given.
+void TXmlReader::SkipBang(std::string* cdata, std::string* comment) {
   pos_ += 2;
   if (!Ensure(1)) RaiseEnd(kEndsInMarkup);
   if (buf_[pos_] == '-') {
     if (!Ensure(2)) RaiseEnd(kEndsInMarkup);
     if (buf_[pos_ + 1] != '-') RaiseInvalid(u"'<!-' opens no comment");
     pos_ += 2;
-    ScanUntil("--", nullptr);
+    if (comment != nullptr) comment->append("<!--");
+    ScanUntil("--", comment);
     if (!Ensure(1)) RaiseEnd(kEndsInMarkup);
     if (buf_[pos_] != '>') RaiseInvalid(u"a comment holds '--'");
+    if (comment != nullptr) comment->append("-->");
     ++pos_;
   } else if (buf_[pos_] == '[') {
     if (!Ensure(7) || std::memcmp(buf_.data() + pos_, "[CDATA[", 7) != 0) RaiseInvalid(u"'<![' opens no CDATA section");
@@ -639,7 +644,7 @@ std::vector<TXmlAtt> TXmlReader::GetNamespaceDeclarations() const {
 
 // ---- text ---------------------------------------------------------------------------------------
 
-bool TXmlReader::ReadText(std::u16string& text, size_t limit) {
+bool TXmlReader::ReadText(std::u16string& text, size_t limit, std::string* markup) {
   text.clear();
   textWasCut_ = false;
   // At most one buffer's run is appended past the limit before it is cut again.
@@ -682,10 +687,12 @@ bool TXmlReader::ReadText(std::u16string& text, size_t limit) {
         }
         if (next == '?') {
           pos_ += 2;
-          ScanUntil("?>", nullptr);
+          if (markup != nullptr) markup->append("<?");
+          ScanUntil("?>", markup);
+          if (markup != nullptr) markup->append("?>");
         } else if (next == '!') {
           std::string cdata;
-          SkipBang(&cdata);
+          SkipBang(&cdata, markup);
           AppendFromUtf8(text, std::string_view(cdata.data(), cdata.size()));
         } else {
           text.clear();

@@ -42,6 +42,13 @@ class TXmlReader {
   TXmlReader& operator=(const TXmlReader&) = delete;
 
   bool Eof();
+  // Byte offsets into the input's UTF-8 form (counted after a byte-order mark; UTF-16 input counts as
+  // its UTF-8 transcoding): where the "<" of the tag last read stands, and where reading goes on
+  // (after that tag, or where ReadText stopped). Between the offset after a start tag and the tag
+  // offset of the end tag ReadText stopped at lies the element's text as written, for a caller that
+  // edits the input in place.
+  int64_t TagOffset() const { return int64_t(tagOffset_); }
+  int64_t Offset() const { return int64_t(dropped_ + pos_); }
   // The size of the whole input in bytes, as its stream gives it.
   int64_t InputSize();
   // Advances to the next start or end tag; false at the end of the input. Text, comments, CDATA
@@ -90,8 +97,9 @@ class TXmlReader {
   // Reads character data after a start tag. True when it ended at an end tag, on which the reader
   // then stands; false (with an empty text) when a child start tag comes first, before whose "<"
   // the reader is left. With a limit, the characters past it are read but not kept (the text is cut
-  // between whole characters), and TextWasCut() says so afterwards.
-  bool ReadText(std::u16string& text, size_t limit = std::u16string::npos);
+  // between whole characters), and TextWasCut() says so afterwards. With markup, the comments and
+  // processing instructions passed over in the text are appended to it as written.
+  bool ReadText(std::u16string& text, size_t limit = std::u16string::npos, std::string* markup = nullptr);
   // ReadText for the common text of numbers and indexes: when the character data is plain ASCII
   // (no markup, entity, escape or line end) of at most limit characters, already in the buffer up
   // to the element's end tag, it is read as ReadText reads it, its bytes into text, and true.
@@ -153,7 +161,7 @@ class TXmlReader {
   bool HaveTagByte(size_t o);
   void ScanTagName(size_t& o, TNameSpan& span);
   void IndexExtraAttributes();
-  void SkipBang(std::string* cdata);
+  void SkipBang(std::string* cdata, std::string* comment = nullptr);
   void ScanUntil(std::string_view pattern, std::string* out);
   size_t ScanRawName(size_t from);
   bool SkipTagRest(std::string* out);
@@ -182,6 +190,8 @@ class TXmlReader {
   bool textWasCut_ = false;
   size_t pos_ = 0;
   size_t end_ = 0;
+  uint64_t dropped_ = 0;    // input bytes moved out of the front of the buffer
+  uint64_t tagOffset_ = 0;  // the current tag's "<" in the input
   bool eof_ = false;
   std::vector<uint8_t> raw_;  // undecoded UTF-16 bytes held over
   size_t rawHeld_ = 0;

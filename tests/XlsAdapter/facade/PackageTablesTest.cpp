@@ -198,6 +198,49 @@ TEST_F(PackageTables, AHeaderCellRenamesItsColumnAndEveryReferenceToIt) {
   EXPECT_EQ(reopened.GetCellValue(1, 5, xf).Result, TSingleFormulaValue::CreateNumber(60));
 }
 
+// The kept conditional formats and extension list follow the column's new name where their formula
+// texts are written as CDATA sections, split by comments or hold character references; the comments
+// and everything around the texts are saved as they were, and xmllint reads every part.
+TEST_F(PackageTables, ARenamedColumnFollowsIntoKeptFormulasWhateverTheirMarkup) {
+  const std::string formats =
+      "<conditionalFormatting sqref=\"A2:A4\"><!-- kept: Sales[Amount] --><cfRule type=\"expression\" dxfId=\"0\" "
+      "priority=\"3\"><formula><![CDATA[SUM(Sales[Amount])>50]]></formula></cfRule></conditionalFormatting>";
+  const std::string extensions =
+      "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" "
+      "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:conditionalFormattings>"
+      "<x14:conditionalFormatting xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">"
+      "<x14:cfRule type=\"expression\" priority=\"4\" id=\"{00000000-000E-0000-0000-000002000000}\">"
+      "<xm:f>Data!$E$1&#62;<!-- was MAX -->AVERAGE(Sales&#x5B;Amount])</xm:f><x14:dxf><font><i/></font></x14:dxf>"
+      "</x14:cfRule><xm:sqref>E1</xm:sqref></x14:conditionalFormatting>"
+      "<x14:conditionalFormatting xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">"
+      "<x14:cfRule type=\"expression\" priority=\"5\" id=\"{00000000-000E-0000-0000-000003000000}\">"
+      "<xm:f><![CDATA[COUNTIF(Sales[Amount],\"<>0\")>2]]></xm:f><x14:dxf><font><b/></font></x14:dxf>"
+      "</x14:cfRule><xm:sqref>E2</xm:sqref></x14:conditionalFormatting></x14:conditionalFormattings></ext></extLst>";
+  const std::string source = SalesPackage(folder_.File(""), {}, formats, extensions);
+  TXlsFile book(true);
+  book.Open(FromUtf8(source));
+  book.SetCellValue(1, 2, TCellValue::CreateString(u"Net <\"€\">"), -1);
+  const std::string saved = folder_.File("renamed.xlsx");
+  book.Save(FromUtf8(saved));
+  EXPECT_EQ(Testing::PackageProblems(saved), "");
+  // The texts of the rules' formula elements as an XML parser reads them, and the comments.
+  const char* const reader =
+      "import re, zipfile\n"
+      "import xml.etree.ElementTree as ET\n"
+      "part = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()\n"
+      "root = ET.fromstring(part)\n"
+      "for e in root.iter():\n"
+      "    if e.tag.endswith('}formula') or e.tag.endswith('}f') and 'excel/2006' in e.tag:\n"
+      "        print(''.join(e.itertext()))\n"
+      "print(re.findall(r'<!--.*?-->', part))\n";
+  EXPECT_EQ(RunPython(saved, reader),
+            "B2>AVERAGE(Sales[Net <\"€\">])\n"
+            "SUM(Sales[Net <\"€\">])>50\n"
+            "Data!$E$1>AVERAGE(Sales[Net <\"€\">])\n"
+            "COUNTIF(Sales[Net <\"€\">],\"<>0\")>2\n"
+            "['<!-- kept: Sales[Amount] -->', '<!-- was MAX -->']\n");
+}
+
 // Names stay unique within the table without regard to case; a number header becomes its text; an
 // empty header is named as Excel names a cleared one; the header cell holds the name as its text.
 TEST_F(PackageTables, HeaderNamesStayUniqueAndNonEmpty) {
@@ -824,6 +867,34 @@ TEST_F(PackageTables, ACopiedSheetCarriesItsKeptConditionalFormatsAndExtensions)
     // The sheet copied from keeps its own, slicer list included.
     if (!c.NewTarget) EXPECT_EQ(RunPython(saved, std::string("name = 'Data'\n") + kCopiedFormatsReader), copyLines("Data", "Sales", true));
   }
+}
+
+// Renamed sheets are named by their new names in the formula texts the engine keeps as XML, as the
+// cells' formulas name them: a sheet's own conditional formats and extension list, and another
+// sheet's rule naming it (the apostrophe of the new name doubled inside its quotes).
+TEST_F(PackageTables, RenamedSheetsAreNamedByTheirNewNamesInKeptFormulas) {
+  const std::string otherSheetRule =
+      "<conditionalFormatting sqref=\"D2\"><cfRule type=\"expression\" dxfId=\"0\" priority=\"5\">"
+      "<formula>Other!$A$1&gt;0</formula></cfRule></conditionalFormatting>";
+  const std::string source =
+      SalesPackage(folder_.File(""), {}, kDataBarFormats + otherSheetRule, kDataBarExtensions);
+  TXlsFile book(true);
+  book.Open(FromUtf8(source));
+  book.SetActiveSheet(1);
+  book.SetActiveSheetName(u"Sales Data");
+  book.SetActiveSheet(2);
+  book.SetActiveSheetName(u"Other's");
+  const std::string saved = folder_.File("renamed-sheets.xlsx");
+  book.Save(FromUtf8(saved));
+  EXPECT_EQ(Testing::PackageProblems(saved), "");
+  EXPECT_EQ(RunPython(saved, "name = 'Sales Data'\n" + std::string(kCopiedFormatsReader)),
+            "B2:B4 expression ['B2>AVERAGE(Sales[Amount])'] True\n"
+            "C2:C4 dataBar [] False\n"
+            "A2:A4 expression [\"'Sales Data'!$B2>15\"] True\n"
+            "D2 expression [\"'Other''s'!$A$1>0\"] True\n"
+            "['{00000000-000E-0000-0000-000001000000}'] ['{00000000-000E-0000-0000-000001000000}', "
+            "'{00000000-000E-0000-0000-000002000000}']\n"
+            "[\"'Sales Data'!$E$1&gt;AVERAGE(Sales[Amount])\"] ['C2:C4', 'E1'] True\n");
 }
 
 }  // namespace

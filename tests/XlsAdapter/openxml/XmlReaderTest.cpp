@@ -99,6 +99,42 @@ std::u16string PlainChildTrace(std::string_view xml, size_t bufferSize, int form
   return trace;
 }
 
+// The text as UTF-16LE bytes after their byte-order mark.
+std::string Utf16LE(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  return bytes;
+}
+
+// Every tag of a document as the bytes its offsets span in utf8 (the document's UTF-8 form), and of
+// each <t> its text as written between the offsets after its start tag and at its end tag, with
+// the comments and processing instructions ReadText passed over in it.
+std::string OffsetTrace(const std::string& input, size_t bufferSize, std::string_view utf8) {
+  auto stream = StreamOf(input);
+  TXmlReader reader(*stream, bufferSize);
+  const auto tagBytes = [&] {
+    const auto at = size_t(reader.TagOffset());
+    return std::string(utf8.substr(at, size_t(reader.Offset()) - at));
+  };
+  std::string trace;
+  while (reader.NextTag()) {
+    trace += tagBytes();
+    if (reader.IsEndTag() || reader.IsEmptyElement() || reader.LocalName() != u"t") continue;
+    const auto start = size_t(reader.Offset());
+    std::u16string text;
+    std::string markup;
+    if (!reader.ReadText(text, std::u16string::npos, &markup)) {
+      trace += "(child)";
+      continue;
+    }
+    trace += "[" + std::string(utf8.substr(start, size_t(reader.TagOffset()) - start)) + "|" + markup + "]" + tagBytes();
+  }
+  return trace;
+}
+
 }  // namespace
 
 TEST(XmlReader, DetectsEncodingFromTheFirstBytes) {
@@ -144,12 +180,7 @@ TEST(XmlReader, ReadsTheSameWhereverTheBufferFillsFall) {
   for (size_t size = 16; size < 48; ++size) EXPECT_EQ(Trace(xml, size), expected) << size;
 
   // UTF-16 input split at every place reads the same as its UTF-8 form.
-  const std::u16string text = FromUtf8(xml.substr(21));
-  std::string utf16 = "\xFF\xFE";
-  for (char16_t c : text) {
-    utf16 += static_cast<char>(c & 0xFF);
-    utf16 += static_cast<char>(c >> 8);
-  }
+  const std::string utf16 = Utf16LE(FromUtf8(xml.substr(21)));
   for (size_t size = 16; size < 40; ++size) EXPECT_EQ(Trace(utf16, size), expected) << size;
 }
 
@@ -410,6 +441,23 @@ TEST(XmlReader, ReadTextStopsAtAChildAndJoinsAroundComments) {
   EXPECT_EQ(r.ReadElementInt(), -12);
   EXPECT_THROW(r.ReadElementInt(), EConvertError);
   EXPECT_EQ(MessageOf([] { TextOf("<t>never ends"); }), u"Reached the end of the xml file. (it ends inside an element)");
+}
+
+// The offsets a caller edits the input by: each tag's and each text's bytes as written, wherever
+// the buffer's fills fall, after a byte-order mark and in UTF-16 input (counted in its UTF-8 form).
+TEST(XmlReader, OffsetsSpanTagsAndTextsAsWritten) {
+  const std::string xml =
+      "<r xmlns:x=\"urn:x\"><t>a &amp; b<!-- c -->\xC3\xA9<?pi x?><![CDATA[<x:f>]]></t>"
+      "<x:e k=\"v\"/><t/><t a=\">\">\xE2\x82\xAC\r\n\xF0\x9F\x98\x80</t ><t> <x:f>1</x:f></t></r>";
+  const std::string expected =
+      "<r xmlns:x=\"urn:x\"><t>[a &amp; b<!-- c -->\xC3\xA9<?pi x?><![CDATA[<x:f>]]>|<!-- c --><?pi x?>]</t>"
+      "<x:e k=\"v\"/><t/><t a=\">\">[\xE2\x82\xAC\r\n\xF0\x9F\x98\x80|]</t ><t>(child)<x:f></x:f></t></r>";
+  const std::string utf16 = Utf16LE(FromUtf8(xml));
+  for (size_t size = 16; size < 64; ++size) {
+    EXPECT_EQ(OffsetTrace(xml, size, xml), expected) << size;
+    EXPECT_EQ(OffsetTrace("\xEF\xBB\xBF" + xml, size, xml), expected) << size;
+    EXPECT_EQ(OffsetTrace(utf16, size, xml), expected) << size;
+  }
 }
 
 TEST(XmlReader, InnerXmlCountsOnlyRealElementsOfTheSameName) {

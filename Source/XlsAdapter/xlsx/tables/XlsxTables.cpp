@@ -30,194 +30,24 @@ namespace Vexilo {
 
 namespace {
 
-// The scan of formula elements in kept XML fragments (conditional formats, extension lists), whose
-// texts a rewrite changes in place, every other byte as it was.
-
-// A piece of the fragment's bytes: an element's text, as written.
-struct TXmlSpan {
+// A rewritten element text of a kept XML fragment: the bytes it replaces and what goes there.
+struct TTextEdit {
   size_t Start = 0;
   size_t End = 0;
-};
-
-// A start tag: its local name, its attributes' values and where its content starts (none for an
-// empty element).
-struct TXmlStartTag {
-  size_t Start = 0;  // the '<'
-  size_t End = 0;    // after the '>'
-  std::string_view QualifiedName;
-  std::string_view LocalName;
-  std::vector<std::pair<std::string_view, TXmlSpan>> Attributes;  // by qualified name
-  bool Empty = false;
-  size_t ContentStart = 0;
-};
-
-std::string_view LocalPart(std::string_view name) {
-  const size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-// The start tag at p (its '<'); nothing for markup the scan cannot read.
-std::optional<TXmlStartTag> ParseStartTag(std::string_view xml, size_t p) {
-  TXmlStartTag tag;
-  tag.Start = p;
-  size_t q = p + 1;
-  const size_t nameEnd = xml.find_first_of(" \t\r\n/>", q);
-  if (nameEnd == std::string_view::npos) return std::nullopt;
-  tag.QualifiedName = xml.substr(q, nameEnd - q);
-  tag.LocalName = LocalPart(tag.QualifiedName);
-  q = nameEnd;
-  for (;;) {
-    q = xml.find_first_not_of(" \t\r\n", q);
-    if (q == std::string_view::npos) return std::nullopt;
-    if (xml[q] == '>' || xml.substr(q).starts_with("/>")) break;
-    const size_t equals = xml.find('=', q);
-    if (equals == std::string_view::npos) return std::nullopt;
-    const std::string_view name = xml.substr(q, equals - q);
-    const size_t open = xml.find_first_of("\"'", equals);
-    if (open == std::string_view::npos) return std::nullopt;
-    const size_t close = xml.find(xml[open], open + 1);
-    if (close == std::string_view::npos) return std::nullopt;
-    const size_t trimmed = name.find_last_not_of(" \t\r\n");
-    tag.Attributes.emplace_back(name.substr(0, trimmed + 1), TXmlSpan{open + 1, close});
-    q = close + 1;
-  }
-  tag.Empty = xml[q] == '/';
-  tag.End = q + (tag.Empty ? 2 : 1);
-  tag.ContentStart = tag.End;
-  return tag;
-}
-
-// Skips markup that is no start tag at p (a comment, processing instruction, declaration, character
-// data section or end tag): the position after it, or p for a start tag.
-size_t SkipOtherMarkup(std::string_view xml, size_t p) {
-  const std::string_view rest = xml.substr(p);
-  const auto past = [&](std::string_view end) {
-    const size_t found = xml.find(end, p);
-    return found == std::string_view::npos ? xml.size() : found + end.size();
-  };
-  if (rest.starts_with("<!--")) return past("-->");
-  if (rest.starts_with("<![CDATA[")) return past("]]>");
-  if (rest.starts_with("<?")) return past("?>");
-  if (rest.starts_with("<!") || rest.starts_with("</")) return past(">");
-  return p;
-}
-
-// Calls visit for every start tag of the XML text, in document order. Comments, processing
-// instructions, declarations and character data sections are passed over; the scan stops at
-// markup it cannot read (the part is then left as it is).
-template <class TVisit>
-void ScanStartTags(std::string_view xml, TVisit&& visit) {
-  size_t p = 0;
-  while ((p = xml.find('<', p)) != std::string_view::npos) {
-    if (const size_t next = SkipOtherMarkup(xml, p); next != p) {
-      p = next;
-      continue;
-    }
-    const std::optional<TXmlStartTag> tag = ParseStartTag(xml, p);
-    if (!tag) return;
-    p = tag->End;
-    visit(*tag);
-  }
-}
-
-// The text of an element's content or attribute as written: the five entities, character
-// references and the Office escape "_xHHHH_" are decoded.
-std::u16string DecodeXmlText(std::string_view raw) {
-  std::string utf8;
-  utf8.reserve(raw.size());
-  for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] != '&') {
-      utf8 += raw[i];
-      continue;
-    }
-    const size_t semicolon = raw.find(';', i);
-    if (semicolon == std::string_view::npos) {
-      utf8 += raw[i];
-      continue;
-    }
-    const std::string_view entity = raw.substr(i + 1, semicolon - i - 1);
-    uint32_t code = 0;
-    if (entity == "amp") code = '&';
-    else if (entity == "lt") code = '<';
-    else if (entity == "gt") code = '>';
-    else if (entity == "quot") code = '"';
-    else if (entity == "apos") code = '\'';
-    else if (entity.starts_with("#x") || entity.starts_with("#X"))
-      std::from_chars(entity.data() + 2, entity.data() + entity.size(), code, 16);
-    else if (entity.starts_with('#'))
-      std::from_chars(entity.data() + 1, entity.data() + entity.size(), code, 10);
-    if (code == 0) {
-      utf8 += raw[i];
-      continue;
-    }
-    std::u16string one;
-    if (code >= 0x10000) {
-      one += char16_t(0xD800 + ((code - 0x10000) >> 10));
-      one += char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
-    } else {
-      one += char16_t(code);
-    }
-    utf8 += ToUtf8(one);
-    i = semicolon;
-  }
-  std::u16string text = FromUtf8(utf8);
-  // The Office escape of characters XML cannot hold.
-  std::u16string decoded;
-  decoded.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t code = 0;
-    if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
-      const std::string hex = ToUtf8(std::u16string_view(text).substr(i + 2, 4));
-      const auto [end, error] = std::from_chars(hex.data(), hex.data() + 4, code, 16);
-      if (error == std::errc() && end == hex.data() + 4) {
-        decoded += char16_t(code);
-        i += 6;
-        continue;
-      }
-    }
-    decoded += text[i];
-  }
-  return decoded;
-}
-
-std::string_view Piece(std::string_view xml, const TXmlSpan& span) { return xml.substr(span.Start, span.End - span.Start); }
-
-// The content of an element up to its next tag: the text of a formula element.
-TXmlSpan ContentOf(std::string_view xml, const TXmlStartTag& tag) {
-  const size_t end = xml.find('<', tag.ContentStart);
-  return {tag.ContentStart, end == std::string_view::npos ? xml.size() : end};
-}
-
-
-// The edits of one text, made from its end so that earlier spans hold.
-struct TXmlEdit {
-  TXmlSpan Span;
   std::string Text;
 };
 
-std::string ApplyEdits(std::string_view xml, std::vector<TXmlEdit>& edits) {
-  std::sort(edits.begin(), edits.end(), [](const TXmlEdit& a, const TXmlEdit& b) { return a.Span.Start < b.Span.Start; });
+// The fragment's bytes with the edits made (in document order, as the reader found them).
+std::string WithEdits(std::string_view xml, const std::vector<TTextEdit>& edits) {
   std::string result;
   size_t copied = 0;
-  for (const TXmlEdit& edit : edits) {
-    result.append(xml.substr(copied, edit.Span.Start - copied));
+  for (const TTextEdit& edit : edits) {
+    result.append(xml.substr(copied, edit.Start - copied));
     result += edit.Text;
-    copied = edit.Span.End;
+    copied = edit.End;
   }
   result.append(xml.substr(copied));
   return result;
-}
-
-// The edit of a formula element's text, when its rewrite changes it.
-void AddFormulaEdit(std::string_view xml, const TXmlStartTag& tag, const TFormulaTextRewrite& rewrite,
-                    std::vector<TXmlEdit>& edits) {
-  if (tag.Empty) return;
-  const TXmlSpan span = ContentOf(xml, tag);
-  const std::optional<std::u16string> text = rewrite(DecodeXmlText(Piece(xml, span)));
-  if (!text) return;
-  std::string escaped;
-  AppendEscapedXml(escaped, *text);
-  edits.push_back({span, std::move(escaped)});
 }
 
 // The table a reference names: by name, or the one holding the formula's cell (0-based sheet).
@@ -778,14 +608,47 @@ void SetTotalsRowLabel(TSheetTable& table, int32_t column, const std::u16string*
 
 std::optional<std::u16string> RewriteElementTexts(std::u16string_view xml, const std::vector<std::string>& localNames,
                                                   const TFormulaTextRewrite& rewrite) {
-  const std::string utf8 = ToUtf8(xml);
-  std::vector<TXmlEdit> edits;
-  ScanStartTags(utf8, [&](const TXmlStartTag& tag) {
-    if (std::find(localNames.begin(), localNames.end(), tag.LocalName) != localNames.end())
-      AddFormulaEdit(utf8, tag, rewrite, edits);
-  });
+  // A byte-order mark first, so that the reader takes the fragment as UTF-8 whatever character it
+  // starts with; the reader's offsets count from after it.
+  static constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  const std::string bytes = std::string(kMark) + ToUtf8(xml);
+  const std::string_view utf8 = std::string_view(bytes).substr(kMark.size());
+  std::vector<TTextEdit> edits;
+  try {
+    TReadOnlyMemoryStream stream(reinterpret_cast<const uint8_t*>(bytes.data()), int64_t(bytes.size()));
+    TXmlReader reader(stream);
+    std::u16string text;
+    std::string markup;
+    while (reader.NextTag()) {
+      if (reader.IsEndTag() || reader.IsEmptyElement() ||
+          std::find(localNames.begin(), localNames.end(), reader.LocalNameUtf8()) == localNames.end())
+        continue;
+      const size_t start = size_t(reader.Offset());
+      markup.clear();
+      if (!reader.ReadText(text, std::u16string::npos, &markup)) continue;  // it holds elements: no formula
+      const std::optional<std::u16string> changed = rewrite(text);
+      if (!changed || *changed == text) continue;
+      // The new text replaces the old one whole, CDATA sections included; comments and processing
+      // instructions among the old text stay, after it.
+      TTextEdit edit{start, size_t(reader.TagOffset()), {}};
+      AppendEscapedXml(edit.Text, *changed);
+      edit.Text += markup;
+      edits.push_back(std::move(edit));
+    }
+  } catch (const EVexiloException&) {
+    return std::nullopt;  // a fragment that does not read as XML is kept as it is
+  } catch (const EPlatformError&) {
+    return std::nullopt;  // a character reference that is no number
+  }
   if (edits.empty()) return std::nullopt;
-  return FromUtf8(ApplyEdits(utf8, edits));
+  return FromUtf8(WithEdits(utf8, edits));
+}
+
+void RewriteKeptFormulaTexts(TSheet& sheet, const TFormulaTextRewrite& rewrite) {
+  for (std::u16string& xml : sheet.XlsxConditionalFormats)
+    if (std::optional<std::u16string> changed = RewriteElementTexts(xml, {"formula", "f"}, rewrite)) xml = std::move(*changed);
+  for (std::u16string& xml : sheet.XlsxFutureStorage)
+    if (std::optional<std::u16string> changed = RewriteElementTexts(xml, {"f"}, rewrite)) xml = std::move(*changed);
 }
 
 }  // namespace Vexilo

@@ -109,8 +109,13 @@ void RewriteTableColumns(TSheetTable& table, int32_t column, const std::u16strin
 // text.
 void SetTotalsRowLabel(TSheetTable& table, int32_t column, const std::u16string* label);
 // An XML fragment with the texts of the elements of the local names rewritten ("formula" of a
-// conditional format, "f" of an extension's rule); nothing when no text changed.
+// conditional format, "f" of an extension's rule), every other byte as it was; nothing when no text
+// changed or the fragment does not read as XML.
 std::optional<std::u16string> RewriteElementTexts(std::u16string_view xml, const std::vector<std::string>& localNames,
                                                   const TFormulaTextRewrite& rewrite);
+// The formula texts a package sheet keeps as XML rewritten through RewriteElementTexts: those of its
+// conditional formats and of its extension list's rules (x14 conditional formats, validations,
+// sparklines).
+void RewriteKeptFormulaTexts(TSheet& sheet, const TFormulaTextRewrite& rewrite);
 
 }  // namespace Vexilo
