@@ -79,16 +79,15 @@ TTableLines ModelTables(const TXlsFile& book, bool columns = false) {
   return lines;
 }
 
-// The tables the workbook's last save reported it left out whole (a table written without some of
-// its parts is in the file).
+// The tables the workbook's last save reported it left out whole. A table written without some of its
+// parts is in the file, as is one whose records a package save could not carry all of
+// (TXlsTableLeftOut); records no table was read from are not the model's.
 TTableLines TablesLeftOut(const TXlsFile& book) {
   TTableLines lines;
   for (const auto& info : book.LastSaveLosses()) {
     if (dynamic_cast<const TTablePartsLeftOut*>(info.get()) != nullptr) continue;
     if (const auto* table = dynamic_cast<const TTableLeftOut*>(info.get()))
       lines.insert(TableLine(table->SheetName, table->Table, table->Range));
-    else if (const auto* records = dynamic_cast<const TXlsTableLeftOut*>(info.get()))
-      lines.insert(TableLine(records->SheetName, records->Name, records->Range));
   }
   return lines;
 }
