@@ -4,8 +4,9 @@
 // wizard sets it, its sheet copied, its sheet deleted, or the table renamed (its sheet copied and the
 // original deleted: the copy's table carries a new name). After each step the workbook is saved as a
 // package and as a .xls and opened again: every table the model holds comes back with its sheet, name
-// and range, or the save reported it left out, one entry per table. The last state of each workbook
-// is saved to files that openpyxl and the tests' own record reader (with xlrd opening the file) read.
+// and range, or the save reported it left out, one entry per table, and the .xls opened again keeps
+// them through a package save. The last state of each workbook is saved to files that openpyxl and
+// the tests' own record reader (with xlrd opening the file) read.
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,8 @@ TTableLines ExpectedAfterSave(const TXlsFile& book, const char* format, bool col
 }
 
 // Saves the workbook into memory in the format and opens it again: "" when the file holds the tables
-// the save should have written with their columns, else what differs.
+// the save should have written with their columns, and a .xls's saved again as a package holds them
+// too; else what differs.
 std::string SaveDisagreement(TXlsFile& book, TFileFormats format) {
   const char* name = format == TFileFormats::Xls ? "xls" : "xlsx";
   TMemoryStream saved;
@@ -126,9 +128,15 @@ std::string SaveDisagreement(TXlsFile& book, TFileFormats format) {
   TXlsFile again(true);
   again.OpenStream(saved, format);
   const TTableLines reopened = ModelTables(again, true);
-  if (reopened == expected) return "";
-  return std::string(name) + " save: missing\n" + TablesText(Without(expected, reopened)) + "unexpected\n" +
-         TablesText(Without(reopened, expected));
+  if (reopened != expected)
+    return std::string(name) + " save: missing\n" + TablesText(Without(expected, reopened)) + "unexpected\n" +
+           TablesText(Without(reopened, expected));
+  // The .xls opened again goes on into a package with the same tables.
+  if (format == TFileFormats::Xls) {
+    const std::string further = SaveDisagreement(again, TFileFormats::Xlsx);
+    if (!further.empty()) return "the xls save opened again, then its " + further;
+  }
+  return "";
 }
 
 // What the readers give of the files saved, a line per table in any order: openpyxl the package's
@@ -238,9 +246,13 @@ TTableEdit RandomEdit(TXlsFile& book, std::mt19937& random) {
               }};
     case 4: {
       // The wizard sets the translated text into the header cell keeping its format: a new word, the
-      // column's own name changed, or the name of another column of the table.
-      const std::u16string texts[] = {u"Tõlge", header + u" (et)", other};
-      const std::u16string text = texts[size_t(pick(0, 2))];
+      // column's own name changed, the name of another column of the table (as it is, or in capitals:
+      // column names clash without regard to case), or a name that formulas write escaped.
+      std::u16string capitals = other;
+      for (char16_t& c : capitals)
+        if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+      const std::u16string texts[] = {u"Tõlge", header + u" (et)", other, capitals, u"Hind [€] #1"};
+      const std::u16string text = texts[size_t(pick(0, 4))];
       return {"header translated to " + ToUtf8(text) + " " + where, [&book, sheet, top, col, text] {
                 book.SetActiveSheet(sheet);
                 book.SetCellValueKeepFormat(top, col, TCellValue::CreateString(text));
