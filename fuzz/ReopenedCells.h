@@ -25,6 +25,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -48,8 +49,14 @@ struct TReportedLosses {
   bool FormulasAsValues = false;
   bool TextsCut = false;
   std::set<std::u16string> SheetsLeftOut;
-  int32_t TablesLeftOut = 0;  // tables of the workbook the save left out whole
+  // The tables of the workbook the save left out whole, as "sheet!name range" (TableLine).
+  std::multiset<std::u16string> TablesLeftOut;
 };
+
+// A table as the save's report and the workbook name it: its sheet, the name formulas use, its cells as A1.
+inline std::u16string TableLine(std::u16string_view sheet, std::u16string_view name, std::u16string_view range) {
+  return std::u16string(sheet) + u"!" + std::u16string(name) + u" " + std::u16string(range);
+}
 
 // The losses the workbook's last save reported.
 inline TReportedLosses LossesOfLastSave(const TXlsFile& workbook) {
@@ -61,7 +68,11 @@ inline TReportedLosses LossesOfLastSave(const TXlsFile& workbook) {
       case VexiloError::StringCutOnSave:
       case VexiloError::XlsxCellTextCut: losses.TextsCut = true; break;
       case VexiloError::TableLeftOut:
-        losses.TablesLeftOut += dynamic_cast<const TTablePartsLeftOut*>(info.get()) != nullptr ? 0 : 1;
+        // One written without some of its parts is in the file.
+        if (dynamic_cast<const TTablePartsLeftOut*>(info.get()) == nullptr) {
+          const auto& table = static_cast<const TTableLeftOut&>(*info);
+          losses.TablesLeftOut.insert(TableLine(table.SheetName, table.Table, table.Range));
+        }
         break;
       case VexiloError::SheetLeftOut:
         losses.SheetsLeftOut.insert(static_cast<const TSheetLeftOut&>(*info).SheetName);
