@@ -1,4 +1,5 @@
-// Formatting a million cell values over the format codes workbooks use most.
+// Formatting a million cell values over the format codes workbooks use most, and the general text
+// of a million numbers (the text every number cell without a format shows).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "Core/text/FormatSettings.h"
+#include "Core/numberformat/CompiledNumberFormat.h"
 #include "Core/numberformat/NumberFormat.h"
 
 using namespace Vexilo;
@@ -66,5 +68,39 @@ void BM_FormatMillionValues(benchmark::State& state) {
   state.counters["ns_per_value"] = double(nanoseconds) / double(state.iterations()) / double(cells.size());
 }
 BENCHMARK(BM_FormatMillionValues)->Unit(benchmark::kMillisecond);
+
+// The numbers of a sheet's number columns: whole numbers, quarters, products of two-decimal amounts
+// whose doubles carry a tail (3 * 0.37 is 1.1099999999999999), ratios of long expansions, large
+// and small magnitudes that turn scientific.
+std::vector<double> MakeNumbers(size_t count) {
+  std::vector<double> numbers(count);
+  for (size_t i = 0; i < count; ++i) {
+    const double row = double(i);
+    switch (i % 6) {
+      case 0: numbers[i] = double((i * 37) % 10007); break;
+      case 1: numbers[i] = row * 1.25; break;
+      case 2: numbers[i] = row * 0.37; break;
+      case 3: numbers[i] = (row + 1) / 7; break;
+      case 4: numbers[i] = -(row + 0.5) * 1e9; break;
+      default: numbers[i] = (row + 1) * 1e-7; break;
+    }
+  }
+  return numbers;
+}
+
+void BM_GeneralNumberText(benchmark::State& state) {
+  const std::vector<double> numbers = MakeNumbers(1000000);
+  size_t length = 0;
+  int64_t nanoseconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const double number : numbers) length += GeneralNumberText(number, u'.').size();
+    nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+  }
+  benchmark::DoNotOptimize(length);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * numbers.size()));
+  state.counters["ns_per_number"] = double(nanoseconds) / double(state.iterations()) / double(numbers.size());
+}
+BENCHMARK(BM_GeneralNumberText)->Unit(benchmark::kMillisecond);
 
 }  // namespace

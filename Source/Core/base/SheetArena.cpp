@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "Core/base/SheetArenaPause.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -134,6 +136,11 @@ bool TSheetArenaScope::StartBlock() {
     ::operator delete(memory, std::align_val_t(kBlockSize));
     return false;
   }
+#if defined(MADV_POPULATE_WRITE)
+  // The block fills from its start within moments: its pages made present in one call cost less than
+  // a fault each. A kernel without the advice refuses it, and the pages fault in one by one as before.
+  madvise(memory, kBlockSize, MADV_POPULATE_WRITE);
+#endif
   TBlock* block = new (memory) TBlock();
   if (block_) Release(block_);
   block_ = block;

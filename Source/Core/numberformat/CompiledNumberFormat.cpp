@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -183,16 +184,33 @@ struct TRoundedDigits {
   int32_t Exponent = 0;
 };
 
+// The digits of a scientific text ("1.25e+02") before its exponent, without the point, and the exponent.
+void ReadScientific(const char* text, const char* end, TRoundedDigits& rounded) {
+  const char* e = std::find(text, end, 'e');
+  for (const char* p = text; p < e; ++p)
+    if (*p != '.') rounded.Digits += *p;
+  std::from_chars(e + 1 + (e[1] == '+'), end, rounded.Exponent);
+}
+
 TRoundedDigits RoundSignificant(double magnitude, int32_t precision) {
   char buffer[40];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 16);
-  (void)ec;
   TRoundedDigits rounded;
+  // From the shortest digits that identify the double, which are several times quicker to make than
+  // its 17 digits and, for a normal double (within 2^-53 of them relatively), round alike to at most
+  // 14 digits: no number of 15 digits or fewer lies between the two except a tie, shortest digits
+  // ending in a 5 just past the digits kept, where the double may lie on either side and its 17
+  // digits decide. A subnormal double is further from its shortest digits (5E-324 is 4.94...E-324).
+  std::to_chars_result made = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
+  ReadScientific(buffer, made.ptr, rounded);
   std::string& digits = rounded.Digits;
-  const char* e = std::find(buffer, end, 'e');
-  for (const char* p = buffer; p < e; ++p)
-    if (*p != '.') digits += *p;
-  std::from_chars(e + 1 + (e[1] == '+'), end, rounded.Exponent);
+  if (precision > 14 || magnitude < std::numeric_limits<double>::min() ||
+      (digits.size() == static_cast<size_t>(precision) + 1 && digits.back() == '5')) {
+    made = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 16);
+    rounded = TRoundedDigits();
+    ReadScientific(buffer, made.ptr, rounded);
+  }
+  // The shortest digits end in no zero; the 17 digits always round.
+  if (digits.size() <= static_cast<size_t>(precision)) return rounded;
   const bool up = digits[static_cast<size_t>(precision)] >= '5';
   digits.resize(static_cast<size_t>(precision));
   if (up) {

@@ -81,8 +81,8 @@ void TBinarySaveConversions::ConvertTableReferences() {
           array->ReplaceTokens(std::move(*tokens));
           continue;
         }
-        if (formula->Tokens() == nullptr) continue;
-        std::unique_ptr<TParsedTokenList> tokens = converted(formula->Tokens(), s, row, cell.Col, {});
+        std::unique_ptr<TParsedTokenList> tokens;
+        if (const TFormulaRecord::TCellTokens own = formula->CellTokens()) tokens = converted(own.get(), s, row, cell.Col, {});
         if (!tokens) continue;
         tableFormulas_.emplace_back(formula, std::move(*formula->MutableTokens()));
         formula->ReplaceTokens(std::move(tokens));

@@ -67,10 +67,11 @@ TCellValue TXlsFile::GetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col
     // The formula's text is printed from its tokens, with the workbook's sheet and name texts; a
     // formula whose tokens are not read yet has only its result.
     const TFormulaRecord* formula = FormulaAt(cells, row - 1, col - 1);
-    if (formula && formula->Tokens()) {
+    const TFormulaRecord::TCellTokens tokens = formula ? formula->CellTokens() : TFormulaRecord::TCellTokens();
+    if (tokens) {
       std::u16string text;
       try {
-        text = GetFormulaTextOfCell(*formula->Tokens(), row - 1, col - 1, GetFormulaReferenceStyle(), &cells.TextCells(),
+        text = GetFormulaTextOfCell(*tokens, row - 1, col - 1, GetFormulaReferenceStyle(), &cells.TextCells(),
                                     this);
       } catch (const EVexiloException& e) {
         // A file-value error says what was wrong in its brackets: that is what the text shows.

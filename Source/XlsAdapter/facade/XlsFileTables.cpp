@@ -415,8 +415,10 @@ void TXlsFile::KeepStandInFormulasAsText(int32_t sheet, const std::u16string& ta
     for (int32_t i = 0; i < cells.CellCount(row); ++i) {
       const TCell& cell = cells.CellAt(row, i);
       auto* formula = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaRecord() : nullptr;
-      if (formula == nullptr || formula->ArrayRecord() != nullptr || formula->Tokens() == nullptr) continue;
-      if (std::optional<std::u16string> text = standIns.FormulaText(*formula->Tokens(), row, cell.Col))
+      if (formula == nullptr || formula->ArrayRecord() != nullptr) continue;
+      const TFormulaRecord::TCellTokens tokens = formula->CellTokens();
+      if (!tokens) continue;
+      if (std::optional<std::u16string> text = standIns.FormulaText(*tokens, row, cell.Col))
         formula->ReplaceTokens(KeptTextFormula(std::move(*text)));
     }
 }

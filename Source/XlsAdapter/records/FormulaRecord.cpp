@@ -393,7 +393,7 @@ int64_t TFormulaRecord::TotalSizeNoHeaders() const {
   if (!TokenBytes().empty()) return kFixedSize + int64_t(TokenBytes().size());
   if (!hasTokens_) RaiseCoreError(VxlErr::InternalError);
   // The size does not depend on which name a newer function is stored through.
-  return kFixedSize + 2 + int64_t(ConvertTokensToBiff8(nullptr, OwnTokens(), TFormulaKind::Cell).Data.size());
+  return kFixedSize + 2 + int64_t(ConvertTokensToBiff8(nullptr, *CellTokens(), TFormulaKind::Cell).Data.size());
 }
 
 void TFormulaRecord::AddFollowingRecord(const TxBaseRecord& record, INameRecordList* names) {
@@ -448,10 +448,12 @@ void TFormulaRecord::SaveCell(IDataStream& stream, TSaveData* saveData, int32_t 
   const std::span<const uint8_t> tokenBytes = TokenBytes();
   if (tokenBytes.empty()) {
     if (!hasTokens_) RaiseCoreError(VxlErr::InternalError);
-    converted = ConvertTokensToBiff8(saveData != nullptr ? saveData->Names : nullptr, OwnTokens(), TFormulaKind::Cell);
+    converted = ConvertTokensToBiff8(saveData != nullptr ? saveData->Names : nullptr, *CellTokens(), TFormulaKind::Cell);
     if (converted.ReplacedTokens > 0) ReportReplacedTokens(converted, ColumnLetters(col + 1) + IntToString(row + 1));
   }
-  stream.WriteHeader(kId, uint16_t(TotalSizeNoHeaders()));
+  // The size TotalSizeNoHeaders gives, from the tokens just converted rather than converting them again.
+  stream.WriteHeader(kId, uint16_t(tokenBytes.empty() ? kFixedSize + 2 + int64_t(converted.Data.size())
+                                                      : TotalSizeNoHeaders()));
   stream.WriteRow(row);
   stream.WriteCol(col);
   stream.Write16(uint16_t(biffXF));
@@ -481,7 +483,7 @@ void TFormulaRecord::SaveToPxlCell(TPxlStream& stream, TPxlSaveData* saveData, i
                                    int32_t xf) const {
   std::optional<TBytes> converted;
   if (hasTokens_ && saveData && saveData->Formulas) {
-    const TBiff8FormulaBytes biff8 = ConvertTokensToBiff8(saveData->Names, OwnTokens(), TFormulaKind::Cell);
+    const TBiff8FormulaBytes biff8 = ConvertTokensToBiff8(saveData->Names, *CellTokens(), TFormulaKind::Cell);
     if (biff8.ReplacedTokens == 0) converted = saveData->Formulas->ToPxl(biff8.Data);
   }
   const auto writeHead = [&](uint8_t id) {
@@ -621,6 +623,12 @@ void TFormulaRecord::PlaceEvaluation(TWorkbookInfo& info) const {
 TParsedTokenList& TFormulaRecord::OwnTokens() const {
   if (tokens_.SharesTokens()) tokens_ = tokens_.CopyForCell(row_, col_);
   return tokens_;
+}
+
+TFormulaRecord::TCellTokens TFormulaRecord::CellTokens() const {
+  if (!hasTokens_) return TCellTokens();
+  if (!tokens_.SharesTokens()) return TCellTokens(&tokens_);
+  return TCellTokens(std::make_unique<TParsedTokenList>(tokens_.CopyForCell(row_, col_)));
 }
 
 void TFormulaRecord::SetPosition(int32_t row, int32_t col) {

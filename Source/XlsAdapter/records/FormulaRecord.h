@@ -87,8 +87,28 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   int32_t Row() const { return row_; }
   int32_t Col() const { return col_; }
   uint16_t Options() const { return options_; }
-  // The tokens as they stand for this cell (nullptr for a formula kept as bytes).
+  // The tokens as they stand for this cell (nullptr for a formula kept as bytes). A record that
+  // shares its tokens takes a copy of its own for good: for a change, or a pointer kept.
   const TParsedTokenList* Tokens() const { return hasTokens_ ? &OwnTokens() : nullptr; }
+  // The tokens as they stand for this cell, to read them once (a formula's text, a save): a record
+  // that shares its tokens goes on sharing them, and the copy for its cell lives as long as the
+  // returned object (a shared formula's thousand cells would otherwise each keep one). Not const:
+  // a walk over the tokens moves their list's position, as a save's does over the record's own.
+  class TCellTokens {
+   public:
+    TCellTokens() = default;
+    explicit TCellTokens(TParsedTokenList* own) : tokens_(own) {}
+    explicit TCellTokens(std::unique_ptr<TParsedTokenList> copy) : copy_(std::move(copy)), tokens_(copy_.get()) {}
+    TParsedTokenList* get() const { return tokens_; }
+    explicit operator bool() const { return tokens_ != nullptr; }
+    TParsedTokenList& operator*() const { return *tokens_; }
+    TParsedTokenList* operator->() const { return tokens_; }
+
+   private:
+    std::unique_ptr<TParsedTokenList> copy_;
+    TParsedTokenList* tokens_ = nullptr;
+  };
+  TCellTokens CellTokens() const;
   std::span<const uint8_t> TokenBytes() const;
   // The tokens are shared with other formulas of the same shape (read for another cell).
   bool SharesTokens() const { return hasTokens_ && tokens_.SharesTokens(); }

@@ -302,8 +302,15 @@ void TSheet::ArrangeDeletedNames(TDeletedRanges& deleted, const IExternSheetBook
   for (TFormulaCacheNode* node = Cells.Formulas().First(); node != nullptr; node = node->NextFormula) {
     auto* formula = dynamic_cast<TFormulaRecord*>(node);
     if (formula == nullptr) continue;
-    if (TParsedTokenList* tokens = formula->MutableTokens()) update(*tokens);
-    else if (!deleted.Applied) MarkEveryName(deleted);
+    if (formula->SharesTokens()) {
+      // Only plain references are shared, never a name token, so there is nothing to renumber; the
+      // names its functions are stored through are marked from a copy, and the cells keep sharing.
+      if (!deleted.Applied) update(*formula->CellTokens());
+    } else if (TParsedTokenList* tokens = formula->MutableTokens()) {
+      update(*tokens);
+    } else if (!deleted.Applied) {
+      MarkEveryName(deleted);
+    }
     if (TArrayRecord* array = formula->ArrayRecord(); array && array->Tokens()) update(*array->Tokens());
   }
   for (int32_t i = 0; i < ConditionalFormats.Count(); ++i) ConditionalFormats[i].ChangeFormulas(update);

@@ -97,10 +97,11 @@ void TVirtualReader::FlushPending(int32_t nextIndex) {
 
 void TVirtualReader::Deliver(const TPending& pending, int32_t nextIndex) {
   TCellValue value = TCellList::ValueOf(pending.Cell, this);
-  if (const TFormulaRecord* formula = FormulaOf(pending.Cell); formula && value.IsFormula() && formula->Tokens()) {
+  const TFormulaRecord* formula = FormulaOf(pending.Cell);
+  if (const TFormulaRecord::TCellTokens tokens = formula && value.IsFormula() ? formula->CellTokens() : TFormulaRecord::TCellTokens()) {
     // Names and 3-D references print from the workbook being loaded.
     const TGlobalsFormulaText globals(workbook_.Globals());
-    value.Text = TRichString(GetFormulaTextOfCell(*formula->Tokens(), pending.Row, pending.Cell.Col,
+    value.Text = TRichString(GetFormulaTextOfCell(*tokens, pending.Row, pending.Cell.Col,
                                                   file_.GetFormulaReferenceStyle(), this, &globals));
   }
   args_.SetCell(sheetIndex_ + 1, pending.Row + 1, pending.Cell.Col + 1, std::move(value), pending.Cell.XF, nextIndex);

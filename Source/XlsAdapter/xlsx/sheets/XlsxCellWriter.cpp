@@ -63,6 +63,7 @@ bool WriteUnwritableNumber(TXmlWriter& xml, double number) {
 // The cell another cell's formula points to when its formula is only a pointer (a cell of an array
 // formula or data table other than its master); false for any other formula.
 bool PointerTarget(const TFormulaRecord& formula, int32_t& row, int32_t& col) {
+  if (formula.SharesTokens()) return false;  // shared tokens hold plain references only, never a pointer
   const TParsedTokenList* tokens = formula.Tokens();
   if (tokens == nullptr || tokens->Count() != 1) return false;
   const auto* pointer = dynamic_cast<const TCellPointerToken*>(&tokens->GetToken(0));
@@ -96,7 +97,8 @@ std::u16string TXlsxRecordWriter::FormulaText(const TParsedTokenList& tokens, in
 }
 
 std::optional<std::u16string> TXlsxRecordWriter::CellFormulaText(const TFormulaRecord& formula) const {
-  if (const TParsedTokenList* tokens = formula.Tokens()) return WritableFormulaText(*tokens, formula.Row(), formula.Col());
+  if (const TFormulaRecord::TCellTokens tokens = formula.CellTokens())
+    return WritableFormulaText(*tokens, formula.Row(), formula.Col());
   // A formula read from a binary file keeps its token bytes: cce, then the tokens. Tokens damaged
   // in that file make no formula: the cell is written as its value.
   const std::span<const uint8_t> bytes = formula.TokenBytes();
