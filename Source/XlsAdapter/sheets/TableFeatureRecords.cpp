@@ -1,7 +1,6 @@
 #include "XlsAdapter/sheets/TableFeatureRecords.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <span>
 
@@ -13,6 +12,7 @@
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/ExcelRange.h"
 #include "XlsAdapter/records/RecordReader.h"
+#include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/xBaseRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/SheetTables.h"
@@ -465,25 +465,10 @@ void ReadSheetTableFeatures(TSheet& sheet) {
     if (feature.Table && !TableOverlapsOthers(sheet.Tables, *feature.Table)) sheet.Tables.Add(std::move(feature.Table));
 }
 
-namespace {
-
-// The records built for the save of each sheet given some.
-std::map<const TSheet*, std::unique_ptr<TMiscRecordList>>& RecordsForSave() {
-  thread_local std::map<const TSheet*, std::unique_ptr<TMiscRecordList>> records;
-  return records;
-}
-
-}  // namespace
-
-void SetTableRecordsForSave(const TSheet& sheet, std::unique_ptr<TMiscRecordList> records) {
-  if (records) RecordsForSave()[&sheet] = std::move(records);
-  else RecordsForSave().erase(&sheet);
-}
-
 int64_t PutTableFeatureRecords(IDataStream* stream, TSaveData& save, const TSheet& sheet) {
-  if (const auto built = RecordsForSave().find(&sheet); built != RecordsForSave().end()) {
-    if (stream != nullptr) built->second->SaveToStream(*stream, &save, 0);
-    return built->second->TotalSize();
+  if (const TMiscRecordList* built = save.TableFeatureRecordsOf(&sheet)) {
+    if (stream != nullptr) built->SaveToStream(*stream, &save, 0);
+    return built->TotalSize();
   }
   const TMiscRecordList& records = sheet.Features12;
   enum class TWrite : uint8_t { AsRead, LeftOut, Moved };

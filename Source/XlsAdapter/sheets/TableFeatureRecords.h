@@ -72,16 +72,10 @@ TTableRecordsState TableRecordsState(const TSheetTable& now, const TTableFeature
 // A copy of a FEAT record naming the table's cells in its header and first range.
 std::unique_ptr<TBaseRecord> WithTableRange(const TxBaseRecord& record, const TXlsCellRange& range);
 
-// The records a .xls save writes for the sheet's tables in place of those read, built from the
-// table model by the save's preparation for the time of the save (nullptr: none, the records read
-// as far as the model still says what they say). They are held apart from the sheet, for the thread
-// that saves.
-void SetTableRecordsForSave(const TSheet& sheet, std::unique_ptr<TMiscRecordList> records);
-
 // Writes (stream given) or measures the sheet's table-feature records for a binary save: the records
 // of a table the model no longer has as they say (moved, resized, renamed, changed or deleted) are
 // left out, each such table reported once when written; every other record is written as read. A
-// sheet given records built for the save (SetTableRecordsForSave) writes those.
+// sheet the save holds records built for (TSaveData::TableFeatureRecords) writes those.
 int64_t PutTableFeatureRecords(IDataStream* stream, TSaveData& save, const TSheet& sheet);
 
 }  // namespace Vexilo
