@@ -632,6 +632,54 @@ std::string DescribeOpenReport(const TVexiloErrorInfo& info) {
   return DescribeTableReport(info);
 }
 
+// A LIST12 read as damaged is not written back as it was: a .xls save writes the table from the
+// model, which holds all its records said but what the cut record held. Excel's deaths.xls with the
+// style record of Table1 (arts!A5:F15, 40 bytes) cut to half and to 4 bytes: the damage is reported
+// as the file opens; the .xls saved holds Table1's records made from the model, which are Excel's
+// bytes but for the style record, and the other sheet's records as read. Opened again, the file says
+// nothing is damaged, xlrd reads it, and its package holds Table1 without a style.
+TEST(XlsTablesToPackage, ACutStyleRecordIsNotWrittenBackByAXlsSave) {
+  InitializeEngine();
+  const std::string source = testing::RealFixture("readxl/deaths.xls");
+  const std::string excel = RunPython(source, kFeatureRecords);
+  std::string arts, other, line;
+  std::istringstream lines(excel);
+  while (std::getline(lines, line)) (line.starts_with("1 ") ? arts : other) += line + "\n";
+  // The records of Table1 a save makes from the model are Excel's but for the style record: the
+  // header, the FEAT11, the LIST12 of the formats of its rows and the one of its display name.
+  const std::string style = "1 0x877 770800000000000000000000" "0100" "01000000";
+  ASSERT_NE(arts.find(style), std::string::npos) << arts;
+  const std::string written = arts.substr(0, arts.find(style)) + arts.substr(arts.find('\n', arts.find(style)) + 1);
+  for (const size_t size : {size_t(20), size_t(4)}) {
+    SCOPED_TRACE(size);
+    TTempFolder folder;
+    testing::TXlsRecordFixture fixture(source);
+    for (auto& [id, body] : fixture.Sections.at(1))
+      if (id == 0x0877 && body.size() == 40) body.resize(size);
+    const std::string path = folder.File("cut.xls"), binary = folder.File("again.xls"), package = folder.File("back.xlsx");
+    fixture.Write(path);
+    TXlsFile book(true);
+    EXPECT_EQ(testing::ReportsDuring([&] { book.Open(FromUtf8(path)); }, DescribeOpenReport),
+              std::vector<std::string>{"arts A5:F15: Of the table Table1 on A5:F15, " +
+                                       std::string(size == 4 ? "what a list record held" : "its style") +
+                                       " (a LIST12 record cut short, " + std::to_string(size) +
+                                       " bytes) could not be read and was left out."});
+    EXPECT_EQ(TableSaveReports(book, binary), std::vector<std::string>{});
+    EXPECT_EQ(RunPython(binary, kFeatureRecords), written + other);
+    EXPECT_EQ(RunPython(binary, "print(xlrd.open_workbook(sys.argv[1]).sheet_names())"), "['arts', 'other']\n");
+    TXlsFile again(true);
+    EXPECT_EQ(testing::ReportsDuring([&] { again.Open(FromUtf8(binary)); }, DescribeOpenReport),
+              std::vector<std::string>{});
+    EXPECT_EQ(TableSaveReports(again, package), std::vector<std::string>{});
+    const std::string tables = RunPython(package, kPackageTables);
+    EXPECT_NE(tables.find("arts 1 Table1 Table1 A5:F15 1 None False A5:F15 [(1, 'Name', None, None), (2, 'Profession', "
+                          "None, None), (5, 'Age', None, None), (6, 'Has kids', None, None), (3, 'Date of birth', None, "
+                          "None), (4, 'Date of death', None, None)] None\n"),
+              std::string::npos)
+        << tables;
+  }
+}
+
 // Tables no workbook holds as the records give them: a name another table has (on another sheet or
 // the same one), a name no table may carry, two tables sharing cells. The table keeps all but its
 // name and takes the first free TableN; of two sharing cells the second is left out, its cells kept.
