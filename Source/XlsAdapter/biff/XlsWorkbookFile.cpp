@@ -152,13 +152,13 @@ std::unique_ptr<TEncryptionEngine> CreateSaveEngine(std::u16string_view password
 }
 
 void SaveXlsWorkbook(TWorkbook& workbook, TStream& templateFile, TStream& target, std::u16string_view password,
-                     int32_t encryptionType) {
+                     int32_t encryptionType, const TSaveData* prepared) {
   std::unique_ptr<TEncryptionEngine> engine = CreateSaveEngine(password, encryptionType, workbook.Globals());
   TOle2File ole(templateFile);
   // A workbook read from a "Book" stream is saved as "Workbook"; the old stream is not kept.
   ole.PrepareForWrite(target, u"Workbook", {u"Book"});
   ole.EncryptionData().Engine = std::move(engine);
-  TSaveData save;
+  TSaveData save = prepared != nullptr ? *prepared : TSaveData();
   workbook.Globals().ResetDrawingGroups();
   workbook.SaveToStream(ole, save);
   ole.CheckLastRecord();

@@ -17,6 +17,7 @@
 namespace Vexilo {
 
 class TEncryptionEngine;
+class TSaveData;
 class TStream;
 struct TXlsCellRange;
 class TWorkbook;
@@ -56,9 +57,9 @@ std::unique_ptr<TEncryptionEngine> CreateSaveEngine(std::u16string_view password
                                                     const TWorkbookGlobals& globals);
 
 // Writes the workbook as the "Workbook" stream of a new compound file made from the template's other
-// streams.
+// streams; prepared: what the caller made ready for the save (records built in place of some read).
 void SaveXlsWorkbook(TWorkbook& workbook, TStream& templateFile, TStream& target, std::u16string_view password = {},
-                     int32_t encryptionType = int32_t(TXlsEncryptionType::Rc4));
+                     int32_t encryptionType = int32_t(TXlsEncryptionType::Rc4), const TSaveData* prepared = nullptr);
 
 // Writes a block of one sheet (0-based block and sheet) as the "Workbook" stream of a new compound
 // file made from the template's other streams: the globals and that sheet alone, holding the cells,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -21,6 +22,8 @@ class TArrayRecord;
 class TFormulaRecord;
 class TNameRecord;
 class TAutoFilter;
+class TMiscRecordList;
+class TSaveData;
 class TSheet;
 class TSheetTable;
 class TSupBookRecord;
@@ -45,6 +48,9 @@ class TBinarySaveConversions {
 
   // The streams of the embedded objects' storages, for the kept streams of the save.
   const std::vector<TOle2NewEntry>& Storages() const { return storages_; }
+  // Gives the save what it writes in place of records read: the table-feature records built for the
+  // sheets whose tables their records no longer say, held by this object for the time of the save.
+  void PrepareSave(TSaveData& save) const;
 
  private:
   void ConvertExternalCaches();
@@ -101,7 +107,8 @@ class TBinarySaveConversions {
     TParsedTokenList NameFormula;
   };
   std::vector<TTableFilterGiven> tableFilters_;
-  std::vector<TSheet*> tableRecordSheets_;  // the sheets given table-feature records for the save
+  // The table-feature records built for the save of each sheet given some.
+  std::vector<std::pair<TSheet*, std::unique_ptr<TMiscRecordList>>> tableRecords_;
 };
 
 }  // namespace Vexilo

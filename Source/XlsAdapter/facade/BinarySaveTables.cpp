@@ -33,6 +33,7 @@
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/records/ExcelRange.h"
+#include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/xBaseRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/TableFeatureRecords.h"
@@ -330,8 +331,11 @@ void TBinarySaveConversions::WriteSheetTableRecords(int32_t sheetIndex, const TL
     AddTableRecords(source, *records);
     ReportTableWritten(sheetName, *table, leftOut);
   }
-  SetTableRecordsForSave(sheet, std::move(records));
-  tableRecordSheets_.push_back(&sheet);
+  tableRecords_.emplace_back(&sheet, std::move(records));
+}
+
+void TBinarySaveConversions::PrepareSave(TSaveData& save) const {
+  for (const auto& [sheet, records] : tableRecords_) save.TableFeatureRecords.emplace_back(sheet, records.get());
 }
 
 void TBinarySaveConversions::GiveSheetTableFilter(int32_t sheetIndex, const TSheetTable& table) {
@@ -367,8 +371,7 @@ void TBinarySaveConversions::GiveSheetTableFilter(int32_t sheetIndex, const TShe
 }
 
 void TBinarySaveConversions::RestoreTableFilters() noexcept {
-  for (TSheet* sheet : tableRecordSheets_) SetTableRecordsForSave(*sheet, nullptr);
-  tableRecordSheets_.clear();
+  tableRecords_.clear();
   for (TTableFilterGiven& given : tableFilters_) {
     TSortAndFilter& sortAndFilter = given.Sheet->SortAndFilter();
     sortAndFilter.AutoFilter.ColumnCount = -1;

@@ -32,6 +32,7 @@
 #include "XlsAdapter/ole2/Ole2File.h"
 #include "XlsAdapter/ole2/Ole2Properties.h"
 #include "XlsAdapter/records/FormulaRecord.h"
+#include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/BoundSheetRecord.h"
 #include "XlsAdapter/workbook/EmptyWorkbook.h"
@@ -442,7 +443,10 @@ void TXlsFile::WriteWorkbook(TStream& stream, TFileFormats format, char16_t deli
       // Without an open password a workbook whose structure or windows carry a password is
       // encrypted with the default password (the save engine's rule).
       const TProtection& protection = GetProtection();
-      SaveXlsWorkbook(*workbook_, keptStreams, stream, protection.OpenPassword, int32_t(protection.EncryptionType));
+      TSaveData save;
+      conversions.PrepareSave(save);
+      SaveXlsWorkbook(*workbook_, keptStreams, stream, protection.OpenPassword, int32_t(protection.EncryptionType),
+                      &save);
       return;
     }
     case TFileFormats::Xlsx:

@@ -602,6 +602,11 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // format: in a table's header row the name its column then takes (made unique within the table, see
   // XlsFileTables.cpp), elsewhere the text itself.
   std::u16string TextHeldAfterSetting(int32_t row, int32_t col, std::u16string_view text) const;
+  // Renames the table of that name (on any sheet; case ignored): the formulas that name it name it by
+  // its new name, and so does every pivot cache whose source it is, a package's and a .xls's alike
+  // (XlsFileTables.cpp). False when no table has the name; XlsErr 55 for a new name no table may carry
+  // or that another table or a defined name has.
+  bool RenameTable(std::u16string_view name, const std::u16string& newName);
   TCellValue ConvertStringToCellValue(const TRichString& text, int32_t& xf,
                                       const std::vector<std::u16string>& dateFormats) override;
   void SetCellFromString(int32_t row, int32_t col, const TRichString& text, int32_t xf,

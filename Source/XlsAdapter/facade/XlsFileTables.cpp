@@ -43,11 +43,14 @@
 #include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/FormulaRecord.h"
 #include "XlsAdapter/sheets/DataValidation.h"
+#include "XlsAdapter/sheets/ScenarioAndConsolidation.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/SheetTables.h"
+#include "XlsAdapter/sheets/TablesReadCheck.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/OfficeRelationships.h"
+#include "XlsAdapter/xlsx/pivots/XlsxPivotTables.h"
 #include "XlsAdapter/xlsx/sheets/XlsxSharedFormulas.h"
 #include "XlsAdapter/xlsx/tables/XlsxTables.h"
 
@@ -406,6 +409,35 @@ void TXlsFile::CopySheetTables(const TWorkbook& from, int32_t sourceSheet, int32
     }
     copy.Tables.Add(std::move(table));
   }
+}
+
+bool TXlsFile::RenameTable(std::u16string_view name, const std::u16string& newName) {
+  CheckOpen();
+  TSheetTable* table = nullptr;
+  int32_t sheet = -1;
+  for (int32_t s = 0; s < workbook_->SheetCount() && table == nullptr; ++s)
+    if ((table = workbook_->Sheets[s]->Tables.Find(name)) != nullptr) sheet = s;
+  if (table == nullptr) return false;
+  const std::u16string old = table->DisplayName;
+  if (newName == old) return true;
+  // A new name differing from the old in letter case alone is the same table's.
+  if (!IsValidTableName(newName) || (!SameTableName(old, newName) && TableNameTaken(*workbook_, newName)))
+    RaiseXlsError(XlsErr::InvalidRangeName, {newName});
+  const TFormulaTextRewrite rename = [&](std::u16string_view formula) {
+    return RenameTableInFormula(formula, old, newName);
+  };
+  for (int32_t s = 0; s < workbook_->SheetCount(); ++s) KeepStandInFormulasAsText(s, old);
+  for (TSheetTable* other : PackageTables(*workbook_)) RewriteTableColumns(*other, -1, nullptr, rename);
+  RewriteKeptFormulas(*workbook_, [&](int32_t, int32_t, int32_t) { return rename; });
+  if (table->Name == old) table->Name = newName;
+  table->DisplayName = newName;
+  ++table->Edits;
+  workbook_->Sheets[sheet]->Tables.Changed();
+  // The pivot caches whose source the table is: a package's definitions, a .xls's DCONNAME records.
+  RenamePivotSourceTable(*workbook_, old, newName);
+  RenameDConNames(Globals().PivotCacheRecords, old, newName);
+  SetInvalidateFormulas(true);
+  return true;
 }
 
 void TXlsFile::KeepStandInFormulasAsText(int32_t sheet, const std::u16string& table) {

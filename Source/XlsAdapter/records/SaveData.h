@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Vexilo {
@@ -11,6 +12,7 @@ class IColorContext;
 class INameRecordList;
 class TBaseSection;
 class TBorderList;
+class TMiscRecordList;
 
 // Bits of TSaveData::DumpFlags: records the deterministic dump leaves out (WRITEACCESS 0x01,
 // SELECTION 0x02, WINDOW1 0x04, BOF 0x08).
@@ -30,6 +32,17 @@ class TSaveData {
   int32_t FileVersion = 0;
   std::vector<int32_t> StyleXFPositions;  // file position of each style XF, filled while the XFs are written
   int32_t ExtraStyleXFs = 0;              // outline style XFs inserted because the workbook had none
+  // The table-feature records the save writes for a sheet in place of those it read, built from the
+  // sheet's tables before the save by whoever prepared it (a .xls save of the workbook object); a
+  // sheet not listed writes its records as read.
+  std::vector<std::pair<const TBaseSection*, const TMiscRecordList*>> TableFeatureRecords;
+
+  // The records built for the sheet's tables; nullptr for none.
+  const TMiscRecordList* TableFeatureRecordsOf(const TBaseSection* sheet) const {
+    for (const auto& [section, records] : TableFeatureRecords)
+      if (section == sheet) return records;
+    return nullptr;
+  }
 
   // The file index of cell-XF position xf: 0 for a negative one, 15 for position 0 (the default
   // cell XF follows style XF 0 and the fourteen outline styles), else after all the style XFs.

@@ -199,7 +199,7 @@ void TVxlChart::SaveToStream(IDataStream& stream, TSaveData* saveData) const {
   EOF_()->SaveToStream(stream, &save, 0);
 }
 
-int64_t TVxlChart::TotalSize(TEncryptionData*, bool) const {
+int64_t TVxlChart::SaveSize(TEncryptionData*, bool, const TSaveData&) const {
   if (!BOF() || !EOF_()) RaiseXlsError(XlsErr::SectionNotLoaded);
   TSaveData save;
   return BOF()->TotalSize() + WriteRecords(nullptr, save) + EOF_()->TotalSize();

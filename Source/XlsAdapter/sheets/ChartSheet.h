@@ -51,7 +51,7 @@ class TVxlChart : public TSheet, public IEmbeddedChart {
   void KeepOtherRecord(std::unique_ptr<TBaseRecord> record) override;
   // XlsErr 29 without BOF or EOF.
   void SaveToStream(IDataStream& stream, TSaveData* saveData) const override;
-  int64_t TotalSize(TEncryptionData* encryptionData, bool sorted) const override;
+  int64_t SaveSize(TEncryptionData* encryptionData, bool sorted, const TSaveData& save) const override;
   // BOF, EOF, for a chart sheet a chart WINDOW2 when missing; the three kinds of series values.
   void InitNewSheet() override;
 

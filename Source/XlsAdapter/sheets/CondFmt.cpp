@@ -153,10 +153,42 @@ TBytes BuildFormat(const TConditionalFormatDefStandard& def, IColorContext* work
   return out;
 }
 
+namespace {
+
+// The flags of a differential format's blocks: the size of the flags, the blocks of a number format,
+// an alignment and a protection (the others' are kHasFont ... above), and (in the flags' last two
+// bytes) a number format of the file's own rather than a built-in one.
+constexpr size_t kFlagsSize = 6;
+constexpr uint32_t kHasNumber = 1u << 25, kHasAlignment = 1u << 27, kHasProtection = 1u << 30;
+constexpr uint16_t kUserNumber = 0x0001;
+
+}  // namespace
+
+bool ReadFormatNumber(std::span<const uint8_t> bytes, int32_t& id, std::u16string& text) {
+  if (bytes.size() < kFlagsSize || !(GetUInt32At(bytes, 0) & kHasNumber)) return false;
+  id = -1;
+  text.clear();
+  TRecordReader reader(bytes.subspan(kFlagsSize));
+  try {
+    if (!(GetUInt16At(bytes, 4) & kUserNumber)) {
+      reader.Skip(1);  // unused
+      id = reader.ReadByte();
+      return true;
+    }
+    reader.Skip(2);  // the block's size
+    text = reader.ReadString(2);
+    return true;
+  } catch (const EVexiloException&) {
+    return false;  // the block runs past the bytes
+  }
+}
+
+bool FormatSetsLayout(std::span<const uint8_t> bytes) {
+  return bytes.size() >= kFlagsSize && (GetUInt32At(bytes, 0) & (kHasAlignment | kHasProtection)) != 0;
+}
+
 size_t ReadFormatBlocks(std::span<const uint8_t> bytes, TConditionalFormatDefStandard& def) {
-  constexpr size_t kFlagsSize = 6, kAlignmentBlock = 8, kProtectionBlock = 2;
-  constexpr uint32_t kHasNumber = 1u << 25, kHasAlignment = 1u << 27, kHasProtection = 1u << 30;
-  constexpr uint16_t kUserNumber = 0x0001;
+  constexpr size_t kAlignmentBlock = 8, kProtectionBlock = 2;
   if (bytes.size() < kFlagsSize) return 0;
   const uint32_t flags = GetUInt32At(bytes, 0);
   size_t at = kFlagsSize;

@@ -36,6 +36,13 @@ TBytes BuildFormat(const TConditionalFormatDefStandard& def, IColorContext* work
 // number format, alignment and protection are passed over). The count of bytes they take, 0 when
 // the blocks the flags name run past the bytes.
 size_t ReadFormatBlocks(std::span<const uint8_t> bytes, TConditionalFormatDefStandard& def);
+// The number format the flags and blocks at the start of `bytes` set: a built-in one by its id (text
+// empty), or the file's own by its text (id -1); false when they set none or its block runs past the
+// bytes.
+bool ReadFormatNumber(std::span<const uint8_t> bytes, int32_t& id, std::u16string& text);
+// Whether the flags at the start of `bytes` set an alignment or a protection, which neither reader
+// above reads.
+bool FormatSetsLayout(std::span<const uint8_t> bytes);
 
 class TCFRecord final : public TBaseRecord {
  public:

@@ -1,5 +1,11 @@
 #include "XlsAdapter/sheets/ScenarioAndConsolidation.h"
 
+#include <algorithm>
+
+#include "Core/base/VexiloException.h"
+#include "Core/formula/TableReferences.h"
+#include "XlsAdapter/records/RecordReader.h"
+
 #include "XlsAdapter/sheets/settings/SheetSettingsHost.h"
 
 namespace Vexilo {
@@ -43,6 +49,31 @@ void TSheetHolderRecord::LoadIntoSheet(std::unique_ptr<TBaseRecord>& self, TBase
       default: host.DConn().SourceRecords.Add(std::move(record)); break;  // DCONREF, DCONNAME, DCONBIN
     }
   });
+}
+
+// DCONNAME: the name (its count of characters, a byte whose bit 0 says they take two bytes each, the
+// characters), then the count of characters of the file holding it (0: this workbook) and its text.
+void RenameDConNames(TMiscRecordList& records, std::u16string_view name, const std::u16string& newName) {
+  for (int32_t i = 0; i < records.Count(); ++i) {
+    auto* record = dynamic_cast<TxBaseRecord*>(records[i]);
+    if (record == nullptr || record->Id != kDConNameRecordId) continue;
+    TRecordReader reader(record->Data);
+    try {
+      const std::u16string stored = reader.ReadString(2);
+      const size_t rest = reader.Position();
+      if (reader.ReadUInt16() != 0 || !SameTableName(stored, name)) continue;
+      const bool wide = std::any_of(newName.begin(), newName.end(), [](char16_t c) { return c > 0xFF; });
+      TBytes data{uint8_t(newName.size()), uint8_t(newName.size() >> 8), uint8_t(wide ? 1 : 0)};
+      for (const char16_t c : newName) {
+        data.push_back(uint8_t(c));
+        if (wide) data.push_back(uint8_t(c >> 8));
+      }
+      data.insert(data.end(), record->Data.begin() + ptrdiff_t(rest), record->Data.end());
+      record->Data = std::move(data);
+    } catch (const EVexiloException&) {
+      // a record cut short names nothing to follow
+    }
+  }
 }
 
 }  // namespace Vexilo

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/xBaseRecord.h"
@@ -43,6 +45,11 @@ class TDConn {
   void SaveToStream(IDataStream& stream, TSaveData* saveData) const;
   int64_t TotalSize() const;
 };
+
+// A table renamed: each DCONNAME among the records (a pivot cache's source, kept with the workbook's
+// pivot-cache records) that names the table in this workbook (no file; the name's case ignored, as
+// Excel compares table names) names it by its new name.
+void RenameDConNames(TMiscRecordList& records, std::u16string_view name, const std::u16string& newName);
 
 // A record kept by one of the two holders of the sheet it is loaded into: which one and where is the
 // record id's business. In the workbook globals the records stay with the globals.

@@ -392,7 +392,11 @@ void TSheet::SaveRangeToStream(IDataStream& stream, TSaveData* saveData, const T
 void TSheet::SaveToPxl(TPxlStream&, TPxlSaveData*) const {}
 
 int64_t TSheet::TotalSize(TEncryptionData* encryptionData, bool sorted) const {
-  return TBaseSection::TotalSize(encryptionData, sorted) + FixedRecordsSize(TSaveData());
+  return SaveSize(encryptionData, sorted, TSaveData());
+}
+
+int64_t TSheet::SaveSize(TEncryptionData* encryptionData, bool sorted, const TSaveData& save) const {
+  return TBaseSection::TotalSize(encryptionData, sorted) + FixedRecordsSize(save);
 }
 
 int64_t TSheet::TotalRangeSize(int32_t, const TXlsCellRange& range, bool sorted,

@@ -197,6 +197,9 @@ class TSheet : public TBaseSection, public ISheetSettingsHost, public IEmbeddedC
                          int32_t sheetIndex) const override;
   void SaveToPxl(TPxlStream& stream, TPxlSaveData* saveData) const override;
   int64_t TotalSize(TEncryptionData* encryptionData, bool sorted) const override;
+  // The bytes a save writes of the sheet, with what the save holds for it (the records built for its
+  // tables, TSaveData::TableFeatureRecords); TotalSize is this with a save that holds nothing.
+  virtual int64_t SaveSize(TEncryptionData* encryptionData, bool sorted, const TSaveData& save) const;
   int64_t TotalRangeSize(int32_t sheetIndex, const TXlsCellRange& range, bool sorted,
                          TEncryptionData* encryptionData) const override;
 

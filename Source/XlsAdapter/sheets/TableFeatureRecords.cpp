@@ -1,11 +1,11 @@
 #include "XlsAdapter/sheets/TableFeatureRecords.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <span>
 
 #include "Core/base/SaveReport.h"
+#include "Core/base/VexiloErrorInfo.h"
 #include "Core/base/VexiloException.h"
 #include "Core/formula/FormulaConvertBiff8ToInternal.h"
 #include "Core/formula/FormulaTextWriter.h"
@@ -13,6 +13,7 @@
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/ExcelRange.h"
 #include "XlsAdapter/records/RecordReader.h"
+#include "XlsAdapter/records/SaveData.h"
 #include "XlsAdapter/records/xBaseRecord.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/SheetTables.h"
@@ -339,8 +340,9 @@ void ReadListRecords(const TMiscRecordList& records, std::vector<TTableFeature>&
                                 : kind == 0                  ? u"the formats of its rows"
                                                              : u"what a list record held";
     const auto cutShort = [&] {
-      feature->LeftOut.push_back(what + u" (a LIST12 record cut short, " + IntToString(int32_t(record->Data.size())) +
-                                 u" bytes)");
+      feature->Damage.push_back(what + u" (a LIST12 record cut short, " + IntToString(int32_t(record->Data.size())) +
+                                u" bytes)");
+      feature->LeftOut.push_back(feature->Damage.back());
     };
     if (!listNamed) {
       cutShort();
@@ -412,7 +414,7 @@ std::unique_ptr<TBaseRecord> WithTableRange(const TxBaseRecord& record, const TX
 
 TTableRecordsState TableRecordsState(const TSheetTable& now, const TTableFeature& feature,
                                      const TMiscRecordList& records) {
-  if (!feature.Table) return TTableRecordsState::Changed;
+  if (!feature.Table || !feature.Damage.empty()) return TTableRecordsState::Changed;
   if (SameModelledTable(now, *feature.Table)) return TTableRecordsState::Same;
   return MovedOnly(now, *feature.Table, feature, records) ? TTableRecordsState::Moved : TTableRecordsState::Changed;
 }
@@ -461,29 +463,21 @@ std::vector<TTableFeature> ReadTableFeatures(const TMiscRecordList& records) {
 void ReadSheetTableFeatures(TSheet& sheet) {
   // A table over another's cells is left out; a second table of a name is renamed once every sheet
   // is read (TablesReadCheck.h).
-  for (TTableFeature& feature : ReadTableFeatures(sheet.Features12))
-    if (feature.Table && !TableOverlapsOthers(sheet.Tables, *feature.Table)) sheet.Tables.Add(std::move(feature.Table));
-}
-
-namespace {
-
-// The records built for the save of each sheet given some.
-std::map<const TSheet*, std::unique_ptr<TMiscRecordList>>& RecordsForSave() {
-  thread_local std::map<const TSheet*, std::unique_ptr<TMiscRecordList>> records;
-  return records;
-}
-
-}  // namespace
-
-void SetTableRecordsForSave(const TSheet& sheet, std::unique_ptr<TMiscRecordList> records) {
-  if (records) RecordsForSave()[&sheet] = std::move(records);
-  else RecordsForSave().erase(&sheet);
+  for (TTableFeature& feature : ReadTableFeatures(sheet.Features12)) {
+    if (!feature.Table) continue;
+    for (const std::u16string& what : feature.Damage)
+      ReportAndFree(std::make_unique<TFileValueMended>(u"Of the table " + feature.Table->DisplayName + u" on " +
+                                                           TableRangeText(feature.Range) + u", " + what +
+                                                           u" could not be read and was left out.",
+                                                       u"LIST12", TableRangeText(feature.Range)));
+    if (!TableOverlapsOthers(sheet.Tables, *feature.Table)) sheet.Tables.Add(std::move(feature.Table));
+  }
 }
 
 int64_t PutTableFeatureRecords(IDataStream* stream, TSaveData& save, const TSheet& sheet) {
-  if (const auto built = RecordsForSave().find(&sheet); built != RecordsForSave().end()) {
-    if (stream != nullptr) built->second->SaveToStream(*stream, &save, 0);
-    return built->second->TotalSize();
+  if (const TMiscRecordList* built = save.TableFeatureRecordsOf(&sheet)) {
+    if (stream != nullptr) built->SaveToStream(*stream, &save, 0);
+    return built->TotalSize();
   }
   const TMiscRecordList& records = sheet.Features12;
   enum class TWrite : uint8_t { AsRead, LeftOut, Moved };
@@ -492,10 +486,11 @@ int64_t PutTableFeatureRecords(IDataStream* stream, TSaveData& save, const TShee
   for (const TTableFeature& feature : ReadTableFeatures(records)) {
     if (!feature.Table) continue;
     const TSheetTable* now = ModelTableOfList(sheet.Tables, feature.ListId);
-    if (now != nullptr && SameModelledTable(*now, *feature.Table)) continue;
     // A sheet whose table list never held a table writes the records as read.
     if (now == nullptr && sheet.Tables.Edits() == 0) continue;
-    if (now != nullptr && MovedOnly(*now, *feature.Table, feature, records)) {
+    const TTableRecordsState state = now != nullptr ? TableRecordsState(*now, feature, records) : TTableRecordsState::Changed;
+    if (state == TTableRecordsState::Same) continue;
+    if (state == TTableRecordsState::Moved) {
       ranges[size_t(feature.Records.front())] = now->Range;
       writes[size_t(feature.Records.front())] = TWrite::Moved;
       continue;

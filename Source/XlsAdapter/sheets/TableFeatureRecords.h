@@ -51,13 +51,17 @@ struct TTableFeature {
   std::vector<TTableColumnKept> KeptColumns;  // what its columns hold beyond the model
   // What of a table read the model has no place for (a formula or filter that cannot be read).
   std::vector<std::u16string> LeftOut;
+  // Those of them lost to a record read as damaged (a LIST12 cut short): its records are never written
+  // back as read, and the damage is reported as the file opens.
+  std::vector<std::u16string> Damage;
   std::vector<int32_t> Records;        // its records' positions in the list: FEAT, LIST12, AUTOFILTER12
 };
 
 // The tables of a sheet's table-feature records (FEATHDR11, FEAT11, FEAT12, LIST12, AUTOFILTER12),
 // in file order.
 std::vector<TTableFeature> ReadTableFeatures(const TMiscRecordList& records);
-// Adds the tables of the sheet's table-feature records to its table list.
+// Adds the tables of the sheet's table-feature records to its table list, reporting (on the sheet
+// being read) what of each a damaged record cost it.
 void ReadSheetTableFeatures(TSheet& sheet);
 // The table of the list id the records know it by: a table of the records, which has no part.
 const TSheetTable* ModelTableOfList(const TSheetTableList& tables, uint32_t listId);
@@ -65,23 +69,18 @@ const TSheetTable* ModelTableOfList(const TSheetTableList& tables, uint32_t list
 std::u16string TableRangeText(const TXlsCellRange& range);
 
 // How a table's records as read stand to the table of the model: they say what it is, they say it
-// but for its cells (which the FEAT record's ranges can follow), or they no longer say what it is.
+// but for its cells (which the FEAT record's ranges can follow), or they no longer say what it is
+// (as records of which one was read as damaged never do).
 enum class TTableRecordsState : uint8_t { Same, Moved, Changed };
 TTableRecordsState TableRecordsState(const TSheetTable& now, const TTableFeature& feature,
                                      const TMiscRecordList& records);
 // A copy of a FEAT record naming the table's cells in its header and first range.
 std::unique_ptr<TBaseRecord> WithTableRange(const TxBaseRecord& record, const TXlsCellRange& range);
 
-// The records a .xls save writes for the sheet's tables in place of those read, built from the
-// table model by the save's preparation for the time of the save (nullptr: none, the records read
-// as far as the model still says what they say). They are held apart from the sheet, for the thread
-// that saves.
-void SetTableRecordsForSave(const TSheet& sheet, std::unique_ptr<TMiscRecordList> records);
-
 // Writes (stream given) or measures the sheet's table-feature records for a binary save: the records
 // of a table the model no longer has as they say (moved, resized, renamed, changed or deleted) are
 // left out, each such table reported once when written; every other record is written as read. A
-// sheet given records built for the save (SetTableRecordsForSave) writes those.
+// sheet the save holds records built for (TSaveData::TableFeatureRecords) writes those.
 int64_t PutTableFeatureRecords(IDataStream* stream, TSaveData& save, const TSheet& sheet);
 
 }  // namespace Vexilo

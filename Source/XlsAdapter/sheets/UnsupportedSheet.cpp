@@ -41,7 +41,7 @@ void TVxlUnsupportedSheet::SaveToStream(IDataStream& stream, TSaveData* saveData
   OtherRecords.SaveToStream(stream, &save, 0);
 }
 
-int64_t TVxlUnsupportedSheet::TotalSize(TEncryptionData*, bool) const {
+int64_t TVxlUnsupportedSheet::SaveSize(TEncryptionData*, bool, const TSaveData&) const {
   if (!BOF()) RaiseXlsError(XlsErr::SectionNotLoaded);
   return BOF()->TotalSize() + OtherRecords.TotalSize();
 }

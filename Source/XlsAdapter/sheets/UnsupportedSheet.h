@@ -18,7 +18,7 @@ class TVxlUnsupportedSheet : public TSheet {
   void LoadFromStream(TBaseRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) override;
   // BOF, then the kept records. XlsErr 29 without BOF.
   void SaveToStream(IDataStream& stream, TSaveData* saveData) const override;
-  int64_t TotalSize(TEncryptionData* encryptionData, bool sorted) const override;
+  int64_t SaveSize(TEncryptionData* encryptionData, bool sorted, const TSaveData& save) const override;
   // A new unsupported sheet has its BOF and an EOF among its records.
   void InitNewSheet() override;
 };

@@ -222,7 +222,7 @@ std::vector<std::u16string> TWorkbook::SheetNames() const {
 
 void TWorkbook::SaveToStream(IDataStream& stream, TSaveData& saveData) {
   PrepareForSave();
-  FixBoundSheetOffsets(&stream.GetEncryptionData(), saveData.RepeatableOutput);
+  FixBoundSheetOffsets(&stream.GetEncryptionData(), saveData);
   saveData.Globals = globals_.get();
   saveData.Sheet = nullptr;
   if (!saveData.Workbook) saveData.Workbook = globals_.get();
@@ -286,7 +286,8 @@ void TWorkbook::MatchBoundSheetKind(int32_t index) {
     globals_->BoundSheets.Record(index).SetSheetType(uint8_t(kind));
 }
 
-void TWorkbook::FixBoundSheetOffsets(TEncryptionData* encryptionData, bool sorted) {
+void TWorkbook::FixBoundSheetOffsets(TEncryptionData* encryptionData, const TSaveData& save) {
+  const bool sorted = save.RepeatableOutput;
   globals_->SST.RemoveUnused();
   CheckSheetsMatchList();
   for (int32_t i = 0; i < Sheets.Count(); ++i) MatchBoundSheetKind(i);
@@ -295,7 +296,7 @@ void TWorkbook::FixBoundSheetOffsets(TEncryptionData* encryptionData, bool sorte
     // A workbook stream beyond 4 GiB cannot be addressed by BOUNDSHEET.
     if (position > int64_t(UINT32_MAX)) RaiseIntOverflow();
     globals_->SheetSetOffset(i, uint32_t(position));
-    position += SheetStep(*globals_, i, [&] { return Sheets[i]->TotalSize(encryptionData, sorted); });
+    position += SheetStep(*globals_, i, [&] { return Sheets[i]->SaveSize(encryptionData, sorted, save); });
   }
 }
 

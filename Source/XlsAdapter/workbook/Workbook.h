@@ -169,7 +169,7 @@ class TWorkbook : public TCoreWorkbook {
  private:
   void LoadSections(TBaseRecordLoader& loader);
   void DropSheetsNotLoaded(const std::vector<int64_t>& sheetOffsets);
-  void FixBoundSheetOffsets(TEncryptionData* encryptionData, bool sorted);
+  void FixBoundSheetOffsets(TEncryptionData* encryptionData, const TSaveData& save);
   // The BOUNDSHEET of the sheet takes the kind of the sheet's BOF.
   void MatchBoundSheetKind(int32_t index);
   std::unique_ptr<TSheet> NewEmptySheet();

@@ -95,6 +95,7 @@ struct TColumnBytes {
   Bytes Formula = {};
   Bytes TotalsFormula = {};
   bool TotalsArray = false;
+  Bytes InsertRowFormat = {};  // the format of new rows (the flags and blocks of a differential format)
 };
 
 Bytes ColumnBody(const TColumnBytes& column, bool filter) {
@@ -102,7 +103,8 @@ Bytes ColumnBody(const TColumnBytes& column, bool filter) {
                          (column.Formula.empty() ? 0 : 0x0008) | (column.TotalsFormula.empty() ? 0 : 0x0080) |
                          (column.TotalsArray ? 0x0100 : 0);
   Bytes body = UInt32(column.Id) + UInt32(0) + UInt32(0) + UInt32(column.Totals) + UInt32(0) + UInt32(0xFFFFFFFF) +
-               UInt32(flags) + UInt32(0) + UInt32(0xFFFFFFFF) + testing::Text16("0") + testing::Text16(column.Name);
+               UInt32(flags) + UInt32(uint32_t(column.InsertRowFormat.size())) + UInt32(0xFFFFFFFF) +
+               testing::Text16("0") + testing::Text16(column.Name) + column.InsertRowFormat;
   if (filter) body = body + UInt32(uint32_t(column.Criteria.size())) + Words({0xFFFF}) + column.Criteria;
   for (const Bytes* formula : {&column.Formula, &column.TotalsFormula})
     if (!formula->empty()) body = body + Words({uint16_t(formula->size())}) + *formula;
@@ -630,6 +632,143 @@ std::string DescribeOpenReport(const TVexiloErrorInfo& info) {
   if (const auto* mended = dynamic_cast<const TFileValueMended*>(&info))
     return ToUtf8(mended->SheetName) + " " + ToUtf8(mended->Where) + ": " + ToUtf8(info.ErrorMessage());
   return DescribeTableReport(info);
+}
+
+// The format a column's records give its new rows (the data area's) becomes the column's dataDxfId in
+// the package, as Excel's own package of deaths.xls (readxl's deaths.xlsx) has it: the date columns
+// of both tables name a differential format of number format 19. Its code is the one the workbook
+// gives that built-in format ("h:mm:ss AM/PM", as the file format documents it; the Excel for Mac
+// that wrote deaths.xlsx put its own "yyyy/mm/dd" beside the id). Opened again and saved, the
+// package keeps them.
+TEST(XlsTablesToPackage, ANewRowsFormatBecomesTheColumnsDataFormat) {
+  InitializeEngine();
+  TTempFolder folder;
+  const char* const formats = R"py(import openpyxl, warnings
+warnings.simplefilter('ignore')
+wb = openpyxl.load_workbook(sys.argv[1])
+dxfs = wb._differential_styles.dxf
+for ws in wb.worksheets:
+    for t in ws.tables.values():
+        for c in t.tableColumns:
+            n = c.dataDxfId is not None and dxfs[c.dataDxfId].numFmt
+            print(ws.title, c.name, n and n.numFmtId)
+print(sorted(set(d.numFmt.formatCode for d in dxfs if d.numFmt))))py";
+  std::string excel = RunPython(testing::RealFixture("readxl/deaths.xlsx"), formats);
+  EXPECT_NE(excel.find("arts Date of birth 19\n"), std::string::npos) << excel;
+  excel.replace(excel.find("['yyyy/mm/dd']"), 14, "['h:mm:ss AM/PM']");
+  TXlsFile book(true);
+  book.Open(FromUtf8(testing::RealFixture("readxl/deaths.xls")));
+  const std::string saved = folder.File("deaths.xlsx"), again = folder.File("again.xlsx");
+  EXPECT_EQ(TableSaveReports(book, saved), std::vector<std::string>{});
+  EXPECT_EQ(RunPython(saved, formats), excel);
+  EXPECT_EQ(testing::RunCommand("unzip -p '" + saved + "' xl/styles.xml | xmllint --noout - && echo ok"), "ok\n");
+  TXlsFile reopened(true);
+  reopened.Open(FromUtf8(saved));
+  reopened.Save(FromUtf8(again));
+  EXPECT_EQ(RunPython(again, formats), excel);
+  // The workbook keeps no differential format given to a save: saved again, it writes the same ones.
+  const std::string twice = folder.File("twice.xlsx");
+  book.Save(FromUtf8(twice));
+  const char* const count = "import openpyxl\nprint(len(openpyxl.load_workbook(sys.argv[1])._differential_styles.dxf))";
+  EXPECT_EQ(RunPython(twice, count), RunPython(saved, count));
+  EXPECT_EQ(RunPython(twice, formats), excel);
+}
+
+// A format of new rows a table's differential format cannot carry is reported, one entry for the
+// table, and the column has no data format; the others keep theirs.
+TEST(XlsTablesToPackage, ANewRowsFormatThePartCannotCarryIsReported) {
+  InitializeEngine();
+  // The flags of a differential format: bit 25 a number format follows (bit 0 of the word after the
+  // flags: one of the file's own), bit 27 an alignment; the format: built-in 10 ("0.00%"), a text
+  // "0.000" no format of the workbook has, or an alignment.
+  const Bytes percent = UInt32(1u << 25) + Words({0}) + Bytes{0, 10};
+  const Bytes ownText = UInt32(1u << 25) + Words({1}) + Words({10}) + testing::Text16("0.000");
+  const Bytes aligned = UInt32(1u << 27) + Words({0}) + Bytes(8, 0);
+  const char* const formats = R"py(import openpyxl, warnings
+warnings.simplefilter('ignore')
+wb = openpyxl.load_workbook(sys.argv[1])
+dxfs = wb._differential_styles.dxf
+for c in wb.active.tables['Sales'].tableColumns:
+    n = c.dataDxfId is not None and dxfs[c.dataDxfId].numFmt
+    print(c.name, n and (n.numFmtId, n.formatCode)))py";
+  const std::string lost = std::to_string(kTableLeftOut) +
+                           " Sheet1 [Sales] A1:C4: Of the table, what its records hold in no form the save can write "
+                           "was left out (the format of new rows of column Tax (";
+  const struct {
+    const char* Name;
+    Bytes Tax;
+    std::vector<std::string> Reports;
+  } cases[] = {
+      {"a number format of the file's own the workbook does not hold", ownText,
+       {lost + "a number format the workbook does not hold)); its cells, and the rows its filter hid, were kept."}},
+      {"an alignment", aligned,
+       {lost + "an alignment or protection)); its cells, and the rows its filter hid, were kept."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolder folder;
+    TTableBytes table = SalesTable();
+    table.Columns[1].InsertRowFormat = percent;
+    table.Columns[2].InsertRowFormat = c.Tax;
+    const std::string path = folder.File("formats.xls"), package = folder.File("formats.xlsx");
+    WriteTableWorkbook(folder, path, {{0x0872, Feat11Body(table)}});
+    TXlsFile book(true);
+    book.Open(FromUtf8(path));
+    EXPECT_EQ(TableSaveReports(book, package), c.Reports);
+    EXPECT_EQ(RunPython(package, formats), "Item False\nAmount (10, '0.00%')\nTax False\n");
+    // The .xls save writes the formats back as read.
+    const std::string binary = folder.File("formats-again.xls");
+    EXPECT_EQ(TableSaveReports(book, binary), std::vector<std::string>{});
+    EXPECT_EQ(RunPython(binary, kFeatureRecords), RunPython(path, kFeatureRecords));
+  }
+}
+
+// A LIST12 read as damaged is not written back as it was: a .xls save writes the table from the
+// model, which holds all its records said but what the cut record held. Excel's deaths.xls with the
+// style record of Table1 (arts!A5:F15, 40 bytes) cut to half and to 4 bytes: the damage is reported
+// as the file opens; the .xls saved holds Table1's records made from the model, which are Excel's
+// bytes but for the style record, and the other sheet's records as read. Opened again, the file says
+// nothing is damaged, xlrd reads it, and its package holds Table1 without a style.
+TEST(XlsTablesToPackage, ACutStyleRecordIsNotWrittenBackByAXlsSave) {
+  InitializeEngine();
+  const std::string source = testing::RealFixture("readxl/deaths.xls");
+  const std::string excel = RunPython(source, kFeatureRecords);
+  std::string arts, other, line;
+  std::istringstream lines(excel);
+  while (std::getline(lines, line)) (line.starts_with("1 ") ? arts : other) += line + "\n";
+  // The records of Table1 a save makes from the model are Excel's but for the style record: the
+  // header, the FEAT11, the LIST12 of the formats of its rows and the one of its display name.
+  const std::string style = "1 0x877 770800000000000000000000" "0100" "01000000";
+  ASSERT_NE(arts.find(style), std::string::npos) << arts;
+  const std::string written = arts.substr(0, arts.find(style)) + arts.substr(arts.find('\n', arts.find(style)) + 1);
+  for (const size_t size : {size_t(20), size_t(4)}) {
+    SCOPED_TRACE(size);
+    TTempFolder folder;
+    testing::TXlsRecordFixture fixture(source);
+    for (auto& [id, body] : fixture.Sections.at(1))
+      if (id == 0x0877 && body.size() == 40) body.resize(size);
+    const std::string path = folder.File("cut.xls"), binary = folder.File("again.xls"), package = folder.File("back.xlsx");
+    fixture.Write(path);
+    TXlsFile book(true);
+    EXPECT_EQ(testing::ReportsDuring([&] { book.Open(FromUtf8(path)); }, DescribeOpenReport),
+              std::vector<std::string>{"arts A5:F15: Of the table Table1 on A5:F15, " +
+                                       std::string(size == 4 ? "what a list record held" : "its style") +
+                                       " (a LIST12 record cut short, " + std::to_string(size) +
+                                       " bytes) could not be read and was left out."});
+    EXPECT_EQ(TableSaveReports(book, binary), std::vector<std::string>{});
+    EXPECT_EQ(RunPython(binary, kFeatureRecords), written + other);
+    EXPECT_EQ(RunPython(binary, "print(xlrd.open_workbook(sys.argv[1]).sheet_names())"), "['arts', 'other']\n");
+    TXlsFile again(true);
+    EXPECT_EQ(testing::ReportsDuring([&] { again.Open(FromUtf8(binary)); }, DescribeOpenReport),
+              std::vector<std::string>{});
+    EXPECT_EQ(TableSaveReports(again, package), std::vector<std::string>{});
+    const std::string tables = RunPython(package, kPackageTables);
+    EXPECT_NE(tables.find("arts 1 Table1 Table1 A5:F15 1 None False A5:F15 [(1, 'Name', None, None), (2, 'Profession', "
+                          "None, None), (5, 'Age', None, None), (6, 'Has kids', None, None), (3, 'Date of birth', None, "
+                          "None), (4, 'Date of death', None, None)] None\n"),
+              std::string::npos)
+        << tables;
+  }
 }
 
 // Tables no workbook holds as the records give them: a name another table has (on another sheet or

@@ -136,6 +136,32 @@ def book(caches, tables):
     return parts
 
 
+SALES_TABLE = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<table xmlns="{MAIN}" id="1" name="Sales" '
+               'displayName="Sales" ref="A1:C10" totalsRowShown="0"><autoFilter ref="A1:C10"/><tableColumns count="3">'
+               '<tableColumn id="1" name="Region"/><tableColumn id="2" name="Item"/><tableColumn id="3" name="Amount"/>'
+               '</tableColumns><tableStyleInfo name="TableStyleMedium2" showFirstColumn="0" showLastColumn="0" '
+               'showRowStripes="1" showColumnStripes="0"/></table>')
+
+TABLE_CACHE = (f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<pivotCacheDefinition xmlns="{MAIN}" '
+               f'xmlns:r="{REL}" recordCount="0"><cacheSource type="worksheet"><worksheetSource name="Sales"/>'
+               '</cacheSource><cacheFields count="3"><cacheField name="Region" numFmtId="0"><sharedItems/></cacheField>'
+               '<cacheField name="Item" numFmtId="0"><sharedItems/></cacheField><cacheField name="Amount" numFmtId="0">'
+               '<sharedItems/></cacheField></cacheFields></pivotCacheDefinition>')
+
+
+def table_source_book():
+    parts = book([(5, TABLE_CACHE)], [(table('PivotTable1', 5, 'A3:B6'), 1)])
+    parts['xl/worksheets/sheet1.xml'] = data_sheet().replace(
+        '</sheetData></worksheet>', '</sheetData><tableParts count="1"><tablePart r:id="rId1"/></tableParts></worksheet>')
+    parts['xl/worksheets/_rels/sheet1.xml.rels'] = rels([('rId1', OFFICE + 'table', '../tables/table1.xml')])
+    parts['xl/tables/table1.xml'] = SALES_TABLE
+    parts['xl/worksheets/sheet2.xml'] = PIVOT_SHEET.replace(
+        '</row></sheetData>', '<c r="D3"><f>SUM(Sales[Amount])</f><v>540</v></c></row></sheetData>')
+    parts['[Content_Types].xml'] = parts['[Content_Types].xml'].replace(
+        '</Types>', f'<Override PartName="/xl/tables/table1.xml" ContentType="{CT}table+xml"/></Types>')
+    return parts
+
+
 def write(path, parts):
     with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
         for name, text in parts.items():
@@ -155,6 +181,7 @@ def main(folder):
                   (9, CACHE2)],
                  [(table('PivotTable1', 5, 'A3:B6'), 1), (table('Unlinked', 99, 'D3:E6'), 3)])
     write(f'{folder}/pivot_links.xlsx', links)
+    write(f'{folder}/pivot_table_source.xlsx', table_source_book())
 
 
 if __name__ == '__main__':

@@ -8,6 +8,7 @@
 #include "Core/base/EngineLimits.h"
 #include "Core/base/Utf.h"
 #include "Core/errors/XlsErrors.h"
+#include "Core/formula/TableReferences.h"
 #include "XlsAdapter/records/DeletedRanges.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -375,6 +376,23 @@ void DropUnusedPivots(TWorkbook& workbook) {
     const auto* cache = kept.Part ? dynamic_cast<const TXlsxPivotCache*>(kept.Part->Model.get()) : nullptr;
     return cache && !cache->ExternalSource && !used.contains(cache);
   });
+}
+
+void RenamePivotSourceTable(TWorkbook& workbook, std::u16string_view name, const std::u16string& newName) {
+  const auto rename = [&](TWorksheetSource& source) {
+    if (source.RelationshipId.empty() && !source.Name.empty() && SameTableName(source.Name, name)) source.Name = newName;
+  };
+  for (const TKeptPivotCache& kept : workbook.Globals().KeptParts.PivotCaches) {
+    auto* cache = kept.Part ? dynamic_cast<TXlsxPivotCache*>(kept.Part->Model.get()) : nullptr;
+    if (cache == nullptr) continue;
+    for (const std::unique_ptr<TXlsxPivotRecord>& record : cache->Records) {
+      auto* source = dynamic_cast<TCacheSourceRecord*>(record.get());
+      if (source == nullptr) continue;
+      if (source->WorksheetSource) rename(*source->WorksheetSource);
+      if (source->Consolidation)
+        for (TRangeSet& set : source->Consolidation->RangeSets) rename(set.Source);
+    }
+  }
 }
 
 }  // namespace Vexilo

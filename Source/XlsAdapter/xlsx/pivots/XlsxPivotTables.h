@@ -165,4 +165,9 @@ class TXlsxPivotTable final : public TXlsxPivot {
 // part points at the cache its id named (the later of two caches with one id).
 void DropUnusedPivots(TWorkbook& workbook);
 
+// A table of the workbook renamed: each cache over this workbook's cells whose source names the table
+// (as a worksheet source or a range set of a consolidation, the name's case ignored, as Excel compares
+// table names) names it by its new name.
+void RenamePivotSourceTable(TWorkbook& workbook, std::u16string_view name, const std::u16string& newName);
+
 }  // namespace Vexilo

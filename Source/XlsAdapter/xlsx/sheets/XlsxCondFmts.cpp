@@ -390,7 +390,8 @@ int32_t BinaryRuleCount(const TSheet& sheet) {
   return count;
 }
 
-void WriteRuleDxf(TOpenXmlWriter& writer, const TConditionalFormatDefStandard& def) {
+void WriteRuleDxf(TOpenXmlWriter& writer, const TConditionalFormatDefStandard& def, int32_t numFmtId,
+                  const std::u16string& formatCode) {
   writer.WriteStartElement("dxf", false);
   if (def.HasFontFormat()) {
     TVxlFont font = TVxlFont::InitEmpty();
@@ -409,6 +410,7 @@ void WriteRuleDxf(TOpenXmlWriter& writer, const TConditionalFormatDefStandard& d
     WriteXlsxRunProperties(writer, font, true, mask);
     writer.WriteEndElement();
   }
+  if (numFmtId >= 0) WriteNumFmt(writer, numFmtId, formatCode);
   if (def.HasFillFormat()) {
     // Each part only when the rule sets it: a rule that colours the cell names no pattern.
     writer.WriteStartElement("fill", false);

@@ -24,8 +24,10 @@ class TSheet;
 
 // The rules of the sheet's blocks that a package save writes: each takes a differential format.
 int32_t BinaryRuleCount(const TSheet& sheet);
-// The "dxf" element of a binary rule's format: only the parts the rule changes.
-void WriteRuleDxf(TOpenXmlWriter& writer, const TConditionalFormatDefStandard& format);
+// The "dxf" element of a binary rule's format: only the parts the rule changes; with a number format
+// (its id and code) where numFmtId is not negative.
+void WriteRuleDxf(TOpenXmlWriter& writer, const TConditionalFormatDefStandard& format, int32_t numFmtId = -1,
+                  const std::u16string& formatCode = {});
 
 // What a binary rule holds of a differential format's text (its font, pattern fill and borders);
 // `cut` is set where it holds less (number formats, alignment, protection, font names, gradients,

@@ -179,6 +179,13 @@ void WriteXlsxRunProperties(TOpenXmlWriter& writer, const TVxlFont& font, bool f
   if ((!active || mask.CharSet) && (active || font.CharSet != 0)) WriteIntValElement(writer, "charset", font.CharSet);
 }
 
+void WriteNumFmt(TOpenXmlWriter& writer, int32_t id, const std::u16string& code) {
+  writer.WriteStartElement("numFmt", false);
+  writer.WriteIntAttribute("numFmtId", id);
+  writer.WriteXstringAttribute("formatCode", code.empty() ? std::u16string_view(u"General") : std::u16string_view(code));
+  writer.WriteEndElement();
+}
+
 void SaveFillToXml(TOpenXmlWriter& writer, const TVxlFillPattern& fill, bool isDifferential) {
   if (fill.Pattern == TVxlPatternStyle::Gradient) {
     if (const auto gradient = fill.GetGradient()) SaveGradientFill(writer, *gradient, isDifferential);

@@ -32,6 +32,9 @@ std::string_view BorderStyleText(int32_t style);
 int32_t PatternFromText(std::string_view text);
 int32_t BorderStyleFromText(std::string_view text);
 
+// A "numFmt" element: the format's id and its code (General for a format without one, which a .xls
+// can hold: a code must not be empty).
+void WriteNumFmt(TOpenXmlWriter& writer, int32_t id, const std::u16string& code);
 // The content of a "fill" element. A differential solid fill has no patternType and its two colours
 // trade places, as the format stores them.
 void SaveFillToXml(TOpenXmlWriter& writer, const TVxlFillPattern& fill, bool isDifferential);

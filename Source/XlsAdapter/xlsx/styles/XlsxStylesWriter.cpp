@@ -91,14 +91,6 @@ TAlignmentValues AlignmentOf(const TFormat& format) {
   return alignment;
 }
 
-void WriteNumFmt(TOpenXmlWriter& writer, int32_t id, const std::u16string& code) {
-  writer.WriteStartElement("numFmt", false);
-  writer.WriteIntAttribute("numFmtId", id);
-  // A format without a code (a .xls can hold one) shows as General, and a code must not be empty.
-  writer.WriteXstringAttribute("formatCode", code.empty() ? std::u16string_view(u"General") : std::u16string_view(code));
-  writer.WriteEndElement();
-}
-
 constexpr int32_t kAsciiIgnoreCase = 1;  // the string comparison mode style names are compared in
 
 // Whether a character of a style name is written as itself: a control character (and the two

@@ -13,12 +13,16 @@
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "XlsAdapter/openxml/KeptParts.h"
 #include "XlsAdapter/openxml/XmlReader.h"
+#include "Core/text/StringUtils.h"
+#include "XlsAdapter/formats/FormatRecordList.h"
+#include "XlsAdapter/sheets/CondFmt.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/SheetTables.h"
 #include "XlsAdapter/sheets/TableFeatureRecords.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/OfficeRelationships.h"
 #include "XlsAdapter/xlsx/OpenXmlWriter.h"
+#include "XlsAdapter/xlsx/sheets/XlsxCondFmts.h"
 #include "XlsAdapter/xlsx/tables/XlsxFilterColumns.h"
 #include "XlsAdapter/xlsx/tables/XlsxTables.h"
 
@@ -58,8 +62,60 @@ std::optional<TSheetTableFilterColumn> FilterColumnOfMarkup(const TMemoryStream&
   return column;
 }
 
-// What of the filters of the sheet's tables has no form in a part: the table, and what.
+// What of the sheet's tables (their filters, their columns' formats) has no form in a part: the
+// table, and what.
 using TFiltersLeftOut = std::vector<std::pair<const TSheetTable*, std::u16string>>;
+
+// The id under which the workbook knows a number format of the file's own; -1 for none.
+int32_t FormatIdOfText(const TFormatRecordList& formats, const std::u16string& text) {
+  for (int32_t id = kFirstCustomFormat; id < formats.Count(); ++id)
+    if (const TFormatRecord* format = formats.GetItem(id); format != nullptr && format->Text == text) return id;
+  return -1;
+}
+
+// The "dxf" element of a format of new rows as a column's records hold it (DXFN12List: the flags and
+// blocks of a differential format, the colours in full after them, which the palette's stand for):
+// its number format, font, fill and borders. Nothing, with what stands in the way, when the format
+// sets what a table's differential format here cannot carry (an alignment, a protection) or a
+// number format the workbook does not know, or cannot be read.
+std::optional<std::u16string> RowFormatDxf(const TBytes& bytes, const TFormatRecordList& formats, std::u16string& why) {
+  TConditionalFormatDefStandard def;
+  if (ReadFormatBlocks(bytes, def) == 0) return why = u"a format that could not be read", std::nullopt;
+  if (FormatSetsLayout(bytes)) return why = u"an alignment or protection", std::nullopt;
+  int32_t id = -1;
+  std::u16string code;
+  if (ReadFormatNumber(bytes, id, code)) {
+    if (id < 0) id = FormatIdOfText(formats, code);
+    else code = formats.GetFormat(id);
+    if (id < 0) return why = u"a number format the workbook does not hold", std::nullopt;
+  }
+  TMemoryStream markup;
+  {
+    TOpenXmlWriter writer(markup, TOpenXmlWriter::TFragment{});
+    WriteRuleDxf(writer, def, id, code);
+    writer.Close();
+  }
+  return FromUtf8(std::string_view(reinterpret_cast<const char*>(markup.Bytes().data()), markup.Bytes().size()));
+}
+
+// Each column of the table whose records give new rows a format takes that format among the
+// workbook's differential formats, as its data area's (dataDxfId).
+void GiveColumnFormats(TSheetTable& table, const TTableFeature& feature, std::vector<std::u16string>& dxfs,
+                       const TFormatRecordList& formats, TFiltersLeftOut& leftOut) {
+  for (TSheetTableColumn& column : table.Columns) {
+    const auto kept = std::find_if(feature.KeptColumns.begin(), feature.KeptColumns.end(),
+                                   [&](const TTableColumnKept& k) { return int64_t(k.Id) == column.Id; });
+    if (kept == feature.KeptColumns.end() || kept->InsertRowFormat.empty()) continue;
+    std::u16string why;
+    std::optional<std::u16string> dxf = RowFormatDxf(kept->InsertRowFormat, formats, why);
+    if (!dxf) {
+      leftOut.push_back({&table, u"the format of new rows of column " + column.Name + u" (" + why + u")"});
+      continue;
+    }
+    column.OtherAttributes.push_back({u"", u"dataDxfId", IntToString(int32_t(dxfs.size()))});
+    dxfs.push_back(std::move(*dxf));
+  }
+}
 
 // The criteria of a table's filter, as its records hold them, written by the package's writer of
 // filter columns into the table's filter: AUTOFILTER12's where it has a form for them (a colour
@@ -133,7 +189,7 @@ void ReportTablesNotCarried(const std::vector<TTableFeature>& features, const TS
 }  // namespace
 
 TBinaryTablePartsForSave::TBinaryTablePartsForSave(TWorkbook& workbook)
-    : workbook_(workbook), storeCount_(workbook.Globals().KeptParts.Count()) {
+    : workbook_(workbook), storeCount_(workbook.Globals().KeptParts.Count()), dxfCount_(workbook.Globals().XlsxDxfs.size()) {
   TKeptPartStore& store = workbook.Globals().KeptParts;
   int64_t partNumber = 1;
   try {
@@ -145,8 +201,12 @@ TBinaryTablePartsForSave::TBinaryTablePartsForSave(TWorkbook& workbook)
       for (int32_t i = 0; i < sheet.Tables.Count(); ++i) {
         TSheetTable& table = sheet.Tables[i];
         if (table.Part != nullptr) continue;
-        given_.push_back({&table, table.Id, table.RootAttributes, table.FilterColumns});
-        GiveFilterColumns(table, FeatureOfTable(features, table), filtersLeftOut);
+        TGivenPart& given = given_.emplace_back(TGivenPart{&table, table.Id, table.RootAttributes, table.FilterColumns, {}});
+        for (const TSheetTableColumn& column : table.Columns) given.ColumnAttributes.push_back(column.OtherAttributes);
+        const TTableFeature* feature = FeatureOfTable(features, table);
+        GiveFilterColumns(table, feature, filtersLeftOut);
+        if (feature != nullptr)
+          GiveColumnFormats(table, *feature, workbook.Globals().XlsxDxfs, workbook.Globals().Formats, filtersLeftOut);
       }
       ReportTablesNotCarried(features, sheet, workbook.Globals().GetSheetName(s), filtersLeftOut);
       for (int32_t i = 0; i < sheet.Tables.Count(); ++i) {
@@ -176,7 +236,10 @@ void TBinaryTablePartsForSave::Restore() {
     given.Table->Id = given.Id;
     given.Table->RootAttributes = std::move(given.RootAttributes);
     given.Table->FilterColumns = std::move(given.FilterColumns);
+    for (size_t c = 0; c < given.ColumnAttributes.size() && c < given.Table->Columns.size(); ++c)
+      given.Table->Columns[c].OtherAttributes = std::move(given.ColumnAttributes[c]);
   }
+  if (workbook_.Globals().XlsxDxfs.size() > dxfCount_) workbook_.Globals().XlsxDxfs.resize(dxfCount_);
   given_.clear();
   for (size_t s = 0; s < relatedCounts_.size() && int32_t(s) < workbook_.SheetCount(); ++s)
     workbook_.Sheets[int32_t(s)]->KeptParts.Related.resize(relatedCounts_[s]);

@@ -1,17 +1,24 @@
 // Pivot caches and pivot tables of a package: their source ranges and locations follow inserted,
 // deleted and moved cells (read back by openpyxl), caches are written to be refreshed without
 // their records, what the engine does not parse comes back as it was read, and a save drops the
-// tables without a cache and the caches without a table.
+// tables without a cache and the caches without a table. A cache whose source is a table follows
+// the table's rename, a package's cache definition and a .xls's DCONNAME record alike.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "Core/errors/XlsErrors.h"
+#include "Core/base/VexiloException.h"
+#include "support/XlsRecordsScript.h"
 
 #include "Core/base/Utf.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
+#include "XlsAdapter/facade/XlsRecordFixture.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
 #include "XlsAdapter/xlsx/pivots/XlsxPivotTables.h"
 
@@ -256,6 +263,88 @@ print(re.findall(r'<c:pivotSource>.*</c:pivotSource>', chart)))";
                                     "1 chart(s) []\n"
                                     "['<c:pivotSource><c:name>[book.xlsx]Pivot!PivotTable1</c:name><c:fmtId val=\"0\" />"
                                     "</c:pivotSource>']\n");
+}
+
+// pivot_table_source.xlsx: the cache of the pivot table reads the table Sales (worksheetSource
+// name="Sales"), which Pivot!D3 sums. Renamed, the table takes the cache's source and the formula with
+// it; a rename in letter case alone is one too. A name no table has renames nothing; a name no table
+// may carry is refused (XlsErr 55), the table and cache as they were.
+TEST(XlsxPivotTables, ACacheWhoseSourceIsATableFollowsItsRename) {
+  TTempFolder folder;
+  const std::string book = std::string(VEXILO_FIXTURES_DIR) + "/xlsx/pivot_table_source.xlsx";
+  const char* const read = R"(import openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print([p.cache.cacheSource.worksheetSource.name for p in wb['Pivot']._pivots], list(wb['Data'].tables),
+      wb['Pivot']['D3'].value))";
+  EXPECT_EQ(RunPython(book, read), "['Sales'] ['Sales'] =SUM(Sales[Amount])\n");
+  const struct {
+    const char* Case;
+    const char16_t* Name;
+    const char16_t* NewName;
+    bool Renamed;
+    bool Refused;
+    std::string Read;
+  } cases[] = {
+      {"renamed", u"sales", u"Revenue", true, false, "['Revenue'] ['Revenue'] =SUM(Revenue[Amount])\n"},
+      {"its letter case changed", u"Sales", u"SALES", true, false, "['SALES'] ['SALES'] =SUM(SALES[Amount])\n"},
+      {"a name no table has", u"Costs", u"Revenue", false, false, "['Sales'] ['Sales'] =SUM(Sales[Amount])\n"},
+      {"a name no table may carry", u"Sales", u"A1", true, true, "['Sales'] ['Sales'] =SUM(Sales[Amount])\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    TXlsFile file(true);
+    file.Open(FromUtf8(book));
+    if (c.Refused) {
+      try {
+        file.RenameTable(c.Name, c.NewName);
+        ADD_FAILURE() << "renamed";
+      } catch (const EVexiloXlsAdapterException& e) {
+        EXPECT_EQ(e.ErrorCode(), int32_t(XlsErr::InvalidRangeName));
+      }
+    } else {
+      EXPECT_EQ(file.RenameTable(c.Name, c.NewName), c.Renamed);
+    }
+    const std::string saved = folder.File("renamed.xlsx");
+    file.Save(FromUtf8(saved));
+    EXPECT_EQ(RunPython(saved, read), c.Read);
+  }
+}
+
+// A .xls's pivot cache over a table names it in a DCONNAME record of the workbook's globals (its
+// name, then no file: this workbook). Excel's deaths.xls given two caches (SXSTREAMID, SXVS of a
+// range of the sheet, DCONNAME), one over Table1 and one over Table13, as Excel writes them: Table1
+// renamed People, the first names People and the second still Table13 in the .xls saved (record by
+// record), which xlrd opens and which opens with the table so named.
+TEST(XlsxPivotTables, AXlsCacheWhoseSourceIsATableFollowsItsRename) {
+  using testing::Bytes;
+  using testing::Words;
+  using testing::operator+;
+  TTempFolder folder;
+  testing::TXlsRecordFixture fixture(testing::RealFixture("readxl/deaths.xls"));
+  const auto cache = [](uint16_t stream, const std::string& table) {
+    return testing::TRecordList{{0x00D5, Words({stream})}, {0x00E3, Words({1})}, {0x0052, testing::Text16(table) + Words({0})}};
+  };
+  testing::TRecordList records = cache(1, "Table1");
+  for (auto& record : cache(2, "Table13")) records.push_back(record);
+  fixture.InsertBefore(0, 0x00FC, records);
+  const std::string path = folder.File("pivots.xls"), saved = folder.File("renamed.xls"), package = folder.File("renamed.xlsx");
+  fixture.Write(path);
+  TXlsFile file(true);
+  file.Open(FromUtf8(path));
+  EXPECT_TRUE(file.RenameTable(u"table1", u"People"));
+  file.Save(FromUtf8(saved));
+  const std::string names = testing::kXlsRecordsImport + R"(
+for r in xls.records(sys.argv[1]):
+    if r.id == 0x52: print(r.body[3:3 + r.body[0]].decode('latin1'), r.body[3 + r.body[0]:].hex()))";
+  EXPECT_EQ(RunPython(path, names), "Table1 0000\nTable13 0000\n");
+  EXPECT_EQ(RunPython(saved, names), "People 0000\nTable13 0000\n");
+  EXPECT_EQ(RunPython(saved, "print(xlrd.open_workbook(sys.argv[1]).sheet_names())"), "['arts', 'other']\n");
+  TXlsFile again(true);
+  again.Open(FromUtf8(saved));
+  again.Save(FromUtf8(package));
+  EXPECT_EQ(RunPython(package, R"(import openpyxl
+print([(ws.title, list(ws.tables)) for ws in openpyxl.load_workbook(sys.argv[1]).worksheets]))"),
+            "[('arts', ['People']), ('other', ['Table13'])]\n");
 }
 
 TEST(XlsxPivotTables, ACopiedCacheSourceOwnsItsSources) {
