@@ -6,6 +6,7 @@
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/tokens/NameToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
+#include "Core/formula/tokens/TableRefToken.h"
 #include "XlsAdapter/workbook/GlobalsExcelFile.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -35,10 +36,12 @@ bool TTableStandInNames::NamedIn(const TParsedTokenList& tokens) const {
   return false;
 }
 
-std::optional<std::u16string> TTableStandInNames::FormulaText(const TParsedTokenList& tokens, int32_t row,
-                                                              int32_t col) const {
-  if (!NamedIn(tokens)) return std::nullopt;
-  const TGlobalsFormulaText names(globals_);
+namespace {
+
+// The formula as a package holds it.
+std::optional<std::u16string> PackageFormulaText(const TWorkbookGlobals& globals, const TParsedTokenList& tokens,
+                                                 int32_t row, int32_t col) {
+  const TGlobalsFormulaText names(globals);
   TFormulaTextOptions options;
   options.FileMode = true;
   options.WithoutEquals = true;
@@ -48,6 +51,23 @@ std::optional<std::u16string> TTableStandInNames::FormulaText(const TParsedToken
   } catch (const EVexiloException&) {
   } catch (const ERangeError&) {
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::u16string> TTableStandInNames::FormulaText(const TParsedTokenList& tokens, int32_t row,
+                                                              int32_t col) const {
+  if (!NamedIn(tokens)) return std::nullopt;
+  return PackageFormulaText(globals_, tokens, row, col);
+}
+
+std::optional<std::u16string> TableTokensText(const TWorkbookGlobals& globals, const TParsedTokenList& tokens,
+                                              int32_t row, int32_t col) {
+  for (int32_t i = 0; i < tokens.Count(); ++i)
+    if (const TBaseParsedToken& token = tokens.GetToken(i);
+        token.GetBaseTokenId() == BaseTokenIdOf(TTableRefToken::kTokenId) && dynamic_cast<const TTableRefToken*>(&token))
+      return PackageFormulaText(globals, tokens, row, col);
   return std::nullopt;
 }
 

@@ -7,8 +7,9 @@
 // totals rows the table has not; "#This Row" outside the table's data rows (or in a formula of no
 // cell) as #VALUE!.
 //
-// Binary files have no such token: a formula holding one is kept as its text (KeptTextToken.h),
-// whose tokens these are while it is evaluated.
+// A cell's formula read from a package holds these tokens once the workbook's tables are read; a
+// formula kept as its text (KeptTextToken.h) has them while it is evaluated. A .xls cell formula has
+// no such token: a binary save writes the cells the reference denotes in its place.
 
 #include <cstdint>
 
