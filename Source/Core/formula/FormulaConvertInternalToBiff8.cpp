@@ -117,8 +117,7 @@ TBiff8FormulaBytes TBiff8Writer::Write() {
     const bool keptText = token.GetBaseTokenId() == TKeptTextToken::kTokenId &&
                           dynamic_cast<const TKeptTextToken*>(&token) != nullptr;
     // A table reference with no list to name its table (a cell's formula) has no BIFF8 token.
-    const bool tableReference = token.GetBaseTokenId() == BaseTokenIdOf(TTableRefToken::kTokenId) &&
-                                dynamic_cast<const TTableRefToken*>(&token) != nullptr;
+    const bool tableReference = AsTableRefToken(token) != nullptr;
     if (!IsTokenAllowedInKind(token.GetBaseTokenId(), kind_) || keptText || tableReference) {
       // What this kind of record cannot store, and a formula kept as its text, becomes #N/A; the
       // caller reports the formula.

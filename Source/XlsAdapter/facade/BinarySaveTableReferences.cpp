@@ -53,9 +53,7 @@ std::unique_ptr<TParsedTokenList> TableTokensAsRanges(TXlsFile& file, const TPar
   bool any = false;
   for (int32_t i = 0; i < tokens.Count(); ++i) {
     const TBaseParsedToken& token = tokens.GetToken(i);
-    const auto* table = token.GetBaseTokenId() == BaseTokenIdOf(TTableRefToken::kTokenId)
-                            ? dynamic_cast<const TTableRefToken*>(&token)
-                            : nullptr;
+    const TTableRefToken* table = AsTableRefToken(token);
     if (table == nullptr) {
       result.push_back(token.Clone());
       continue;

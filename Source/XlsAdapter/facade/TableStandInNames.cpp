@@ -64,11 +64,8 @@ std::optional<std::u16string> TTableStandInNames::FormulaText(const TParsedToken
 
 std::optional<std::u16string> TableTokensText(const TWorkbookGlobals& globals, const TParsedTokenList& tokens,
                                               int32_t row, int32_t col) {
-  for (int32_t i = 0; i < tokens.Count(); ++i)
-    if (const TBaseParsedToken& token = tokens.GetToken(i);
-        token.GetBaseTokenId() == BaseTokenIdOf(TTableRefToken::kTokenId) && dynamic_cast<const TTableRefToken*>(&token))
-      return PackageFormulaText(globals, tokens, row, col);
-  return std::nullopt;
+  if (!HoldsTableReference(tokens)) return std::nullopt;
+  return PackageFormulaText(globals, tokens, row, col);
 }
 
 }  // namespace Vexilo

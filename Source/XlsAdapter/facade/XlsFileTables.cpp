@@ -103,14 +103,39 @@ std::unique_ptr<TParsedTokenList> Rewritten(const TWorkbookGlobals& globals, con
   return KeptTextFormula(std::move(*text));
 }
 
+// A change of a table reference a formula holds as a token: true when it changed the reference.
+using TTableTokenChange = std::function<bool(TTableReference& reference)>;
+
+// A copy of the formula's tokens with the change made to its table reference tokens; nullptr when
+// it changed none.
+std::unique_ptr<TParsedTokenList> ChangedTableTokens(const TParsedTokenList& tokens, const TTableTokenChange& change) {
+  std::vector<TTokenPtr> copy;
+  bool changed = false;
+  for (int32_t i = 0; i < tokens.Count(); ++i) {
+    TTokenPtr token = tokens.GetToken(i).Clone();
+    if (TTableRefToken* table = AsTableRefToken(*token)) {
+      TTableReference reference = table->Reference();
+      if (change(reference)) {
+        table->SetReference(std::move(reference));
+        changed = true;
+      }
+    }
+    copy.push_back(std::move(token));
+  }
+  return changed ? std::make_unique<TParsedTokenList>(std::move(copy)) : nullptr;
+}
+
 // Every formula of the workbook kept as its text, or holding one of the names standIns gives, with the
 // rewrite made for its place (sheet, row and column 0-based; row and column -1 for formulas outside
 // the cells, the sheet of a defined name its scope's, -1 for the workbook's). A text left without
 // table references is read by parse, a validation rule's by ruleParse at the rule's top-left cell.
+// Where tokenChangeAt gives the change for a cell, a formula holding table references as tokens is
+// changed through them instead.
 void RewriteKeptFormulas(TWorkbook& workbook,
                          const std::function<TFormulaTextRewrite(int32_t sheet, int32_t row, int32_t col)>& rewriteAt,
                          const TTextParse& tableParse, const TTextParse& parse = {}, const TTextParse& ruleParse = {},
-                         const TTableStandInNames* standIns = nullptr) {
+                         const TTableStandInNames* standIns = nullptr,
+                         const std::function<TTableTokenChange(int32_t sheet, int32_t row, int32_t col)>& tokenChangeAt = {}) {
   const TWorkbookGlobals& globals = workbook.Globals();
   for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
     TSheet& sheet = *workbook.Sheets[s];
@@ -122,6 +147,11 @@ void RewriteKeptFormulas(TWorkbook& workbook,
         if (formula == nullptr) continue;
         TArrayRecord* array = formula->ArrayRecord();
         const TParsedTokenList* tokens = array ? array->Tokens() : formula->Tokens();
+        if (tokenChangeAt && array == nullptr && tokens != nullptr && HoldsTableReference(*tokens)) {
+          if (std::unique_ptr<TParsedTokenList> changed = ChangedTableTokens(*tokens, tokenChangeAt(s, row, cell.Col)))
+            formula->ReplaceTokens(std::move(changed));
+          continue;
+        }
         std::unique_ptr<TParsedTokenList> changed =
             Rewritten(globals, tokens, rewriteAt(s, row, cell.Col), standIns, tableParse, parse, s, row, cell.Col);
         if (!changed) continue;
@@ -334,14 +364,30 @@ void TXlsFile::KeepTableColumnName(int32_t sheet, int32_t row, int32_t col) {
         return RenameTableColumnInFormula(formula, tableName, inTable, old, name);
       };
     };
+    // The references to the column by the table's name, or without one inside the table.
+    const auto renameToken = [&](bool inTable) -> TTableTokenChange {
+      return [&, inTable](TTableReference& reference) {
+        if (reference.Table.empty() ? !inTable : !SameTableName(reference.Table, tableName)) return false;
+        bool changed = false;
+        for (std::u16string* column : {&reference.FirstColumn, &reference.LastColumn})
+          if (!column->empty() && SameTableName(*column, old)) {
+            *column = name;
+            changed = true;
+          }
+        return changed;
+      };
+    };
+    const auto inTableAt = [&](int32_t s, int32_t r, int32_t c) {
+      return s == sheet - 1 && r >= 0 && table.Contains(r, c);
+    };
     for (TSheetTable* other : PackageTables(*workbook_)) {
       const bool same = other == &table;
       RewriteTableColumns(*other, same ? column : -1, same ? &name : nullptr, rename(same));
     }
     RewriteKeptFormulas(
-        *workbook_,
-        [&](int32_t s, int32_t r, int32_t c) { return rename(s == sheet - 1 && r >= 0 && table.Contains(r, c)); },
-        TableTokensParse(*this));
+        *workbook_, [&](int32_t s, int32_t r, int32_t c) { return rename(inTableAt(s, r, c)); },
+        TableTokensParse(*this), {}, {}, nullptr,
+        [&](int32_t s, int32_t r, int32_t c) { return renameToken(inTableAt(s, r, c)); });
     return;
   }
 }
@@ -435,9 +481,16 @@ void TXlsFile::CopySheetTables(const TWorkbook& from, int32_t sourceSheet, int32
       RewriteTableColumns(*table, -1, nullptr, rename);
       KeepStandInFormulasAsText(copySheet, original.DisplayName);
       const TFormulaTextRewrite none = [](std::u16string_view) { return std::optional<std::u16string>(); };
+      const TTableTokenChange renameToken = [&](TTableReference& reference) {
+        if (!SameTableName(reference.Table, original.DisplayName)) return false;
+        reference.Table = name;
+        return true;
+      };
+      const TTableTokenChange noToken = [](TTableReference&) { return false; };
       RewriteKeptFormulas(
           *workbook_, [&](int32_t s, int32_t, int32_t) { return s == copySheet ? rename : none; },
-          TableTokensParse(*this));
+          TableTokensParse(*this), {}, {}, nullptr,
+          [&](int32_t s, int32_t, int32_t) { return s == copySheet ? renameToken : noToken; });
     }
     copy.Tables.Add(std::move(table));
   }

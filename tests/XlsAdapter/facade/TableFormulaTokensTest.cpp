@@ -1,6 +1,7 @@
 // A package's formula that names a table holds its references as tokens, beside the plain references
 // it holds: a sheet renamed, a sheet deleted and rows inserted change its other references as they
-// change any formula's, while its table references keep finding their table. The workbook shows the
+// change any formula's, while its table references keep finding their table; a column renamed and a
+// sheet copied change the table references themselves. The workbook shows the
 // texts and results Excel gives, the package save writes those texts (openpyxl reads them) and the
 // .xls save the results (xlrd reads them).
 
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,45 @@ struct TSheetEditCase {
 class TableFormulaTokens : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { InitializeEngine(); }
+  // Opens the package anew for each case, makes its edit and checks each formula's text and result
+  // in the workbook, its text in the package saved (openpyxl) and its result in the .xls (xlrd).
+  void CheckEdits(std::span<const TSheetEditCase> cases) {
+    for (const TSheetEditCase& c : cases) {
+      SCOPED_TRACE(c.Name);
+      TXlsFile book(true);
+      book.Open(FromUtf8(SheetsAndTablePackage(folder_.File("sheets.xlsx"))));
+      c.Edit(book);
+      book.RecalcForced();
+      // The cells as Python names them for openpyxl and for xlrd, the texts and results expected.
+      std::string texts, results, cells, places;
+      for (const TFormulaAfter& f : c.Formulas) {
+        int32_t xf = 0;
+        book.SetActiveSheetByName(FromUtf8(f.Sheet));
+        const TCellValue value = book.GetCellValue(f.Row, f.Col, xf);
+        ASSERT_TRUE(value.IsFormula()) << f.Sheet << " " << f.Row << " " << f.Col;
+        EXPECT_EQ(ToUtf8(value.AsFormula().Text), f.Text);
+        EXPECT_EQ(ResultText(value), f.Result);
+        const std::string place = "'" + std::string(f.Sheet) + "', " + std::to_string(f.Row) + ", " + std::to_string(f.Col);
+        cells += "b[" + place.substr(0, place.find(',')) + "].cell(" + place.substr(place.find(',') + 2) + "), ";
+        places += "(" + place + "), ";
+        texts += std::string(texts.empty() ? "" : " ") + f.Text;
+        const bool error = f.Result[0] == '#';
+        results += std::string(results.empty() ? "" : " ") + (error ? "(5, 23)" : "(2, " + std::string(f.Result) + ")");
+      }
+      const std::string package = folder_.File("edited.xlsx"), binary = folder_.File("edited.xls");
+      book.Save(FromUtf8(package));
+      book.Save(FromUtf8(binary));
+      EXPECT_EQ(RunPython(package, "import openpyxl\nb = openpyxl.load_workbook(sys.argv[1])\n"
+                                   "print(' '.join(c.value for c in [" + cells + "]))\n"),
+                texts + "\n");
+      EXPECT_EQ(RunPython(binary, "b = xlrd.open_workbook(sys.argv[1])\n"
+                                  "def at(name, r, c):\n"
+                                  "  x = b.sheet_by_name(name).cell(r - 1, c - 1)\n"
+                                  "  return '(%d, %s)' % (x.ctype, x.value)\n"
+                                  "print(' '.join(at(*p) for p in [" + places + "]))\n"),
+                results + "\n");
+    }
+  }
   TTempFolder folder_;
 };
 
@@ -132,41 +173,26 @@ TEST_F(TableFormulaTokens, PlainReferencesBesideTableReferencesFollowTheSheets) 
        },
        {{"Data", 4, 6, "=SUM(Sales[Price])+Report!F1", "47.0"}, {"Report", 1, 1, "=SUM(Sales[Qty])+Data!F2", "8.0"}}},
   };
-  for (const TSheetEditCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TXlsFile book(true);
-    book.Open(FromUtf8(SheetsAndTablePackage(folder_.File("sheets.xlsx"))));
-    c.Edit(book);
-    book.RecalcForced();
-    // The cells as Python names them for openpyxl and for xlrd, the texts and results expected.
-    std::string texts, results, cells, places;
-    for (const TFormulaAfter& f : c.Formulas) {
-      int32_t xf = 0;
-      book.SetActiveSheetByName(FromUtf8(f.Sheet));
-      const TCellValue value = book.GetCellValue(f.Row, f.Col, xf);
-      ASSERT_TRUE(value.IsFormula()) << f.Sheet << " " << f.Row << " " << f.Col;
-      EXPECT_EQ(ToUtf8(value.AsFormula().Text), f.Text);
-      EXPECT_EQ(ResultText(value), f.Result);
-      const std::string place = "'" + std::string(f.Sheet) + "', " + std::to_string(f.Row) + ", " + std::to_string(f.Col);
-      cells += "b[" + place.substr(0, place.find(',')) + "].cell(" + place.substr(place.find(',') + 2) + "), ";
-      places += "(" + place + "), ";
-      texts += std::string(texts.empty() ? "" : " ") + f.Text;
-      const bool error = f.Result[0] == '#';
-      results += std::string(results.empty() ? "" : " ") + (error ? "(5, 23)" : "(2, " + std::string(f.Result) + ")");
-    }
-    const std::string package = folder_.File("edited.xlsx"), binary = folder_.File("edited.xls");
-    book.Save(FromUtf8(package));
-    book.Save(FromUtf8(binary));
-    EXPECT_EQ(RunPython(package, "import openpyxl\nb = openpyxl.load_workbook(sys.argv[1])\n"
-                                 "print(' '.join(c.value for c in [" + cells + "]))\n"),
-              texts + "\n");
-    EXPECT_EQ(RunPython(binary, "b = xlrd.open_workbook(sys.argv[1])\n"
-                                "def at(name, r, c):\n"
-                                "  x = b.sheet_by_name(name).cell(r - 1, c - 1)\n"
-                                "  return '(%d, %s)' % (x.ctype, x.value)\n"
-                                "print(' '.join(at(*p) for p in [" + places + "]))\n"),
-              results + "\n");
-  }
+  CheckEdits(cases);
+}
+
+// The edits of the table change the references held as tokens: a header given another text renames
+// its column in every reference to it, and a copy of the sheet names the copy of its table (the
+// first free "Sales3", as Excel names it) in the copy's formulas, the original's left as they were.
+TEST_F(TableFormulaTokens, TableEditsChangeTheReferencesHeldAsTokens) {
+  const TSheetEditCase cases[] = {
+      {"Qty renamed through its header",
+       [](TXlsFile& b) {
+         b.SetActiveSheet(1);
+         b.SetCellValue(2, 3, TCellValue::CreateString(u"Count"), -1);
+       },
+       {{"Data", 3, 6, "=SUM(Sales[Price])+Report!F1", "47.0"}, {"Report", 1, 1, "=SUM(Sales[Count])+Data!F1", "8.0"}}},
+      {"Data copied inside its workbook", [](TXlsFile& b) { b.InsertAndCopySheets(1, 3, 1); },
+       {{"Sheet3", 3, 6, "=SUM(Sales3[Price])+Report!F1", "47.0"},
+        {"Data", 3, 6, "=SUM(Sales[Price])+Report!F1", "47.0"},
+        {"Report", 1, 1, "=SUM(Sales[Qty])+Data!F1", "8.0"}}},
+  };
+  CheckEdits(cases);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 namespace Vexilo {
 
 class TEvaluationTable;
+class TParsedTokenList;
 
 class TTableRefToken : public TBaseParsedToken {
  public:
@@ -42,6 +43,8 @@ class TTableRefToken : public TBaseParsedToken {
                    TFormulaValue& result) override;
 
   const TTableReference& Reference() const { return reference_; }
+  // Names another table or other columns (a table or column renamed): the table is found again.
+  void SetReference(TTableReference reference);
 
  private:
   struct TCells : TTableCells {
@@ -62,5 +65,11 @@ class TTableRefToken : public TBaseParsedToken {
   int32_t firstColumn_ = -1, lastColumn_ = -1;  // -1: every column
   bool columnMissing_ = false;
 };
+
+// The token as a table reference; nullptr for any other token.
+const TTableRefToken* AsTableRefToken(const TBaseParsedToken& token);
+TTableRefToken* AsTableRefToken(TBaseParsedToken& token);
+// Whether the formula's tokens hold a table reference.
+bool HoldsTableReference(const TParsedTokenList& tokens);
 
 }  // namespace Vexilo
