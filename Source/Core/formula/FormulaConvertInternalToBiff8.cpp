@@ -116,7 +116,9 @@ TBiff8FormulaBytes TBiff8Writer::Write() {
     }
     const bool keptText = token.GetBaseTokenId() == TKeptTextToken::kTokenId &&
                           dynamic_cast<const TKeptTextToken*>(&token) != nullptr;
-    if (!IsTokenAllowedInKind(token.GetBaseTokenId(), kind_) || keptText) {
+    // A table reference with no list to name its table (a cell's formula) has no BIFF8 token.
+    const bool tableReference = AsTableRefToken(token) != nullptr;
+    if (!IsTokenAllowedInKind(token.GetBaseTokenId(), kind_) || keptText || tableReference) {
       // What this kind of record cannot store, and a formula kept as its text, becomes #N/A; the
       // caller reports the formula.
       tokens_.Byte(0x1C);
@@ -126,6 +128,8 @@ TBiff8FormulaBytes TBiff8Writer::Write() {
         if (keptText) {
           firstReplacedText_ = static_cast<const TKeptTextToken&>(token).Text();
           firstReplacedUnreadable_ = static_cast<const TKeptTextToken&>(token).Unreadable();
+        } else if (tableReference) {
+          firstReplacedText_ = TableReferenceText(static_cast<const TTableRefToken&>(token).Reference());
         }
       }
       continue;

@@ -1,6 +1,6 @@
 // Table references in a .xls save. A binary file has no table and no token for a reference to one,
 // but it holds the cells such a reference denotes: as Excel does when it saves a .xls, the formulas
-// kept as their text for their table references (cells, array formulas, defined names) are written
+// naming tables (cells, array formulas, defined names; by tokens or kept as their text) are written
 // with each reference replaced by its range at the time of the save ("Sales[Amount]" ->
 // "$C$2:$C$9"), a reference that denotes no cells by the error it gives ("Missing[Amount]" ->
 // "#REF!"), so that the file shows what the workbook shows. A table's name alone is a reference
@@ -22,6 +22,7 @@
 #include "Core/formula/TableReferences.h"
 #include "Core/formula/tokens/KeptTextToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
+#include "Core/formula/tokens/TableRefToken.h"
 #include "XlsAdapter/facade/BinarySaveConversions.h"
 #include "XlsAdapter/facade/TableStandInNames.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -38,6 +39,43 @@
 
 namespace Vexilo {
 
+namespace {
+
+// The formula's tokens with each table reference token replaced by the token of the cells it denotes
+// now (an area, a 3-D area on another sheet, or the error it gives), of the reference's class; the
+// other tokens as they are, so that what the formula holds beside its table references needs no
+// text. nullptr when it holds no table reference token or one denotes cells no token holds.
+std::unique_ptr<TParsedTokenList> TableTokensAsRanges(TXlsFile& file, const TParsedTokenList& tokens,
+                                                      const std::vector<TSheetTable*>& tables,
+                                                      const std::vector<std::u16string>& sheetNames, int32_t sheet,
+                                                      int32_t row, int32_t col) {
+  std::vector<TTokenPtr> result;
+  bool any = false;
+  for (int32_t i = 0; i < tokens.Count(); ++i) {
+    const TBaseParsedToken& token = tokens.GetToken(i);
+    const TTableRefToken* table = AsTableRefToken(token);
+    if (table == nullptr) {
+      result.push_back(token.Clone());
+      continue;
+    }
+    const std::optional<std::u16string> range =
+        TableReferencesAsRanges(TableReferenceText(table->Reference()), tables, sheetNames, sheet, row, col);
+    std::unique_ptr<TParsedTokenList> cells = range ? ParseTableRangesFormula(file, *range, sheet, row, col) : nullptr;
+    if (!cells || cells->Count() != 1) return nullptr;
+    std::vector<TTokenPtr> taken = cells->TakeTokens();
+    TTokenPtr replacement = std::move(taken[0]);
+    if (const int32_t id = replacement->GetTokenId(); (id & 0x60) != 0) {
+      TBaseParsedToken* changed = replacement->ChangeTokenId((id & ~0x60) | (table->GetTokenId() & 0x60), nullptr);
+      if (changed != replacement.get()) replacement = TTokenPtr(changed);
+    }
+    result.push_back(std::move(replacement));
+    any = true;
+  }
+  return any ? std::make_unique<TParsedTokenList>(std::move(result)) : nullptr;
+}
+
+}  // namespace
+
 void TBinarySaveConversions::ConvertTableReferences() {
   TWorkbook& workbook = file_.Workbook();
   // A workbook whose tables all went still holds references to them, and to tables it never had:
@@ -49,17 +87,21 @@ void TBinarySaveConversions::ConvertTableReferences() {
     return std::any_of(tables.begin(), tables.end(),
                        [&](const TSheetTable* t) { return SameTableName(t->DisplayName, name); });
   });
-  // The formula's text where it names a table: kept as its text, or holding a name that stands for
-  // a table, printed as a package holds it.
+  // The formula's text where it names a table: kept as its text, or holding table references or a
+  // name that stands for a table, printed as a package holds it.
   const auto tableFormulaText = [&](const TParsedTokenList& tokens, int32_t row,
                                     int32_t col) -> std::optional<std::u16string> {
     if (const TKeptTextToken* kept = AsKeptTextFormula(&tokens)) return kept->Text();
+    if (std::optional<std::u16string> text = TableTokensText(globals, tokens, row, col)) return text;
     return standIns.FormulaText(tokens, row, col);
   };
   // The tokens for the formula at its place with ranges for its table references (for tokens
   // nullptr, of the text given), or nullptr.
   const auto converted = [&](const TParsedTokenList* tokens, int32_t sheet, int32_t row, int32_t col,
                              std::u16string_view given) -> std::unique_ptr<TParsedTokenList> {
+    if (tokens != nullptr)
+      if (std::unique_ptr<TParsedTokenList> ranges = TableTokensAsRanges(file_, *tokens, tables, sheetNames, sheet, row, col))
+        return ranges;
     const std::optional<std::u16string> text =
         tokens != nullptr ? tableFormulaText(*tokens, row, col) : std::optional<std::u16string>(given);
     if (!text) return nullptr;

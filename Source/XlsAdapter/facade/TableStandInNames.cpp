@@ -6,6 +6,7 @@
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/tokens/NameToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
+#include "Core/formula/tokens/TableRefToken.h"
 #include "XlsAdapter/workbook/GlobalsExcelFile.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -35,10 +36,12 @@ bool TTableStandInNames::NamedIn(const TParsedTokenList& tokens) const {
   return false;
 }
 
-std::optional<std::u16string> TTableStandInNames::FormulaText(const TParsedTokenList& tokens, int32_t row,
-                                                              int32_t col) const {
-  if (!NamedIn(tokens)) return std::nullopt;
-  const TGlobalsFormulaText names(globals_);
+namespace {
+
+// The formula as a package holds it.
+std::optional<std::u16string> PackageFormulaText(const TWorkbookGlobals& globals, const TParsedTokenList& tokens,
+                                                 int32_t row, int32_t col) {
+  const TGlobalsFormulaText names(globals);
   TFormulaTextOptions options;
   options.FileMode = true;
   options.WithoutEquals = true;
@@ -49,6 +52,20 @@ std::optional<std::u16string> TTableStandInNames::FormulaText(const TParsedToken
   } catch (const ERangeError&) {
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::u16string> TTableStandInNames::FormulaText(const TParsedTokenList& tokens, int32_t row,
+                                                              int32_t col) const {
+  if (!NamedIn(tokens)) return std::nullopt;
+  return PackageFormulaText(globals_, tokens, row, col);
+}
+
+std::optional<std::u16string> TableTokensText(const TWorkbookGlobals& globals, const TParsedTokenList& tokens,
+                                              int32_t row, int32_t col) {
+  if (!HoldsTableReference(tokens)) return std::nullopt;
+  return PackageFormulaText(globals, tokens, row, col);
 }
 
 }  // namespace Vexilo

@@ -38,4 +38,9 @@ class TTableStandInNames {
   std::vector<bool> standIns_;
 };
 
+// The text (without "=") of a formula at the cell (0-based; -1 for none) as a package holds it, when
+// its tokens hold a table reference (TableRefToken.h); nothing else, or when the engine cannot print it.
+std::optional<std::u16string> TableTokensText(const TWorkbookGlobals& globals, const TParsedTokenList& tokens,
+                                              int32_t row, int32_t col);
+
 }  // namespace Vexilo

@@ -83,13 +83,17 @@ std::u16string UniqueColumnName(const TSheetTable& table, int32_t column, std::u
 using TTextParse = std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view text, int32_t sheet,
                                                                    int32_t row, int32_t col)>;
 
-// The new tokens of a formula kept as its text, or holding a name that stands for a table (printed
-// at its place), when the rewrite changes the text.
-std::unique_ptr<TParsedTokenList> Rewritten(const TParsedTokenList* tokens, const TFormulaTextRewrite& rewrite,
-                                            const TTableStandInNames* standIns, const TTextParse& parse = {},
-                                            int32_t sheet = -1, int32_t row = -1, int32_t col = -1) {
+// The new tokens of a formula kept as its text, holding table references as tokens, or holding a
+// name that stands for a table (printed at its place), when the rewrite changes the text. A formula
+// of tokens gets tokens again (tableParse); a text left without table references is read by parse.
+std::unique_ptr<TParsedTokenList> Rewritten(const TWorkbookGlobals& globals, const TParsedTokenList* tokens,
+                                            const TFormulaTextRewrite& rewrite, const TTableStandInNames* standIns,
+                                            const TTextParse& tableParse, const TTextParse& parse, int32_t sheet,
+                                            int32_t row, int32_t col) {
   std::optional<std::u16string> source;
+  bool ofTokens = false;
   if (const TKeptTextToken* kept = AsKeptTextFormula(tokens)) source = kept->Text();
+  else if (tokens != nullptr && (source = TableTokensText(globals, *tokens, row, col))) ofTokens = true;
   else if (tokens != nullptr && standIns != nullptr) source = standIns->FormulaText(*tokens, row, col);
   if (!source) return nullptr;
   std::optional<std::u16string> text = rewrite(*source);
@@ -97,17 +101,45 @@ std::unique_ptr<TParsedTokenList> Rewritten(const TParsedTokenList* tokens, cons
   // A reference that became #REF! may have been the formula's last to a table.
   if (parse && FindTableReferences(*text).empty())
     if (std::unique_ptr<TParsedTokenList> tokens = parse(*text, sheet, row, col)) return tokens;
+  if (ofTokens && tableParse)
+    if (std::unique_ptr<TParsedTokenList> tokens = tableParse(*text, sheet, row, col)) return tokens;
   return KeptTextFormula(std::move(*text));
+}
+
+// A change of a table reference a formula holds as a token: true when it changed the reference.
+using TTableTokenChange = std::function<bool(TTableReference& reference)>;
+
+// A copy of the formula's tokens with the change made to its table reference tokens; nullptr when
+// it changed none.
+std::unique_ptr<TParsedTokenList> ChangedTableTokens(const TParsedTokenList& tokens, const TTableTokenChange& change) {
+  std::vector<TTokenPtr> copy;
+  bool changed = false;
+  for (int32_t i = 0; i < tokens.Count(); ++i) {
+    TTokenPtr token = tokens.GetToken(i).Clone();
+    if (TTableRefToken* table = AsTableRefToken(*token)) {
+      TTableReference reference = table->Reference();
+      if (change(reference)) {
+        table->SetReference(std::move(reference));
+        changed = true;
+      }
+    }
+    copy.push_back(std::move(token));
+  }
+  return changed ? std::make_unique<TParsedTokenList>(std::move(copy)) : nullptr;
 }
 
 // Every formula of the workbook kept as its text, or holding one of the names standIns gives, with the
 // rewrite made for its place (sheet, row and column 0-based; row and column -1 for formulas outside
 // the cells, the sheet of a defined name its scope's, -1 for the workbook's). A text left without
 // table references is read by parse, a validation rule's by ruleParse at the rule's top-left cell.
+// Where tokenChangeAt gives the change for a cell, a formula holding table references as tokens is
+// changed through them instead.
 void RewriteKeptFormulas(TWorkbook& workbook,
                          const std::function<TFormulaTextRewrite(int32_t sheet, int32_t row, int32_t col)>& rewriteAt,
-                         const TTextParse& parse = {}, const TTextParse& ruleParse = {},
-                         const TTableStandInNames* standIns = nullptr) {
+                         const TTextParse& tableParse, const TTextParse& parse = {}, const TTextParse& ruleParse = {},
+                         const TTableStandInNames* standIns = nullptr,
+                         const std::function<TTableTokenChange(int32_t sheet, int32_t row, int32_t col)>& tokenChangeAt = {}) {
+  const TWorkbookGlobals& globals = workbook.Globals();
   for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
     TSheet& sheet = *workbook.Sheets[s];
     TCellList& cells = sheet.Cells;
@@ -118,8 +150,13 @@ void RewriteKeptFormulas(TWorkbook& workbook,
         if (formula == nullptr) continue;
         TArrayRecord* array = formula->ArrayRecord();
         const TParsedTokenList* tokens = array ? array->Tokens() : formula->Tokens();
+        if (tokenChangeAt && array == nullptr && tokens != nullptr && HoldsTableReference(*tokens)) {
+          if (std::unique_ptr<TParsedTokenList> changed = ChangedTableTokens(*tokens, tokenChangeAt(s, row, cell.Col)))
+            formula->ReplaceTokens(std::move(changed));
+          continue;
+        }
         std::unique_ptr<TParsedTokenList> changed =
-            Rewritten(tokens, rewriteAt(s, row, cell.Col), standIns, parse, s, row, cell.Col);
+            Rewritten(globals, tokens, rewriteAt(s, row, cell.Col), standIns, tableParse, parse, s, row, cell.Col);
         if (!changed) continue;
         if (array) array->ReplaceTokens(std::move(*changed));
         else formula->ReplaceTokens(std::move(changed));
@@ -132,7 +169,7 @@ void RewriteKeptFormulas(TWorkbook& workbook,
       if (!rule.RangeValuesList->GetTopLeftCorner(baseRow, baseCol)) baseRow = baseCol = 0;
       for (TKeptFormula* formula : {&rule.FirstFormula, &rule.SecondFormula})
         if (std::unique_ptr<TParsedTokenList> changed =
-                Rewritten(formula->Tokens.get(), outside, standIns, ruleParse, s, baseRow, baseCol))
+                Rewritten(globals, formula->Tokens.get(), outside, standIns, {}, ruleParse, s, baseRow, baseCol))
           formula->Change([&changed](TParsedTokenList& list) { list = std::move(*changed); });
     }
     for (std::u16string& xml : sheet.XlsxConditionalFormats)
@@ -143,8 +180,24 @@ void RewriteKeptFormulas(TWorkbook& workbook,
   TNameRecordList& names = workbook.Globals().Names;
   for (int32_t i = 0; i < names.Count(); ++i)
     if (std::unique_ptr<TParsedTokenList> changed =
-            Rewritten(&names[i]->Formula(), rewriteAt(names[i]->NameSheetIndex, -1, -1), standIns, parse, -1, -1, -1))
+            Rewritten(globals, &names[i]->Formula(), rewriteAt(names[i]->NameSheetIndex, -1, -1), standIns, {}, parse,
+                      -1, -1, -1))
       names[i]->SetFormula(std::move(*changed));
+}
+
+// A formula left without table references reads as any other.
+TTextParse CellFormulaParse(TXlsFile& file) {
+  return [&file](std::u16string_view text, int32_t s, int32_t r, int32_t c) {
+    return ParseTableRangesFormula(file, text, s, r, c);
+  };
+}
+
+// A cell's formula reads its table references into tokens, and reads as any other when it has none left.
+TTextParse TableTokensParse(TXlsFile& file) {
+  return [&file](std::u16string_view text, int32_t s, int32_t r, int32_t c) {
+    std::unique_ptr<TParsedTokenList> tokens = ParseTableFormula(file, text, s, r, c);
+    return tokens ? std::move(tokens) : ParseTableRangesFormula(file, text, s, r, c);
+  };
 }
 
 // Whether a table of the workbook, or a name it defines, has the name (a name only formulas use
@@ -185,8 +238,11 @@ const TPackageTableCache& TXlsFile::CurrentTables() {
 }
 
 void TXlsFile::ReadTableFormulas() {
-  // A formula naming a table is read once, with the cells, as every other formula is; it is read
-  // again only when a table, a sheet or a defined name changes.
+  // A cell's formula naming a table is read into its tokens once every table is known, each table
+  // reference a token that finds its table by name when evaluated: it follows the sheet's edits as
+  // every other formula does and is printed from its tokens. A text the engine cannot read, and the
+  // formula of an array, stays its text, read for evaluation once now and again only when a table, a
+  // sheet or a defined name changes.
   if (CurrentTables().Tables().empty()) return;
   for (int32_t s = 0; s < workbook_->SheetCount(); ++s) {
     const TCellList& cells = workbook_->Sheets[s]->Cells;
@@ -196,8 +252,14 @@ void TXlsFile::ReadTableFormulas() {
         auto* formula = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaRecord() : nullptr;
         // Shared tokens are read for each cell they stand in when it is calculated.
         if (formula == nullptr || formula->ArrayRecord() != nullptr || formula->SharesTokens()) continue;
-        if (TKeptTextToken* kept = AsKeptTextFormula(formula->MutableTokens()))
-          kept->ReadForCell(*this, s + 1, row, cell.Col);
+        TKeptTextToken* kept = AsKeptTextFormula(formula->MutableTokens());
+        if (kept == nullptr) continue;
+        if (kept->Unreadable().empty())
+          if (std::unique_ptr<TParsedTokenList> tokens = ParseTableFormula(*this, kept->Text(), s, row, cell.Col)) {
+            formula->ReplaceTokens(std::move(tokens));
+            continue;
+          }
+        kept->ReadForCell(*this, s + 1, row, cell.Col);
       }
   }
 }
@@ -305,13 +367,30 @@ void TXlsFile::KeepTableColumnName(int32_t sheet, int32_t row, int32_t col) {
         return RenameTableColumnInFormula(formula, tableName, inTable, old, name);
       };
     };
+    // The references to the column by the table's name, or without one inside the table.
+    const auto renameToken = [&](bool inTable) -> TTableTokenChange {
+      return [&, inTable](TTableReference& reference) {
+        if (reference.Table.empty() ? !inTable : !SameTableName(reference.Table, tableName)) return false;
+        bool changed = false;
+        for (std::u16string* column : {&reference.FirstColumn, &reference.LastColumn})
+          if (!column->empty() && SameTableName(*column, old)) {
+            *column = name;
+            changed = true;
+          }
+        return changed;
+      };
+    };
+    const auto inTableAt = [&](int32_t s, int32_t r, int32_t c) {
+      return s == sheet - 1 && r >= 0 && table.Contains(r, c);
+    };
     for (TSheetTable* other : PackageTables(*workbook_)) {
       const bool same = other == &table;
       RewriteTableColumns(*other, same ? column : -1, same ? &name : nullptr, rename(same));
     }
-    RewriteKeptFormulas(*workbook_, [&](int32_t s, int32_t r, int32_t c) {
-      return rename(s == sheet - 1 && r >= 0 && table.Contains(r, c));
-    });
+    RewriteKeptFormulas(
+        *workbook_, [&](int32_t s, int32_t r, int32_t c) { return rename(inTableAt(s, r, c)); },
+        TableTokensParse(*this), {}, {}, nullptr,
+        [&](int32_t s, int32_t r, int32_t c) { return renameToken(inTableAt(s, r, c)); });
     return;
   }
 }
@@ -405,7 +484,16 @@ void TXlsFile::CopySheetTables(const TWorkbook& from, int32_t sourceSheet, int32
       RewriteTableColumns(*table, -1, nullptr, rename);
       KeepStandInFormulasAsText(copySheet, original.DisplayName);
       const TFormulaTextRewrite none = [](std::u16string_view) { return std::optional<std::u16string>(); };
-      RewriteKeptFormulas(*workbook_, [&](int32_t s, int32_t, int32_t) { return s == copySheet ? rename : none; });
+      const TTableTokenChange renameToken = [&](TTableReference& reference) {
+        if (!SameTableName(reference.Table, original.DisplayName)) return false;
+        reference.Table = name;
+        return true;
+      };
+      const TTableTokenChange noToken = [](TTableReference&) { return false; };
+      RewriteKeptFormulas(
+          *workbook_, [&](int32_t s, int32_t, int32_t) { return s == copySheet ? rename : none; },
+          TableTokensParse(*this), {}, {}, nullptr,
+          [&](int32_t s, int32_t, int32_t) { return s == copySheet ? renameToken : noToken; });
     }
     copy.Tables.Add(std::move(table));
   }
@@ -455,17 +543,6 @@ void TXlsFile::KeepStandInFormulasAsText(int32_t sheet, const std::u16string& ta
     }
 }
 
-namespace {
-
-// A formula left without table references reads as any other.
-TTextParse CellFormulaParse(TXlsFile& file) {
-  return [&file](std::u16string_view text, int32_t s, int32_t r, int32_t c) {
-    return ParseTableRangesFormula(file, text, s, r, c);
-  };
-}
-
-}  // namespace
-
 std::unique_ptr<TParsedTokenList> TXlsFile::ParseRuleFormulaOnSheet(std::u16string_view text, int32_t sheet,
                                                                    int32_t row, int32_t col) {
   const int32_t active = activeSheet_;
@@ -490,7 +567,7 @@ void TXlsFile::ForgetDeletedTables(const std::vector<std::u16string>& deleted) {
     // The table's name alone, where a formula holds it as a name, goes as its bracketed references do.
     const TTableStandInNames standIns(workbook_->Globals(),
                                       [&](std::u16string_view name) { return SameTableName(name, table); });
-    RewriteKeptFormulas(*workbook_, [&](int32_t, int32_t, int32_t) { return gone; }, parse, ruleParse,
+    RewriteKeptFormulas(*workbook_, [&](int32_t, int32_t, int32_t) { return gone; }, TableTokensParse(*this), parse, ruleParse,
                         standIns.Any() ? &standIns : nullptr);
   }
 }
@@ -516,7 +593,7 @@ void TXlsFile::FinishTableEdits(int32_t sheet) {
             return gone(table != nullptr && s == index && r >= 0 && table->Range.ContainsRow(r) &&
                         table->Range.ContainsCol(c));
           },
-          parse, ruleParse);
+          TableTokensParse(*this), parse, ruleParse);
     }
     ForgetDeletedTables(leftovers.DeletedTables);
     // The empty data row left in a table whose every data row went is a new row of its calculated

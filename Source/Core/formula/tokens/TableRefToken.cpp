@@ -7,9 +7,32 @@
 #include "Core/formula/EvaluationTable.h"
 #include "Core/formula/RangeHelpers.h"
 #include "Core/formula/WorkbookInfo.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/workbook/EvaluationWorkbook.h"
 
 namespace Vexilo {
+
+const TTableRefToken* AsTableRefToken(const TBaseParsedToken& token) {
+  // Every token of every formula may be asked: only those of the id go further.
+  return token.GetBaseTokenId() == BaseTokenIdOf(TTableRefToken::kTokenId) ? dynamic_cast<const TTableRefToken*>(&token)
+                                                                           : nullptr;
+}
+
+TTableRefToken* AsTableRefToken(TBaseParsedToken& token) {
+  return const_cast<TTableRefToken*>(AsTableRefToken(static_cast<const TBaseParsedToken&>(token)));
+}
+
+bool HoldsTableReference(const TParsedTokenList& tokens) {
+  for (int32_t i = 0; i < tokens.Count(); ++i)
+    if (AsTableRefToken(tokens.GetToken(i)) != nullptr) return true;
+  return false;
+}
+
+void TTableRefToken::SetReference(TTableReference reference) {
+  reference_ = std::move(reference);
+  version_ = 0;
+  table_ = nullptr;
+}
 
 TBaseParsedToken* TTableRefToken::ChangeTokenId(int32_t newId, TFunctionCache*) {
   tokenId_ = int16_t(newId);

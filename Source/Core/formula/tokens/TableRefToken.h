@@ -7,8 +7,9 @@
 // totals rows the table has not; "#This Row" outside the table's data rows (or in a formula of no
 // cell) as #VALUE!.
 //
-// Binary files have no such token: a formula holding one is kept as its text (KeptTextToken.h),
-// whose tokens these are while it is evaluated.
+// A cell's formula read from a package holds these tokens once the workbook's tables are read; a
+// formula kept as its text (KeptTextToken.h) has them while it is evaluated. A .xls cell formula has
+// no such token: a binary save writes the cells the reference denotes in its place.
 
 #include <cstdint>
 
@@ -18,6 +19,7 @@
 namespace Vexilo {
 
 class TEvaluationTable;
+class TParsedTokenList;
 
 class TTableRefToken : public TBaseParsedToken {
  public:
@@ -41,6 +43,8 @@ class TTableRefToken : public TBaseParsedToken {
                    TFormulaValue& result) override;
 
   const TTableReference& Reference() const { return reference_; }
+  // Names another table or other columns (a table or column renamed): the table is found again.
+  void SetReference(TTableReference reference);
 
  private:
   struct TCells : TTableCells {
@@ -61,5 +65,11 @@ class TTableRefToken : public TBaseParsedToken {
   int32_t firstColumn_ = -1, lastColumn_ = -1;  // -1: every column
   bool columnMissing_ = false;
 };
+
+// The token as a table reference; nullptr for any other token.
+const TTableRefToken* AsTableRefToken(const TBaseParsedToken& token);
+TTableRefToken* AsTableRefToken(TBaseParsedToken& token);
+// Whether the formula's tokens hold a table reference.
+bool HoldsTableReference(const TParsedTokenList& tokens);
 
 }  // namespace Vexilo
