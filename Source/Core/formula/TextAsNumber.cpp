@@ -41,10 +41,23 @@ bool TryReadLeapDay1900(std::u16string_view text, const std::vector<std::u16stri
   return true;
 }
 
+// A number by the current settings with what it wrote besides its digits (a percent sign, the
+// currency symbol, an exponent); the number is left alone when the text is none.
+bool TryParseSettingsNumber(std::u16string_view text, TNumberTextReading& reading) {
+  TNumberTextInfo info;
+  double number = 0;
+  if (!TryParseNumberEx(text, kReadByCurrentSettings, number, info)) return false;
+  reading.Number = number;
+  reading.Percent = info.HasPercent;
+  reading.Currency = info.HasCurrency;
+  reading.Exponent = info.HasExponent;
+  return true;
+}
+
 // A number written with the thousands separator of the settings between groups of three digits of
 // its integer part ("1,234", "$12,345.5", "-1,000%"), read as the number without the separators.
 // A separator anywhere else, or a group of another length, is no number written that way.
-bool TryParseGroupedNumber(std::u16string_view text, double& number) {
+bool TryParseGroupedNumber(std::u16string_view text, TNumberTextReading& reading) {
   const TRegionalSettings& settings = CurrentFormatSettings().Settings();
   const char16_t separator = settings.ThousandSeparator;
   if (separator == 0 || separator == settings.DecimalSeparator || text.find(separator) == text.npos) return false;
@@ -63,22 +76,26 @@ bool TryParseGroupedNumber(std::u16string_view text, double& number) {
                                IsDecimalDigit(text[i + 3]) && (i + 4 == text.size() || !IsDecimalDigit(text[i + 4]));
     if (!betweenGroups) return false;
   }
-  return TryParseNumber(plain, kReadByCurrentSettings, number);
+  if (!TryParseSettingsNumber(plain, reading)) return false;
+  reading.Grouped = true;
+  return true;
 }
 
 // A number with or without its groups of thousands.
-bool TryParsePlainOrGroupedNumber(std::u16string_view text, double& number) {
-  return TryParseNumber(text, kReadByCurrentSettings, number) || TryParseGroupedNumber(text, number);
+bool TryParsePlainOrGroupedNumber(std::u16string_view text, TNumberTextReading& reading) {
+  if (!TryParseSettingsNumber(text, reading) && !TryParseGroupedNumber(text, reading)) return false;
+  reading.Decimals = text.find(CurrentFormatSettings().Settings().DecimalSeparator) != text.npos;
+  return true;
 }
 
 // A number in parentheses is negative, as an accounting format shows it: "($1,000)" and "(12%)"
 // read as -1000 and -0.12. Only a number without its own sign stands inside; a date does not.
-bool TryParseParenthesizedNumber(std::u16string_view text, double& number) {
+bool TryParseParenthesizedNumber(std::u16string_view text, TNumberTextReading& reading) {
   text = TrimmedOfSpaces(text);
   if (text.size() < 3 || text.front() != u'(' || text.back() != u')') return false;
   const std::u16string_view inside = text.substr(1, text.size() - 2);
-  if (inside.find_first_of(u"+-()") != inside.npos || !TryParsePlainOrGroupedNumber(inside, number)) return false;
-  number = -number;
+  if (inside.find_first_of(u"+-()") != inside.npos || !TryParsePlainOrGroupedNumber(inside, reading)) return false;
+  reading.Number = -reading.Number;
   return true;
 }
 
@@ -138,15 +155,10 @@ bool HasDecimalDigit(std::u16string_view text) {
   return false;
 }
 
-// The readings of a text as a number that come before dates.
-bool TryParseNumberBeforeDates(std::u16string_view text, double& number) {
-  return TryParsePlainOrGroupedNumber(text, number) || TryParseParenthesizedNumber(text, number) ||
-         TryParseMixedFraction(text, number);
-}
-
-}  // namespace
-
-bool TryParseMixedFraction(std::u16string_view text, double& number, int32_t* denominatorDigits) {
+// A whole number, spaces and a fraction, signed or not: "1 1/2" is 1.5, "-1 1/2" -1.5, "0 3/2" 1.5.
+// A fraction alone ("1/2") is none: it is a date. The digits of the denominator are kept, as a
+// typed fraction's number format shows as many.
+bool TryParseMixedFraction(std::u16string_view text, TNumberTextReading& reading) {
   text = TrimmedOfSpaces(text);
   size_t pos = 0;
   const bool negative = !text.empty() && text[0] == u'-';
@@ -158,9 +170,17 @@ bool TryParseMixedFraction(std::u16string_view text, double& number, int32_t* de
   if (!ReadDigits(text, pos, kMostDigits, numerator) || pos == text.size() || text[pos++] != u'/') return false;
   const size_t denominatorStart = pos;
   if (!ReadDigits(text, pos, kMostDigits, denominator) || pos != text.size() || denominator == 0) return false;
-  if (denominatorDigits != nullptr) *denominatorDigits = int32_t(pos - denominatorStart);
-  number = (negative ? -1 : 1) * (whole + numerator / denominator);
+  reading.FractionDigits = int32_t(pos - denominatorStart);
+  reading.Number = (negative ? -1 : 1) * (whole + numerator / denominator);
   return true;
+}
+
+}  // namespace
+
+bool TryReadNumberText(std::u16string_view text, TNumberTextReading& reading) {
+  reading = TNumberTextReading();
+  return HasDecimalDigit(text) && (TryParsePlainOrGroupedNumber(text, reading) ||
+                                   TryParseParenthesizedNumber(text, reading) || TryParseMixedFraction(text, reading));
 }
 
 bool TryReadDateText(std::u16string_view text, bool dates1904, const std::vector<std::u16string>* patterns,
@@ -168,7 +188,7 @@ bool TryReadDateText(std::u16string_view text, bool dates1904, const std::vector
   reading = TDateTextReading();
   double dateTime = 0;
   if (TryParseDateTimeEx(text, patterns, dateTime, &reading.Parts))
-    return TryTextDateTimeToSerial(dates1904, dateTime, reading.Serial);
+    return TryCellDateTimeToSerial(dates1904, dateTime, reading.Serial);
   if (!dates1904 && TryReadLeapDay1900(text, patterns, reading)) return true;
   return patterns == nullptr && TryReadElapsedTime(text, reading);
 }
@@ -177,15 +197,20 @@ bool TryDateTextToSerial(std::u16string_view text, double& serial) {
   if (!HasDecimalDigit(text)) return false;
   // A text that reads as a number is no date, though the date reading would take it ("1.5" as 5
   // January, "2000.5" as May 2000): Excel's DATEVALUE refuses it as VALUE reads it as a number.
-  double number = 0;
-  if (TryParseNumberBeforeDates(text, number)) return false;
+  TNumberTextReading number;
+  if (TryReadNumberText(text, number)) return false;
   return TryDateOrTimeText(text, serial);
 }
 
 bool TryTextToNumber(std::u16string_view text, double& number) {
   if (!HasDecimalDigit(text)) return false;
   // Numbers are read before dates: "1,234.5" is no date, nor is "1 1/2".
-  return TryParseNumberBeforeDates(text, number) || TryDateOrTimeText(text, number);
+  TNumberTextReading reading;
+  if (TryReadNumberText(text, reading)) {
+    number = reading.Number;
+    return true;
+  }
+  return TryDateOrTimeText(text, number);
 }
 
 }  // namespace Vexilo

@@ -34,10 +34,21 @@ bool TryReadDateText(std::u16string_view text, bool dates1904, const std::vector
 // before dates ("1.5", "1 1/2").
 bool TryDateTextToSerial(std::u16string_view text, double& serial);
 
-// A whole number, spaces and a fraction, signed or not: "1 1/2" is 1.5, "-1 1/2" -1.5, "0 3/2" 1.5.
-// A fraction alone ("1/2") is none: it is a date. denominatorDigits, when given, receives the
-// number of digits of the denominator (a typed fraction's number format shows as many).
-bool TryParseMixedFraction(std::u16string_view text, double& number, int32_t* denominatorDigits = nullptr);
+// A number text as the one reading takes it, with what it wrote besides its digits, so that a typed
+// number can be shown as it was written.
+struct TNumberTextReading {
+  double Number = 0;
+  bool Percent = false;        // a percent sign: the number is divided by 100
+  bool Currency = false;       // the currency symbol of the settings
+  bool Exponent = false;       // an exponent ("1E3")
+  bool Grouped = false;        // thousands separators between groups of three digits ("1,000")
+  bool Decimals = false;       // the decimal separator ("1.5", "10.0%")
+  int32_t FractionDigits = 0;  // a mixed fraction ("1 1/2"): the digits of its denominator; else 0
+};
+
+// The readings of TryTextToNumber that come before dates: a number by the current settings, grouped
+// or not, in parentheses or not, or a mixed fraction. What a text typed into a cell is read by.
+bool TryReadNumberText(std::u16string_view text, TNumberTextReading& reading);
 
 // A text as a number: a number by the current settings (spaces around, a sign, an exponent, a
 // percent sign dividing by 100, the currency symbol), the thousands separator between groups of

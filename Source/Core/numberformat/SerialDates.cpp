@@ -62,13 +62,23 @@ bool TryDateTimeToSerial(bool dates1904, double dateTime, double& serial) {
   return true;
 }
 
-bool TryTextDateTimeToSerial(bool dates1904, double dateTime, double& serial) {
-  // A text without a date is on 30 December 1899, the calendar's day 0.
+bool TryCellDateTimeToSerial(bool dates1904, double dateTime, double& serial) {
+  // A time without a date is on 30 December 1899, the calendar's day 0.
   if (dateTime >= 0 && dateTime < 1) {
     serial = dateTime;
     return true;
   }
   return TryDateTimeToSerial(dates1904, dateTime, serial) && serial >= (dates1904 ? 0 : 1);
+}
+
+double CellDateTimeToSerial(bool dates1904, double dateTime) {
+  double serial = 0;
+  if (!TryCellDateTimeToSerial(dates1904, dateTime, serial)) {
+    // The first day of the system (1 January 1900 or 1904) as a calendar date-time.
+    const double firstDay = dates1904 ? kDates1904Offset : 2;
+    RaiseCoreError(VxlErr::ParameterOutOfRange, {u"Value", dateTime, firstDay, MaxCalendarDateTime});
+  }
+  return serial;
 }
 
 bool TryDecodeSerial(bool dates1904, double serial, TDateTimeFields& fields, int32_t roundingMs) {

@@ -19,11 +19,13 @@ bool IsValidSerialDate(bool dates1904, double serial);
 // the calendar's range (so the 1904 system refuses the years 100 to 103).
 bool TryDateTimeToSerial(bool dates1904, double dateTime, double& serial);
 
-// The serial of a date-time read from a text ("1/5/2020", "10:30"): a time of day alone is that time
-// in either system; a date must be a day of the system, from 1 January 1900 (serial 1) or 1 January
-// 1904 (serial 0) on. A text that reads as an earlier date ("1/234/5" as 5 January 234) is no date
-// to a worksheet: false.
-bool TryTextDateTimeToSerial(bool dates1904, double dateTime, double& serial);
+// The serial a cell holds for a date-time typed ("1/5/2020", "10:30") or set into it: a time of day
+// alone (a date-time of the calendar's day 0) is that time in either system; a date must be a day of
+// the system, from 1 January 1900 (serial 1) or 1 January 1904 (serial 0) on. An earlier date ("1/234/5"
+// read as 5 January 234) is no date to a worksheet: false.
+bool TryCellDateTimeToSerial(bool dates1904, double dateTime, double& serial);
+// The same, raising engine error 5 for the parameter "Value" for a date-time the system has no day for.
+double CellDateTimeToSerial(bool dates1904, double dateTime);
 
 // The day, month, year, weekday and time a serial shows, as worksheets count days, its time first
 // rounded to whole units of roundingMs milliseconds (a time that rounds to midnight is the next

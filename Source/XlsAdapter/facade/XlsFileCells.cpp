@@ -11,6 +11,7 @@
 #include "Core/formula/tokens/KeptTextToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/numberformat/NumberFormat.h"
+#include "Core/numberformat/SerialDates.h"
 #include "XlsAdapter/facade/FormatTranslation.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -120,6 +121,13 @@ void TXlsFile::SetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, cons
   // A sheet kept as the records it was read with (a VBA module, a chart sheet) writes no cells: a
   // value set there would be lost on save.
   if (SheetAt(sheet).KeptAsRecords()) RaiseCoreError(VxlErr::Unsupported8);
+  // A date-time is stored as the serial of the workbook's date system, as a typed date is; a date
+  // the system has no day for is refused rather than stored as another day.
+  if (value.IsDateTime()) {
+    const double serial = CellDateTimeToSerial(GetOptions1904Dates(), value.AsDateTime());
+    SetCellValueOnSheet(sheet, row, col, TCellValue::CreateNumber(serial), xf);
+    return;
+  }
   TCellList& cells = SheetAt(sheet).Cells;
   // A cell of an array formula's block other than its top-left keeps the block: only its format.
   if (value.IsFormula() && !value.Extent.IsTopLeft()) {

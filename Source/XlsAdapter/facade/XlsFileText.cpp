@@ -8,7 +8,7 @@
 #include "Core/cells/VirtualCellEvents.h"
 #include "Core/cells/VxlFormat.h"
 #include "Core/cells/XlsCellRange.h"
-#include "Core/formula/FormulaDates.h"
+#include "Core/numberformat/SerialDates.h"
 #include "Core/streams/TextReader.h"
 #include "Core/streams/TextWriter.h"
 #include "XlsAdapter/facade/XlsFile.h"
@@ -86,7 +86,7 @@ bool TXlsFile::StoreTextField(int32_t row, int32_t col, size_t position, const s
     if (type != ColumnImportType::Text) {
       value = ConvertStringToCellValue(TRichString(field), xf, dateFormats);
       if (value.Kind == TCellValueKind::DateTime)
-        value = TCellValue::CreateNumber(DateTimeToSerial(GetOptions1904Dates(), value.Number));
+        value = TCellValue::CreateNumber(CellDateTimeToSerial(GetOptions1904Dates(), value.Number));
     }
     const std::u16string sheet = GetActiveSheetName();
     TVirtualCellReadEventArgs args(TVirtualCellValue::Create(activeSheet_, row, col, std::move(value), xf), {sheet},

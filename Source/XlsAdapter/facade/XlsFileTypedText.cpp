@@ -1,6 +1,7 @@
 // A typed text turned into the value it stands for, as a spreadsheet does when text is entered in
-// a cell: a formula, a number (percent, exponent, currency and a mixed fraction adapt the number
-// format), a boolean, a date or time (with a format that shows it as typed), else the text itself.
+// a cell: a formula, a number (percent, exponent, currency, thousands separators and a mixed
+// fraction adapt the number format), a boolean, a date or time (with a format that shows it as
+// typed), else the text itself.
 
 #include <string>
 
@@ -14,7 +15,6 @@
 #include "Core/numberformat/DateTimeParser.h"
 #include "Core/numberformat/NumberFormat.h"
 #include "Core/text/FormatSettings.h"
-#include "Core/text/NumberText.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/formats/FormatRecordList.h"
@@ -25,10 +25,12 @@ namespace Vexilo {
 namespace {
 
 // Built-in number formats a typed value may get.
-constexpr int32_t kPercentFormat = 9;           // "0%"
-constexpr int32_t kPercentDecimalsFormat = 10;  // "0.00%"
-constexpr int32_t kScientificFormat = 11;       // "0.00E+00"
-constexpr int32_t kFractionFormat = 12;         // "# ?/?"
+constexpr int32_t kGroupedFormat = 3;             // "#,##0"
+constexpr int32_t kGroupedDecimalsFormat = 4;     // "#,##0.00"
+constexpr int32_t kPercentFormat = 9;             // "0%"
+constexpr int32_t kPercentDecimalsFormat = 10;    // "0.00%"
+constexpr int32_t kScientificFormat = 11;         // "0.00E+00"
+constexpr int32_t kFractionFormat = 12;           // "# ?/?"
 constexpr int32_t kFractionTwoDigitsFormat = 13;  // "# ??/??"
 
 bool CallsFunctionWithoutEvaluator(const TParsedTokenList& tokens) {
@@ -66,39 +68,37 @@ int32_t BuiltInDateFormatFor(const TDateTextReading& date) {
   return parts.MonthName ? 15 : 14;
 }
 
-// The currency format of the current settings: "###,###" with the currency decimals when the text
-// has a decimal separator, the symbol placed by the positive and negative currency patterns, the
-// negative section red.
+// The currency format of the current settings, as Excel gives a typed amount: the number grouped by
+// thousands, with the currency decimals when the text has a decimal separator, the symbol placed by
+// the positive currency pattern ("$1,000" "$"#,##0 and "$1,000.5" "$"#,##0.00 in en-US). It has no
+// negative section: a negative amount shows with its minus sign.
 std::u16string CurrencyFormat(const TRegionalSettings& s, bool hasDecimals) {
-  std::u16string number = u"###,###";
+  std::u16string number = u"#,##0";
   if (hasDecimals && s.CurrencyDecimals > 0) number += u"." + std::u16string(s.CurrencyDecimals, u'0');
   const std::u16string c = u"\"" + s.CurrencyString + u"\"";
   const std::u16string blank = u"\\ ";
-  std::u16string positive;
   switch (s.CurrencyFormat) {
-    case 1: positive = number + c; break;
-    case 2: positive = c + blank + number; break;
-    case 3: positive = number + blank + c; break;
-    default: positive = c + number; break;
+    case 1: return number + c;
+    case 2: return c + blank + number;
+    case 3: return number + blank + c;
+    default: return c + number;
   }
-  switch (s.NegCurrFormat) {
-    case 1: return positive + u";[Red]-" + c + number;
-    case 2: return positive + u";[Red]" + c + u"-" + number;
-    case 3: return positive + u";[Red]" + c + number + u"-";
-    case 5: return positive + u";[Red]-" + number + c;
-    case 6: return positive + u";[Red]" + number + u"-" + c;
-    case 7: return positive + u";[Red]" + number + c + u"-";
-    case 8: return positive + u";[Red]-" + number + blank + c;
-    case 9: return positive + u";[Red]-" + c + blank + number;
-    case 10: return positive + u";[Red]" + number + blank + c + u"-";
-    case 11: return positive + u";[Red]" + c + blank + number + u"-";
-    case 12: return positive + u";[Red]" + c + blank + u"-" + number;
-    case 13: return positive + u";[Red]" + number + u"-" + blank + c;
-    case 4: return positive + u"_);[Red]\\(" + number + c + u"\\)";
-    case 14: return positive + u"_);[Red]\\(" + c + blank + number + u"\\)";
-    case 15: return positive + u"_);[Red]\\(" + number + blank + c + u"\\)";
-    default: return positive + u"_);[Red]\\(" + c + number + u"\\)";
-  }
+}
+
+// The number format that shows a typed number as it was written, as Excel chooses it: an exponent
+// 0.00E+00; a percent 0% or 0.00%; an amount the currency format; thousands separators #,##0 or
+// #,##0.00 (two decimals for any typed); a mixed fraction as many denominator digits as typed (two
+// at most, as the built-in fraction formats have). Empty for a number written plainly, whose cell
+// keeps its format.
+std::u16string NumberFormatFor(const TNumberTextReading& number, const TRegionalSettings& settings,
+                               const TFormatRecordList& formats) {
+  if (number.Exponent) return formats.GetFormat(kScientificFormat);
+  if (number.Percent) return formats.GetFormat(number.Decimals ? kPercentDecimalsFormat : kPercentFormat);
+  if (number.Currency) return CurrencyFormat(settings, number.Decimals);
+  if (number.Grouped) return formats.GetFormat(number.Decimals ? kGroupedDecimalsFormat : kGroupedFormat);
+  if (number.FractionDigits > 0)
+    return formats.GetFormat(number.FractionDigits == 1 ? kFractionFormat : kFractionTwoDigitsFormat);
+  return {};
 }
 
 }  // namespace
@@ -116,27 +116,12 @@ TCellValue TXlsFile::ConvertStringToCellValue(const TRichString& richText, int32
   if (text.empty()) return TCellValue();
   if (IsFormulaText(*this, activeSheet_, text)) return TCellValue::CreateFormula(TFormula::CreateFromText(text));
 
-  const TRegionalSettings& settings = CurrentFormatSettings().Settings();
-  double number = 0;
-  TNumberTextInfo info;
-  if (TryParseNumberEx(text, 1, number, info)) {
-    if (info.HasExponent) {
-      AdaptNumberFormat(xf, Globals().Formats.GetFormat(kScientificFormat));
-    } else if (info.HasPercent) {
-      const bool decimals = text.find(settings.DecimalSeparator) != std::u16string::npos;
-      AdaptNumberFormat(xf, Globals().Formats.GetFormat(decimals ? kPercentDecimalsFormat : kPercentFormat));
-    } else if (info.HasCurrency) {
-      AdaptNumberFormat(xf, CurrencyFormat(settings, text.find(settings.DecimalSeparator) != std::u16string::npos));
-    }
-    return TCellValue::CreateNumber(number);
-  }
-
-  // A mixed fraction ("1 1/2") is its number, shown as a fraction of as many denominator digits as
-  // were typed (two at most, as the built-in fraction formats have); a fraction alone is a date.
-  int32_t denominatorDigits = 0;
-  if (TryParseMixedFraction(text, number, &denominatorDigits)) {
-    AdaptNumberFormat(xf, Globals().Formats.GetFormat(denominatorDigits == 1 ? kFractionFormat : kFractionTwoDigitsFormat));
-    return TCellValue::CreateNumber(number);
+  // A number is read as a formula reads a text ("1,000", "($5)", "1 1/2"); a fraction alone is a date.
+  TNumberTextReading number;
+  if (TryReadNumberText(text, number)) {
+    const std::u16string format = NumberFormatFor(number, CurrentFormatSettings().Settings(), Globals().Formats);
+    if (!format.empty()) AdaptNumberFormat(xf, format);
+    return TCellValue::CreateNumber(number.Number);
   }
 
   if (StrEquals(text, u"TRUE", 1)) return TCellValue::CreateBoolean(true);

@@ -1,12 +1,16 @@
-// Dates and times typed into a cell: the value they stand for and the built-in format Excel (en-US)
-// gives them, so that each shows as it was written; texts that are no date stay texts.
+// Numbers, dates and times typed into a cell: the value they stand for and the format Excel (en-US)
+// gives them, so that each shows as it was written; texts that are none stay texts. A date-time set
+// by value is stored, as a typed date is, as a day of the workbook's date system.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "Core/base/Utf.h"
+#include "Core/base/VexiloException.h"
 #include "Core/cells/CellValue.h"
 #include "Core/cells/VxlFormat.h"
 #include "Core/text/FormatSettings.h"
@@ -20,12 +24,18 @@ using testing::RunPython;
 using testing::Shown;
 using testing::TTempFolder;
 
-// The serial (1900 system) of a day of the current year, counted apart from the engine's calendar.
+// Days from 30 December 1899 (the calendar's day 0, where a date-time counts from), counted apart
+// from the engine's calendar.
+double CalendarDay(std::chrono::year_month_day date) {
+  using namespace std::chrono;
+  return double((sys_days{date} - sys_days{year{1899} / December / 30}).count());
+}
+
+// The serial (1900 system) of a day of the current year.
 double ThisYears(unsigned month, unsigned day) {
   using namespace std::chrono;
   const year_month_day today{floor<days>(system_clock::now())};
-  const sys_days date = today.year() / month / day;
-  return double((date - sys_days{year{1899} / December / 30}).count());
+  return CalendarDay(today.year() / month / day);
 }
 
 struct TTypedDate {
@@ -68,23 +78,32 @@ std::u16string Lower(std::u16string text) {
   return text;
 }
 
+// Types the text into the cell and checks the value it became (a number to within 1e-9), the cell's
+// number format and the text the cell shows.
+void ExpectTyped(TXlsFile& workbook, int32_t row, const std::u16string& typed, const TCellValue& expected,
+                 const std::u16string& format, const std::u16string& shown) {
+  SCOPED_TRACE(ToUtf8(typed));
+  workbook.SetCellFromText(row, 1, typed);
+  int32_t xf = -1;
+  const TCellValue value = workbook.GetCellValue(row, 1, xf);
+  if (expected.IsNumber()) {
+    ASSERT_TRUE(value.IsNumber());
+    EXPECT_NEAR(value.AsNumber(), expected.AsNumber(), 1e-9);
+  } else {
+    EXPECT_EQ(value, expected);
+  }
+  // Format codes are compared without case: the built-in mmm-yy is written "MMM-YY".
+  EXPECT_EQ(ToUtf8(Lower(workbook.GetFormat(xf).Format)), ToUtf8(Lower(format)));
+  EXPECT_EQ(ToUtf8(Shown(workbook, row, 1)), ToUtf8(shown));
+}
+
 TEST(XlsFileTypedText, ATypedDateOrTimeGetsTheFormatThatShowsItAsWritten) {
   TScopedSystemFormatSettings english("en-US");
   TXlsFile workbook;
   workbook.NewFile(1, 0);
   int32_t row = 1;
-  for (const TTypedDate& c : kTypedDates) {
-    SCOPED_TRACE(ToUtf8(c.Typed));
-    workbook.SetCellFromText(row, 1, c.Typed);
-    int32_t xf = -1;
-    const TCellValue value = workbook.GetCellValue(row, 1, xf);
-    ASSERT_TRUE(value.IsNumber());
-    EXPECT_NEAR(value.AsNumber(), c.Serial, 1e-9);
-    // Format codes are compared without case: the built-in mmm-yy is written "MMM-YY".
-    EXPECT_EQ(ToUtf8(Lower(workbook.GetFormat(xf).Format)), ToUtf8(Lower(c.Format)));
-    EXPECT_EQ(ToUtf8(Shown(workbook, row, 1)), ToUtf8(c.Shown));
-    ++row;
-  }
+  for (const TTypedDate& c : kTypedDates)
+    ExpectTyped(workbook, row++, c.Typed, TCellValue::CreateNumber(c.Serial), c.Format, c.Shown);
 }
 
 // The 1904 system counts from 1 January 1904: a date is 1462 days less, a time and an elapsed time
@@ -121,7 +140,8 @@ TEST(XlsFileTypedText, ATypedDateIsADayOfTheWorkbooksDateSystem) {
 }
 
 // A cell's own format that shows the typed text as it was written stays; one that shows it
-// otherwise gives way to the built-in format for what was typed.
+// otherwise gives way to the built-in format for what was typed. A number written plainly keeps the
+// cell's format; one that writes separators or a percent sign gets the format that shows them.
 TEST(XlsFileTypedText, AFormatThatShowsTheTypedTextAsWrittenStays) {
   TScopedSystemFormatSettings english("en-US");
   TXlsFile workbook;
@@ -134,6 +154,10 @@ TEST(XlsFileTypedText, AFormatThatShowsTheTypedTextAsWrittenStays) {
       {u"mmmm yyyy", u"January 2019", u"mmmm yyyy", u"January 2019"},
       {u"mmmm yyyy", u"1/2019", u"MMM-YY", u"Jan-19"},
       {u"d-mmm", u"2-Jan", u"d-mmm", u"2-Jan"},
+      {u"0.000", u"1234", u"0.000", u"1234.000"},
+      {u"0.000", u"(2)", u"0.000", u"-2.000"},
+      {u"0.000", u"1,234", u"#,##0", u"1,234"},
+      {u"0.000", u"5%", u"0%", u"5%"},
   };
   int32_t row = 1;
   for (const auto& c : cases) {
@@ -168,6 +192,160 @@ TEST(XlsFileTypedText, TypedDatesAreSavedWithTheirFormats) {
             "[h]:mm:ss 1 day, 1:00:00\n"
             "h:mm AM/PM 13:30:00\n"
             "d-mmm 1 2\n");
+}
+
+struct TTypedNumber {
+  std::u16string Typed;
+  TCellValue Value;
+  std::u16string Format;  // the cell's number format afterwards ("": General)
+  std::u16string Shown;
+};
+
+// What Excel (en-US) does with each text typed into a cell of the General format: the formats it
+// documents for what a typed number writes (thousands separators Number with or without two
+// decimals, a currency symbol Currency, a percent sign Percentage, an exponent Scientific, a mixed
+// fraction Fraction), a number in parentheses its negative; a text it does not read as a number
+// stays a text.
+const TTypedNumber kTypedNumbers[] = {
+    // Thousands separators: #,##0, or #,##0.00 for a number with decimals (of any count). "1,000"
+    // was stored with General and "1,000.5" stayed a text.
+    {u"1,000", TCellValue::CreateNumber(1000), u"#,##0", u"1,000"},
+    {u"1,000.5", TCellValue::CreateNumber(1000.5), u"#,##0.00", u"1,000.50"},
+    {u"-1,234,567", TCellValue::CreateNumber(-1234567), u"#,##0", u"-1,234,567"},
+    // An amount: the symbol before the grouped number, two decimals where any were typed; a
+    // negative one shows its minus sign. "$1,000" stayed a text; "$1000" had a format of
+    // "###,###" and a red negative section.
+    {u"$1,000", TCellValue::CreateNumber(1000), u"\"$\"#,##0", u"$1,000"},
+    {u"$1000", TCellValue::CreateNumber(1000), u"\"$\"#,##0", u"$1,000"},
+    {u"$1,000.5", TCellValue::CreateNumber(1000.5), u"\"$\"#,##0.00", u"$1,000.50"},
+    {u"-$1,000", TCellValue::CreateNumber(-1000), u"\"$\"#,##0", u"-$1,000"},
+    // A percent: 0%, or 0.00% for one with decimals.
+    {u"10%", TCellValue::CreateNumber(0.1), u"0%", u"10%"},
+    {u"10.5%", TCellValue::CreateNumber(0.105), u"0.00%", u"10.50%"},
+    // Parentheses make the number inside negative and change no format of their own: the number
+    // inside chooses it. All three stayed texts.
+    {u"(5)", TCellValue::CreateNumber(-5), u"", u"-5"},
+    {u"(1,000)", TCellValue::CreateNumber(-1000), u"#,##0", u"-1,000"},
+    {u"($1,000)", TCellValue::CreateNumber(-1000), u"\"$\"#,##0", u"-$1,000"},
+    {u"1E3", TCellValue::CreateNumber(1000), u"0.00E+00", u"1.00E+03"},
+    {u"1 1/2", TCellValue::CreateNumber(1.5), u"# ?/?", u"1 1/2"},
+    {u"1234.5", TCellValue::CreateNumber(1234.5), u"", u"1234.5"},
+    // Separators that do not part groups of three digits, a sign inside parentheses and a symbol
+    // alone are no numbers.
+    {u"1,00", TCellValue::CreateString(u"1,00"), u"", u"1,00"},
+    {u"1,0000", TCellValue::CreateString(u"1,0000"), u"", u"1,0000"},
+    {u"1.000,5", TCellValue::CreateString(u"1.000,5"), u"", u"1.000,5"},
+    {u"(-5)", TCellValue::CreateString(u"(-5)"), u"", u"(-5)"},
+    {u"$", TCellValue::CreateString(u"$"), u"", u"$"},
+};
+
+TEST(XlsFileTypedText, ATypedNumberGetsTheFormatThatShowsItAsWritten) {
+  TScopedSystemFormatSettings english("en-US");
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  int32_t row = 1;
+  for (const TTypedNumber& c : kTypedNumbers) ExpectTyped(workbook, row++, c.Typed, c.Value, c.Format, c.Shown);
+}
+
+// The typed numbers and their formats saved in a package, as openpyxl reads them back.
+TEST(XlsFileTypedText, TypedNumbersAreSavedWithTheirFormats) {
+  TScopedSystemFormatSettings english("en-US");
+  TTempFolder folder;
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  const std::u16string typed[] = {u"1,000.5", u"$1,000", u"($2.5)", u"10.5%", u"(7)"};
+  for (int32_t row = 1; row <= int32_t(std::size(typed)); ++row) workbook.SetCellFromText(row, 1, typed[row - 1]);
+  const std::string saved = folder.File("numbers.xlsx");
+  workbook.Save(FromUtf8(saved));
+  EXPECT_EQ(RunPython(saved,
+                      "import openpyxl\n"
+                      "s = openpyxl.load_workbook(sys.argv[1]).active\n"
+                      "for r in range(1, 6): print(s.cell(r, 1).number_format, repr(s.cell(r, 1).value))\n"),
+            "#,##0.00 1000.5\n"
+            "\"$\"#,##0 1000\n"
+            "\"$\"#,##0.00 -2.5\n"
+            "0.00% 0.105\n"
+            "General -7\n");
+}
+
+struct TDateTimeSet {
+  const char* Name;
+  double DateTime;  // days from 30 December 1899, as a date-time value counts them
+  std::optional<double> Serial1900, Serial1904;  // none: the date system has no such day
+};
+
+// The serials of Excel's documented date systems: in the 1900 system 1 January 1900 is 1 and the
+// count holds a 29 February 1900 (serial 60), so that the days before 1 March 1900 are one less than
+// the calendar's count; in the 1904 system 1 January 1904 is 0. A time alone is the fraction of a
+// day in both. A day before the first of a system has no serial there.
+std::vector<TDateTimeSet> DateTimesSet() {
+  using namespace std::chrono;
+  const double jan2_2019 = CalendarDay(year{2019} / January / 2);
+  return {
+      {"a day", jan2_2019, 43467, 43467 - 1462},
+      {"a day and its time", jan2_2019 + 0.4375, 43467.4375, 43467.4375 - 1462},
+      {"a time alone", 0.75, 0.75, 0.75},
+      {"midnight alone", 0, 0, 0},
+      {"1 January 1900", CalendarDay(year{1900} / January / 1), 1, std::nullopt},
+      {"28 February 1900 at noon", CalendarDay(year{1900} / February / 28) + 0.5, 59.5, std::nullopt},
+      {"1 March 1900", CalendarDay(year{1900} / March / 1), 61, std::nullopt},
+      {"1 January 1904", CalendarDay(year{1904} / January / 1), 1462, 0},
+      {"2 January 1904 at noon", CalendarDay(year{1904} / January / 2) + 0.5, 1463.5, 1.5},
+      {"31 December 1899", CalendarDay(year{1899} / December / 31), std::nullopt, std::nullopt},
+      {"1 January 1850", CalendarDay(year{1850} / January / 1), std::nullopt, std::nullopt},
+  };
+}
+
+// A date-time set by value is stored as the serial of the workbook's date system, as a typed date
+// is: it was stored as the calendar's count, a day later than it names before 1 March 1900 and four
+// years and a day later in a 1904 workbook. A day the system lacks is refused and leaves the cell
+// as it was (it was stored as a number that shows another day, or none).
+TEST(XlsFileTypedText, ADateTimeSetByValueIsADayOfTheWorkbooksDateSystem) {
+  for (const bool dates1904 : {false, true}) {
+    TXlsFile workbook;
+    workbook.NewFile(1, 0);
+    workbook.SetOptions1904Dates(dates1904);
+    int32_t row = 1;
+    for (const TDateTimeSet& c : DateTimesSet()) {
+      SCOPED_TRACE(std::string(c.Name) + (dates1904 ? " (1904)" : " (1900)"));
+      const std::optional<double> serial = dates1904 ? c.Serial1904 : c.Serial1900;
+      if (serial) {
+        workbook.SetCellValue(row, 1, TCellValue::CreateDateTime(c.DateTime), -1);
+        const TCellValue stored = workbook.GetCellValueOnly(row, 1);
+        ASSERT_TRUE(stored.IsNumber());
+        EXPECT_NEAR(stored.AsNumber(), *serial, 1e-9);
+      } else {
+        workbook.SetCellValue(row, 1, TCellValue::CreateString(u"kept"), -1);
+        EXPECT_THROW(workbook.SetCellValue(row, 1, TCellValue::CreateDateTime(c.DateTime), -1), EVexiloException);
+        EXPECT_EQ(workbook.GetCellValueOnly(row, 1), TCellValue::CreateString(u"kept"));
+      }
+      ++row;
+    }
+  }
+}
+
+// Date-times set by value in a 1904 workbook and saved in a package are the days they were, as
+// openpyxl (which reads the workbook's date system) gives them back.
+TEST(XlsFileTypedText, DateTimesSetByValueAreSavedAsTheirDays) {
+  using namespace std::chrono;
+  TTempFolder folder;
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  workbook.SetOptions1904Dates(true);
+  TVxlFormat format = workbook.GetFormat(0);
+  format.Format = u"yyyy-mm-dd hh:mm:ss";
+  const int32_t dateFormat = workbook.AddFormat(format);
+  workbook.SetCellValue(1, 1, TCellValue::CreateDateTime(CalendarDay(year{2019} / January / 2) + 0.4375), dateFormat);
+  workbook.SetCellValue(2, 1, TCellValue::CreateDateTime(CalendarDay(year{1904} / January / 2)), dateFormat);
+  workbook.SetCellValue(3, 1, TCellValue::CreateDateTime(0.75), -1);
+  const std::string saved = folder.File("dates1904.xlsx");
+  workbook.Save(FromUtf8(saved));
+  EXPECT_EQ(RunPython(saved,
+                      "import openpyxl\n"
+                      "b = openpyxl.load_workbook(sys.argv[1])\n"
+                      "s = b.active\n"
+                      "print(b.epoch.year, s['A1'].value, s['A2'].value, s['A3'].value)\n"),
+            "1904 2019-01-02 10:30:00 1904-01-02 00:00:00 0.75\n");
 }
 
 }  // namespace
