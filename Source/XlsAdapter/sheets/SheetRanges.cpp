@@ -302,8 +302,16 @@ void TSheet::ArrangeDeletedNames(TDeletedRanges& deleted, const IExternSheetBook
   for (TFormulaCacheNode* node = Cells.Formulas().First(); node != nullptr; node = node->NextFormula) {
     auto* formula = dynamic_cast<TFormulaRecord*>(node);
     if (formula == nullptr) continue;
-    if (TParsedTokenList* tokens = formula->MutableTokens()) update(*tokens);
-    else if (!deleted.Applied) MarkEveryName(deleted);
+    int32_t rowOffset = 0, colOffset = 0;
+    if (formula->SharesTokens()) {
+      // Tokens shared by the formulas of one shape hold no names, so the shifting pass has nothing to
+      // change in them: they are read where they are, not copied for each cell.
+      MarkNamesOfTokens(*formula->HeldTokens(rowOffset, colOffset), deleted, books);
+    } else if (TParsedTokenList* tokens = formula->MutableTokens()) {
+      update(*tokens);
+    } else if (!deleted.Applied) {
+      MarkEveryName(deleted);
+    }
     if (TArrayRecord* array = formula->ArrayRecord(); array && array->Tokens()) update(*array->Tokens());
   }
   for (int32_t i = 0; i < ConditionalFormats.Count(); ++i) ConditionalFormats[i].ChangeFormulas(update);
