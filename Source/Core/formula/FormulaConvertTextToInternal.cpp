@@ -127,6 +127,8 @@ void TFormulaConvertTextToInternal::AddNumber(double value) {
 
 void TFormulaConvertTextToInternal::AddString(std::u16string_view text) {
   const bool check = Workbook != nullptr && Workbook->CheckStringConstantLength();
+  // Whether a long constant is refused is the workbook's setting, not the text's.
+  if (int32_t(text.size()) > MaxFormulaStringLength()) NoteNotRepeatable();
   AddToken(TTokenPtr(new TStrDataToken(std::u16string(text), check, FormulaText())));
 }
 
@@ -181,12 +183,13 @@ int32_t TFormulaConvertTextToInternal::ExternSheetOf(std::u16string_view sheet) 
 void TFormulaConvertTextToInternal::AddRef(int32_t row, int32_t col, bool rowAbsolute, bool colAbsolute) {
   if (sheetMode_) return AddRef3d(sheetModeName_, row, col, rowAbsolute, colAbsolute);
   if (relativeMode_) {
-    NoteNotRepeatable();
+    // The row is noted all the same: a relative token holds an offset, which a record kept with it
+    // does not match, and the same token made absolute for its cell holds the row (a typed formula).
     AddToken(TTokenPtr(new TRefNToken(kPtgRefN, kCurrentSheetSize, rowAbsolute ? row : row - BaseRow,
                                       colAbsolute ? col : col - BaseCol, rowAbsolute, colAbsolute)));
-    return;
+  } else {
+    AddToken(TTokenPtr(new TRefToken(kPtgRef, row, col, rowAbsolute, colAbsolute)));
   }
-  AddToken(TTokenPtr(new TRefToken(kPtgRef, row, col, rowAbsolute, colAbsolute)));
   NoteRowNumber(0, TRowNumberAt::CellRow);
 }
 
@@ -207,12 +210,8 @@ TAreaBounds TFormulaConvertTextToInternal::OffsetFromBase(TAreaBounds a) const {
 
 void TFormulaConvertTextToInternal::AddArea(const TAreaBounds& a) {
   if (sheetMode_) return AddArea3d(sheetModeName_, a);
-  if (relativeMode_) {
-    NoteNotRepeatable();
-    AddToken(TTokenPtr(new TAreaNToken(kPtgAreaN, kCurrentSheetSize, OffsetFromBase(a))));
-    return;
-  }
-  AddToken(TTokenPtr(new TAreaToken(kPtgArea, a)));
+  if (relativeMode_) AddToken(TTokenPtr(new TAreaNToken(kPtgAreaN, kCurrentSheetSize, OffsetFromBase(a))));
+  else AddToken(TTokenPtr(new TAreaToken(kPtgArea, a)));
   NoteRowNumber(0, TRowNumberAt::AreaFirstRow);
   NoteRowNumber(1, TRowNumberAt::AreaLastRow);
 }

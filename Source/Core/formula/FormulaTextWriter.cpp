@@ -623,8 +623,11 @@ void TFormulaTextWriter::AppendCell(int32_t row, int32_t col, bool rowAbsolute, 
 }
 
 void TFormulaTextWriter::AppendArea(const TAreaToken& area) {
-  const int32_t firstRow = area.FirstRowForCell(baseRow_) + 1, lastRow = area.LastRowForCell(baseRow_) + 1;
-  const int32_t firstCol = area.FirstColForCell(baseCol_) + 1, lastCol = area.LastColForCell(baseCol_) + 1;
+  const int32_t rowOffset = options_.RowOffset, colOffset = options_.ColOffset;
+  const int32_t firstRow = area.GetRowFor(area.FirstRow, area.FirstRowAbsolute, baseRow_, rowOffset) + 1;
+  const int32_t lastRow = area.GetRowFor(area.LastRow, area.LastRowAbsolute, baseRow_, rowOffset) + 1;
+  const int32_t firstCol = area.GetColFor(area.FirstCol, area.FirstColAbsolute, baseCol_, colOffset) + 1;
+  const int32_t lastCol = area.GetColFor(area.LastCol, area.LastColAbsolute, baseCol_, colOffset) + 1;
   // Whole rows (every column) and whole columns (every row) print without the other coordinate.
   auto line = [&](int32_t first, int32_t last, bool firstAbsolute, bool lastAbsolute, bool rows) {
     auto part = [&](int32_t value, bool absolute) {
@@ -733,7 +736,9 @@ void TFormulaTextWriter::WriteReference(const TBaseParsedToken& token, int32_t b
     if (!sheetGone) pieces_.Append(ErrorCodeText(kErrorRef));
   } else if (isCell) {
     const auto& cell = static_cast<const TRefToken&>(token);
-    AppendCell(cell.RowForCell(baseRow_) + 1, cell.ColForCell(baseCol_) + 1, cell.RowAbsolute, cell.ColAbsolute);
+    AppendCell(cell.GetRowFor(cell.Row, cell.RowAbsolute, baseRow_, options_.RowOffset) + 1,
+               cell.GetColFor(cell.Col, cell.ColAbsolute, baseCol_, options_.ColOffset) + 1, cell.RowAbsolute,
+               cell.ColAbsolute);
   } else {
     AppendArea(static_cast<const TAreaToken&>(token));
   }
@@ -747,6 +752,7 @@ void TFormulaTextWriter::WriteArrayFormula(const TCellPointerToken& pointer) {
   if (master == nullptr) return PushSpaced(kRefPlaceholder);
   TFormulaTextOptions inner = options_;
   inner.WithoutEquals = false;
+  inner.RowOffset = inner.ColOffset = 0;  // the block's own tokens, read for its master
   const std::u16string formula = TFormulaTextWriter(baseRow_, baseCol_, inner, depth_ + 1).Write(*master);
   BeginOperandWithoutSpaces();
   if (options_.FileMode) {

@@ -61,6 +61,10 @@ struct TFormulaTextOptions {
   bool MacroSheet = false;
   bool WithoutEquals = false;
   int32_t ReferenceStyle = 0;   // 1: R1C1, used only with cells and outside file mode
+  // Tokens shared by the formulas of one shape, read for a cell this far from the base cell they
+  // stand for: the relative parts of plain references move by it, as in a copy of them for the base.
+  int32_t RowOffset = 0;
+  int32_t ColOffset = 0;
 };
 
 // The text of tokens for the formula at the 0-based base cell; an empty list gives an empty text.

@@ -61,6 +61,7 @@ class TObjectProperties;
 class IHtmlFontEvent;
 class TFormatTranslation;
 class TParsedTokenList;
+struct TSingleFormulaValue;
 class TDefaultRowHeightRecord;
 class TOle2Properties;
 class TPageSetup;
@@ -990,6 +991,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // text, one set in its totals row sets the column's totals label (XlsFileTables.cpp); sheet, row
   // and column are 1-based.
   void KeepTableColumnName(int32_t sheet, int32_t row, int32_t col);
+  // The formula cell SetCellValueOnSheet makes of the tokens of a formula of one cell (1-based).
+  void SetTypedFormula(TCellList& cells, int32_t sheet, int32_t row, int32_t col, std::unique_ptr<TParsedTokenList> tokens,
+                       const TSingleFormulaValue& result, int32_t xf);
   // After a block operation on the sheet (1-based): every reference to a table column it deleted
   // becomes #REF!, and the header cells of the sheet's tables give their columns' names again (a
   // new column its own, a header copied or moved in renaming its column) (XlsFileTables.cpp).

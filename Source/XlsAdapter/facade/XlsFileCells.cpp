@@ -8,6 +8,7 @@
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/FormulaTextWriter.h"
+#include "Core/formula/RepeatedFormulas.h"
 #include "Core/formula/tokens/KeptTextToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/numberformat/NumberFormat.h"
@@ -140,10 +141,21 @@ void TXlsFile::SetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, cons
                                    value.IsFormula() ? value.Extent.ColCount() : 0);
   if (value.IsFormula()) {
     const std::u16string text = value.Text.ToString();
+    // A formula of one cell in A1 notation may be its column's last one with other rows: then it
+    // takes that one's tokens (shared when its rows moved with the cell) instead of a parse.
+    const bool repeatable = value.Extent.IsOneCell() && GetFormulaReferenceStyle() != 1;  // not R1C1
+    if (repeatable) {
+      if (std::unique_ptr<TParsedTokenList> tokens = cells.TypedFormulas().TextTokens(row - 1, col - 1, text)) {
+        SetTypedFormula(cells, sheet, row, col, std::move(tokens), value.Result, xf);
+        return;
+      }
+    }
     TFormulaConvertTextToInternal parser(this, sheet, text);
     parser.SetRelativeMode(true);
     parser.SetBaseCell(row - 1, col - 1);
     parser.SetTableReferences(true);
+    TRowNumberRecord rowNumbers;
+    if (repeatable) parser.SetRowNumberRecord(&rowNumbers);
     parser.Parse();
     std::unique_ptr<TParsedTokenList> tokens;
     if (parser.MetTableReference) {
@@ -167,10 +179,11 @@ void TXlsFile::SetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, cons
       SetInvalidateFormulas(true);
       return;
     }
-    auto record = std::make_unique<TFormulaRecord>(row - 1, col - 1, std::move(tokens), value.Result);
-    // A new formula has not been calculated with the cells as they are now.
-    record->ClearCalculated();
-    cells.SetCellRecord(row - 1, col - 1, std::move(record), xf);
+    // Kept only as the tokens made absolute for this cell: the rows noted must be theirs.
+    if (repeatable && !parser.MetTableReference)
+      cells.TypedFormulas().KeepText(row - 1, col - 1, text, std::move(rowNumbers), *tokens);
+    SetTypedFormula(cells, sheet, row, col, std::move(tokens), value.Result, xf);
+    return;
   } else if (value.IsEmpty() && xf < 0 && cells.GetXF(row - 1, col - 1) <= 0) {
     // Nothing to keep: no value and no format.
     cells.ClearCell(row - 1, col - 1);
@@ -180,6 +193,16 @@ void TXlsFile::SetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, cons
   }
   KeepTableColumnName(sheet, row, col);
   // The new value is in place before an immediate recalculation reads it.
+  SetInvalidateFormulas(true);
+}
+
+void TXlsFile::SetTypedFormula(TCellList& cells, int32_t sheet, int32_t row, int32_t col,
+                               std::unique_ptr<TParsedTokenList> tokens, const TSingleFormulaValue& result, int32_t xf) {
+  auto record = std::make_unique<TFormulaRecord>(row - 1, col - 1, std::move(tokens), result);
+  // A new formula has not been calculated with the cells as they are now.
+  record->ClearCalculated();
+  cells.SetCellRecord(row - 1, col - 1, std::move(record), xf);
+  KeepTableColumnName(sheet, row, col);
   SetInvalidateFormulas(true);
 }
 

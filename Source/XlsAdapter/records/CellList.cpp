@@ -532,6 +532,11 @@ void TCellList::SetCellRecord(int32_t row, int32_t col, std::unique_ptr<TCellRec
   PutCell(row, TCell::MakeRecord(col, xf, record.release()));
 }
 
+TRepeatedFormulas& TCellList::TypedFormulas() {
+  if (!typedFormulas_) typedFormulas_ = std::make_unique<TRepeatedFormulas>();
+  return *typedFormulas_;
+}
+
 void TCellList::ClearCell(int32_t row, int32_t col) {
   if (row < 0 || row >= RowCount() || !rows_[size_t(row)]) return;
   TCellRow& r = *rows_[size_t(row)];

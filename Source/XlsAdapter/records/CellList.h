@@ -121,6 +121,9 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   void SetXF(int32_t row, int32_t col, int32_t xf);
   // Stores an owned record (formula cells) at the cell.
   void SetCellRecord(int32_t row, int32_t col, std::unique_ptr<TCellRecord> record, int32_t xf = -1);
+  // The formula last typed into each column (made on first use, kept with the list): a program that
+  // fills a column with one formula of other rows parses it once and shares its tokens, as a load does.
+  TRepeatedFormulas& TypedFormulas();
   void ClearCell(int32_t row, int32_t col);
 
   TRowRecord* GetRowRecord(int32_t row) const;
@@ -345,6 +348,7 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   INameRecordList* loadNames_ = nullptr;    // while loading: see BeginLoading
   // While loading: the formula last read in each column, which the next one down often repeats.
   std::unique_ptr<TRepeatedFormulas> repeatedFormulas_;
+  std::unique_ptr<TRepeatedFormulas> typedFormulas_;  // see TypedFormulas
   TShrFmlaRecordList sharedFormulas_;  // the shared formulas read so far while a sheet loads
   // While loading: the first cells of shared formulas that neither their master FORMULA nor their
   // SHRFMLA could give; the cells pointing there keep their values.

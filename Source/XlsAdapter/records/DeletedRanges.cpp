@@ -22,6 +22,7 @@ void MarkNameReferenced(TDeletedRanges& deleted, int32_t index) {
 }
 
 void UpdateTokens(TParsedTokenList& tokens, TDeletedRanges& deleted, const IExternSheetBook* books);
+void MarkTokenNames(const TParsedTokenList& tokens, TDeletedRanges& deleted, const IExternSheetBook* books);
 
 // The formulas of the names marked, walked one after another by the outermost call.
 void WalkPendingNames(TDeletedRanges& deleted) {
@@ -70,26 +71,41 @@ void UpdateNameRefsForDeletedRanges(TParsedTokenList& tokens, TDeletedRanges& de
   if (!deleted.Applied) WalkPendingNames(deleted);
 }
 
+void MarkNamesOfTokens(const TParsedTokenList& tokens, TDeletedRanges& deleted, const IExternSheetBook* books) {
+  if (deleted.Applied) return;
+  MarkTokenNames(tokens, deleted, books);
+  WalkPendingNames(deleted);
+}
+
 namespace {
 
-void UpdateTokens(TParsedTokenList& tokens, TDeletedRanges& deleted, const IExternSheetBook* books) {
+// A name token of another workbook's EXTERNSHEET entry, which no name of this one answers.
+bool NamesAnotherBook(const TNameToken& name, const IExternSheetBook* books) {
+  const auto* external = dynamic_cast<const TNameXToken*>(&name);
+  return external != nullptr && books != nullptr && !books->IsLocalExternSheet(external->ExternSheet);
+}
+
+// The marking pass reads the tokens only.
+void MarkTokenNames(const TParsedTokenList& tokens, TDeletedRanges& deleted, const IExternSheetBook* books) {
   for (int32_t i = tokens.Count() - 1; i >= 0; --i) {
-    TBaseParsedToken& token = tokens.GetToken(i);
-    if (auto* function = dynamic_cast<TBaseFunctionToken*>(&token)) {
+    const TBaseParsedToken& token = tokens.GetToken(i);
+    if (const auto* function = dynamic_cast<const TBaseFunctionToken*>(&token)) {
       // A newer function is stored through its "_xlfn." name, which must stay.
-      if (!deleted.Applied && deleted.Names && function->GetFunctionData().IsFuture)
+      if (deleted.Names && function->GetFunctionData().IsFuture)
         MarkNameReferenced(deleted, deleted.Names->IndexOfGlobalName(function->GetFunctionData().FuturePrefixName()));
       continue;
     }
-    auto* name = dynamic_cast<TNameToken*>(&token);
-    if (name == nullptr) continue;
-    if (auto* external = dynamic_cast<TNameXToken*>(name))
-      if (books != nullptr && !books->IsLocalExternSheet(external->ExternSheet)) continue;
+    const auto* name = dynamic_cast<const TNameToken*>(&token);
+    if (name != nullptr && !NamesAnotherBook(*name, books)) MarkNameReferenced(deleted, name->NameIndex - 1);
+  }
+}
+
+void UpdateTokens(TParsedTokenList& tokens, TDeletedRanges& deleted, const IExternSheetBook* books) {
+  if (!deleted.Applied) return MarkTokenNames(tokens, deleted, books);
+  for (int32_t i = tokens.Count() - 1; i >= 0; --i) {
+    auto* name = dynamic_cast<TNameToken*>(&tokens.GetToken(i));
+    if (name == nullptr || NamesAnotherBook(*name, books)) continue;
     const int32_t index = name->NameIndex - 1;
-    if (!deleted.Applied) {
-      MarkNameReferenced(deleted, index);
-      continue;
-    }
     if (index < 0 || index >= deleted.Count()) continue;
     if (!deleted.IsDeleted(index))
       throw EAssertionFailed(

@@ -68,5 +68,7 @@ class IExternSheetBook {
 };
 void UpdateNameRefsForDeletedRanges(TParsedTokenList& tokens, TDeletedRanges& deleted,
                                     const IExternSheetBook* books);
+// The marking pass alone, which reads the tokens (nothing in the shifting pass).
+void MarkNamesOfTokens(const TParsedTokenList& tokens, TDeletedRanges& deleted, const IExternSheetBook* books);
 
 }  // namespace Vexilo

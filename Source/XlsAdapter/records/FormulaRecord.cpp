@@ -346,6 +346,16 @@ bool TFormulaRecord::IsTableMember() const {
   return hasTokens_ && tokens_.Count() == 1 && dynamic_cast<const TTableToken*>(&tokens_.GetToken(0));
 }
 
+const TParsedTokenList* TFormulaRecord::HeldTokens(int32_t& rowOffset, int32_t& colOffset) const {
+  rowOffset = colOffset = 0;
+  if (!hasTokens_) return nullptr;
+  if (tokens_.SharesTokens()) {
+    rowOffset = row_ - tokens_.SharedBaseRow();
+    colOffset = col_ - tokens_.SharedBaseCol();
+  }
+  return &tokens_;
+}
+
 const TParsedTokenList* TFormulaRecord::FormulaTokens() const {
   if (TArrayRecord* array = ArrayRecord()) return array->Tokens();
   return Tokens();

@@ -112,6 +112,10 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   std::span<const uint8_t> TokenBytes() const;
   // The tokens are shared with other formulas of the same shape (read for another cell).
   bool SharesTokens() const { return hasTokens_ && tokens_.SharesTokens(); }
+  // The tokens as held, without the copy of their own that Tokens makes of shared ones: those stand
+  // for a cell rowOffset and colOffset away from this one's (the text options' offsets); nullptr
+  // for a formula kept as bytes.
+  const TParsedTokenList* HeldTokens(int32_t& rowOffset, int32_t& colOffset) const;
   // The formula is a single ptgExp (a cell of an array or shared formula), whose master cell this
   // gives (0-based).
   bool PointsToMaster(int32_t& row, int32_t& col) const;

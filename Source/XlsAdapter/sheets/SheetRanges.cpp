@@ -302,10 +302,11 @@ void TSheet::ArrangeDeletedNames(TDeletedRanges& deleted, const IExternSheetBook
   for (TFormulaCacheNode* node = Cells.Formulas().First(); node != nullptr; node = node->NextFormula) {
     auto* formula = dynamic_cast<TFormulaRecord*>(node);
     if (formula == nullptr) continue;
+    int32_t rowOffset = 0, colOffset = 0;
     if (formula->SharesTokens()) {
-      // Only plain references are shared, never a name token, so there is nothing to renumber; the
-      // names its functions are stored through are marked from a copy, and the cells keep sharing.
-      if (!deleted.Applied) update(*formula->CellTokens());
+      // Tokens shared by the formulas of one shape hold no names, so the shifting pass has nothing to
+      // change in them: they are read where they are, not copied for each cell.
+      MarkNamesOfTokens(*formula->HeldTokens(rowOffset, colOffset), deleted, books);
     } else if (TParsedTokenList* tokens = formula->MutableTokens()) {
       update(*tokens);
     } else if (!deleted.Applied) {

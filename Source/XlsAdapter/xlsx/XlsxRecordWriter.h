@@ -306,8 +306,10 @@ class TXlsxRecordWriter {
   void WriteSharedStringsPart();
   // A formula's text as the file stores it (no "="), or none when it cannot be written: tokens
   // that do not read or are malformed (an operator or function short of operands, as damaged files
-  // hold), references into other workbooks. FormulaText gives an empty text for none.
-  std::optional<std::u16string> WritableFormulaText(const TParsedTokenList& tokens, int32_t row, int32_t col) const;
+  // hold), references into other workbooks. FormulaText gives an empty text for none. The offsets:
+  // shared tokens read at the cell (TFormulaRecord::HeldTokens).
+  std::optional<std::u16string> WritableFormulaText(const TParsedTokenList& tokens, int32_t row, int32_t col,
+                                                    int32_t rowOffset = 0, int32_t colOffset = 0) const;
   std::u16string FormulaText(const TParsedTokenList& tokens, int32_t row, int32_t col) const;
   // A cell's formula text; empty for a cell that only points to the master of its block.
   std::optional<std::u16string> CellFormulaText(const TFormulaRecord& formula) const;

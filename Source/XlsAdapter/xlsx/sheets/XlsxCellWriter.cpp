@@ -63,8 +63,8 @@ bool WriteUnwritableNumber(TXmlWriter& xml, double number) {
 // The cell another cell's formula points to when its formula is only a pointer (a cell of an array
 // formula or data table other than its master); false for any other formula.
 bool PointerTarget(const TFormulaRecord& formula, int32_t& row, int32_t& col) {
-  if (formula.SharesTokens()) return false;  // shared tokens hold plain references only, never a pointer
-  const TParsedTokenList* tokens = formula.Tokens();
+  int32_t rowOffset = 0, colOffset = 0;  // shared tokens hold no pointer
+  const TParsedTokenList* tokens = formula.HeldTokens(rowOffset, colOffset);
   if (tokens == nullptr || tokens->Count() != 1) return false;
   const auto* pointer = dynamic_cast<const TCellPointerToken*>(&tokens->GetToken(0));
   if (pointer == nullptr) return false;
@@ -76,8 +76,11 @@ bool PointerTarget(const TFormulaRecord& formula, int32_t& row, int32_t& col) {
 }  // namespace
 
 std::optional<std::u16string> TXlsxRecordWriter::WritableFormulaText(const TParsedTokenList& tokens, int32_t row,
-                                                                      int32_t col) const {
+                                                                      int32_t col, int32_t rowOffset,
+                                                                      int32_t colOffset) const {
   TFormulaTextOptions options;
+  options.RowOffset = rowOffset;
+  options.ColOffset = colOffset;
   options.FileMode = true;
   options.WithoutEquals = true;
   options.MaxStringLength = 255;
@@ -97,8 +100,11 @@ std::u16string TXlsxRecordWriter::FormulaText(const TParsedTokenList& tokens, in
 }
 
 std::optional<std::u16string> TXlsxRecordWriter::CellFormulaText(const TFormulaRecord& formula) const {
-  if (const TFormulaRecord::TCellTokens tokens = formula.CellTokens())
-    return WritableFormulaText(*tokens, formula.Row(), formula.Col());
+  // Shared tokens are read where they stand: a copy for each cell would cost a sheet of formulas
+  // that share them as much memory as if they did not.
+  int32_t rowOffset = 0, colOffset = 0;
+  if (const TParsedTokenList* tokens = formula.HeldTokens(rowOffset, colOffset))
+    return WritableFormulaText(*tokens, formula.Row(), formula.Col(), rowOffset, colOffset);
   // A formula read from a binary file keeps its token bytes: cce, then the tokens. Tokens damaged
   // in that file make no formula: the cell is written as its value.
   const std::span<const uint8_t> bytes = formula.TokenBytes();
