@@ -231,6 +231,10 @@ int32_t TGlobalsFormulaParsing::ParseExternSheetReference(std::u16string_view te
       }
       const int32_t supBook = references.FindExternalLink(number);
       if (supBook < 0) RaiseCoreError(VxlErr::InvalidCell, {text});
+      // A DDE or OLE link has items, no sheets: a sheet of one names nothing (and would turn the
+      // link into a book whose path is the link's text).
+      if (!firstName.empty() && !references.SupBooks[supBook]->GetDdeOleLink().empty())
+        RaiseCoreError(VxlErr::InvalidCell, {text});
       return references.AddExternalRef(references.SupBooks[supBook]->GetFileName(), firstName, lastName);
     }
     const int32_t entry = references.AddExternalRef(book, firstName, lastName);

@@ -184,6 +184,17 @@ TEST(XlsFileRealFiles, AFormulaTypedWithALabelShowsTheLabelAndCalculatesWithItsR
   EXPECT_EQ(RunPython(package, "import openpyxl\n"
                                "print(openpyxl.load_workbook(sys.argv[1])['Sheet3']['A6'].value)"),
             "=$M$2:$M$4 Profit\n");
+  // "Dec" is no name of the workbook but the text of M1; a package's formulas have no labels, so the
+  // name Profit stays and the label's reference takes its place, with the same result.
+  TXlsFile fromPackage;
+  fromPackage.Open(FromUtf8(package));
+  fromPackage.SetActiveSheet(3);
+  value = fromPackage.GetCellValue(6, 1, xf);
+  EXPECT_EQ(ToUtf8(value.Text.Value), "=$M$2:$M$4 Profit");
+  EXPECT_EQ(value.Result.AsNumber(), 5000);
+  fromPackage.SetCellValueKeepFormat(4, 13, TCellValue::CreateNumber(6000));
+  fromPackage.RecalcForced();
+  EXPECT_EQ(fromPackage.GetCellValue(6, 1, xf).Result.AsNumber(), 6000);
 }
 
 }  // namespace

@@ -199,6 +199,38 @@ for n, link in enumerate(openpyxl.load_workbook(sys.argv[1])._external_links, 1)
       std::string::npos);
 }
 
+// A DDE link has items, not sheets: a formula naming a sheet of one ([3]Data!) refers to nothing and
+// keeps its text, and the link stays a link. It used to become a book whose path was the link's text
+// with its control characters, saved as an escaped relationship target that reopened as another
+// formula.
+TEST_F(XlsxExternalLinks, ASheetOfADdeLinkNamesNothingAndTheLinkIsSavedAsALink) {
+  std::unique_ptr<TXlsFile> book = OpenedXlsFile(LinkingPackage(true, "SUM([3]Data!B1:B3)"));
+  const std::vector<std::string> links = SupBookLines(*book);
+  ASSERT_EQ(links.size(), 4u);
+  EXPECT_EQ(links[3], "link|Excel\x03" "C:\\Prices.xls|R1C1@0/32738");
+  EXPECT_EQ(FormulaAt(*book, 1, 4), u"=SUM([3]Data!B1:B3)");
+
+  const TBytes bytes = SavedXlsFile(*book, TFileFormats::Xlsx);
+  const auto path = WriteBytesFile("dde_sheet.xlsx", bytes);
+  EXPECT_EQ(PackageProblems(path), "");
+  std::map<std::string, std::string> parts = PackageParts(path);
+  EXPECT_EQ(parts.count("xl/externalLinks/_rels/externalLink4.xml.rels"), 0u);
+  EXPECT_NE(parts["xl/externalLinks/externalLink4.xml"].find(
+                "<ddeLink ddeTopic=\"C:\\Prices.xls\" ddeService=\"Excel\"><ddeItems><ddeItem name=\"R1C1\" "
+                "advise=\"1\" /></ddeItems></ddeLink>"),
+            std::string::npos)
+      << parts["xl/externalLinks/externalLink4.xml"];
+  // openpyxl reads the links of a workbook only with a relationships part each, which a DDE link
+  // has no need of (nor does it know DDE links): the sheet is read without its links.
+  EXPECT_EQ(testing::RunOpenpyxl(
+                {path}, "print(openpyxl.load_workbook(sys.argv[1], keep_links=False)['Sheet1']['D1'].value)"),
+            "=SUM([3]Data!B1:B3)\n");
+
+  std::unique_ptr<TXlsFile> again = OpenedXlsFile(bytes);
+  EXPECT_EQ(SupBookLines(*again), links);
+  for (int32_t col = 1; col <= 4; ++col) EXPECT_EQ(FormulaAt(*again, 1, col), FormulaAt(*book, 1, col));
+}
+
 // The names of another book keep what they refer to in it, through a save and a save of that save:
 // other programs take a name's value from the book's cached cells through it (without it
 // LibreOffice showed "#NAME?" where the cells had shown values).
