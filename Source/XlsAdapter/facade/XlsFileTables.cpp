@@ -185,6 +185,15 @@ void RewriteKeptFormulas(TWorkbook& workbook,
       names[i]->SetFormula(std::move(*changed));
 }
 
+// The change of the references to a table renamed from old to newName (held by reference).
+TTableTokenChange TableRenameChange(const std::u16string& old, const std::u16string& newName) {
+  return [&old, &newName](TTableReference& reference) {
+    if (!SameTableName(reference.Table, old)) return false;
+    reference.Table = newName;
+    return true;
+  };
+}
+
 // A formula left without table references reads as any other.
 TTextParse CellFormulaParse(TXlsFile& file) {
   return [&file](std::u16string_view text, int32_t s, int32_t r, int32_t c) {
@@ -484,11 +493,7 @@ void TXlsFile::CopySheetTables(const TWorkbook& from, int32_t sourceSheet, int32
       RewriteTableColumns(*table, -1, nullptr, rename);
       KeepStandInFormulasAsText(copySheet, original.DisplayName);
       const TFormulaTextRewrite none = [](std::u16string_view) { return std::optional<std::u16string>(); };
-      const TTableTokenChange renameToken = [&](TTableReference& reference) {
-        if (!SameTableName(reference.Table, original.DisplayName)) return false;
-        reference.Table = name;
-        return true;
-      };
+      const TTableTokenChange renameToken = TableRenameChange(original.DisplayName, name);
       const TTableTokenChange noToken = [](TTableReference&) { return false; };
       RewriteKeptFormulas(
           *workbook_, [&](int32_t s, int32_t, int32_t) { return s == copySheet ? rename : none; },
@@ -516,7 +521,10 @@ bool TXlsFile::RenameTable(std::u16string_view name, const std::u16string& newNa
   };
   for (int32_t s = 0; s < workbook_->SheetCount(); ++s) KeepStandInFormulasAsText(s, old);
   for (TSheetTable* other : PackageTables(*workbook_)) RewriteTableColumns(*other, -1, nullptr, rename);
-  RewriteKeptFormulas(*workbook_, [&](int32_t, int32_t, int32_t) { return rename; });
+  const TTableTokenChange renameToken = TableRenameChange(old, newName);
+  RewriteKeptFormulas(
+      *workbook_, [&](int32_t, int32_t, int32_t) { return rename; }, TableTokensParse(*this), {}, {}, nullptr,
+      [&](int32_t, int32_t, int32_t) { return renameToken; });
   if (table->Name == old) table->Name = newName;
   table->DisplayName = newName;
   ++table->Edits;
