@@ -74,7 +74,7 @@ std::string SheetsAndTablePackage(const std::string& path) {
 }
 
 // A formula's result: the number as Python prints a float, or the error's text.
-std::string ResultText(const TCellValue& value) {
+std::string PythonResultText(const TCellValue& value) {
   const TSingleFormulaValue& result = value.Result;
   if (result.Kind == TFormulaValueKind::Error) return ToUtf8(ErrorCodeText(int32_t(result.Number)));
   return std::to_string(int(result.Number)) + ".0";
@@ -115,7 +115,7 @@ class TableFormulaTokens : public ::testing::Test {
         const TCellValue value = book.GetCellValue(f.Row, f.Col, xf);
         ASSERT_TRUE(value.IsFormula()) << f.Sheet << " " << f.Row << " " << f.Col;
         EXPECT_EQ(ToUtf8(value.AsFormula().Text), f.Text);
-        EXPECT_EQ(ResultText(value), f.Result);
+        EXPECT_EQ(PythonResultText(value), f.Result);
         const std::string place = "'" + std::string(f.Sheet) + "', " + std::to_string(f.Row) + ", " + std::to_string(f.Col);
         cells += "b[" + place.substr(0, place.find(',')) + "].cell(" + place.substr(place.find(',') + 2) + "), ";
         places += "(" + place + "), ";
