@@ -865,7 +865,9 @@ TEST_F(PackageTables, ACopiedSheetCarriesItsKeptConditionalFormatsAndExtensions)
     EXPECT_EQ(Testing::PackageProblems(saved), "");
     EXPECT_EQ(RunPython(saved, "name = '" + c.CopyName + "'\n" + kCopiedFormatsReader), copyLines(c.CopyName, c.Table, false));
     // The sheet copied from keeps its own, slicer list included.
-    if (!c.NewTarget) EXPECT_EQ(RunPython(saved, std::string("name = 'Data'\n") + kCopiedFormatsReader), copyLines("Data", "Sales", true));
+    if (!c.NewTarget) {
+      EXPECT_EQ(RunPython(saved, std::string("name = 'Data'\n") + kCopiedFormatsReader), copyLines("Data", "Sales", true));
+    }
   }
 }
 

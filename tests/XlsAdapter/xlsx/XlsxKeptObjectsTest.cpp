@@ -639,7 +639,9 @@ TEST(XlsxKeptObjects, TheDrawingPartsShapesStayTiedToTheirControls) {
     ASSERT_NE(objects.GetObjectName(checkBox), u"Picture 1");
     // The engine numbers the check box by its own drawing's ids, not by the number it was read with
     // (beside the picture, which takes the first, they happen to agree).
-    if (!picture) ASSERT_NE(objects.GetObjectShapeId(checkBox), 1026);
+    if (!picture) {
+      ASSERT_NE(objects.GetObjectShapeId(checkBox), 1026);
+    }
     if (c.DeleteCheckBox) objects.DeleteObject(checkBox, u"");
     auto saved = WriteBytesFile("kept_objects_tied.xlsx", SaveXlsxBytes(workbook));
     for (int round = 0; round < 2; ++round) {
