@@ -138,6 +138,8 @@ void TNameRecordList::DeleteNamedRange(int32_t index, IDefinedNameUsers* users) 
 }
 
 void TNameRecordList::DeleteUnusedNames(IDefinedNameUsers* users) {
+  // Without names no formula can use one: the walk over every formula of the workbook is skipped.
+  if (Count() == 0) return;
   TDeletedRanges deleted = MarkUsedNames(-1, 0, users);
   for (int32_t i = Count() - 1; i >= 0; --i) {
     if (deleted.IsDeleted(i) || GetItem(i)->HasFormula()) continue;
