@@ -26,10 +26,7 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
 }
 
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
-  const int64_t base = origin == TSeekOrigin::Begin ? 0 : origin == TSeekOrigin::Current ? position_ : GetSize();
-  if ((offset < 0 && base + offset < 0) || (offset > 0 && offset > INT64_MAX - base))
-    throw ERangeError(u"Stream position out of range");
-  position_ = base + offset;
+  position_ = SeekedPosition(offset, origin, position_, GetSize());
   return position_;
 }
 

@@ -26,4 +26,11 @@ void WriteStreamBuffer(TStream& stream, const void* buffer, int64_t count) {
 
 void WriteByteToStream(TStream& stream, uint8_t value) { WriteStreamBuffer(stream, &value, 1); }
 
+int64_t SeekedPosition(int64_t offset, TSeekOrigin origin, int64_t position, int64_t size) {
+  const int64_t base = origin == TSeekOrigin::Begin ? 0 : origin == TSeekOrigin::Current ? position : size;
+  if ((offset < 0 && base + offset < 0) || (offset > 0 && offset > INT64_MAX - base))
+    throw ERangeError(u"Stream position out of range");
+  return base + offset;
+}
+
 }  // namespace Vexilo

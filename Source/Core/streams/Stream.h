@@ -36,4 +36,8 @@ void WriteStreamBuffer(TStream& stream, const void* buffer, int64_t count);
 // Writes one byte at the stream's position.
 void WriteByteToStream(TStream& stream, uint8_t value);
 
+// The position a seek of a stream that may stand anywhere from 0 on moves to, from its position and
+// size; a position before the start or past the largest one is a range error.
+int64_t SeekedPosition(int64_t offset, TSeekOrigin origin, int64_t position, int64_t size);
+
 }  // namespace Vexilo

@@ -13,6 +13,7 @@
 
 #include "Core/base/Utf.h"
 #include "Core/base/VexiloException.h"
+#include "Core/streams/FileWriteStream.h"
 
 namespace Vexilo {
 
@@ -85,13 +86,12 @@ void CreateTemporary(TTemporaryFile& temp, const std::string& baseName, const st
   RaiseCreateError(fileName, EEXIST);
 }
 
-void WriteAll(TTemporaryFile& temp, std::span<const uint8_t> bytes) {
-  size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(temp.Fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw EWriteError(u"Error writing file: " + ErrnoText(n < 0 ? errno : ENOSPC));
-    written += size_t(n);
+// Writes the file's bytes and closes it once they are on the disk.
+void WriteAll(TTemporaryFile& temp, const std::function<void(TStream&)>& write) {
+  {
+    TFileWriteStream file(temp.Fd);
+    write(file);
+    file.Flush();
   }
   if (fsync(temp.Fd) != 0 || close(temp.Fd) != 0) {
     temp.Fd = -1;
@@ -141,6 +141,13 @@ bool IsReadOnly(const std::string& path, const struct stat& existing) {
 
 void WriteFileReplacing(std::u16string_view fileName, std::span<const uint8_t> bytes, bool allowOverwrite,
                         const std::function<void(const std::string& writtenPath)>& check) {
+  WriteFileReplacing(
+      fileName, allowOverwrite, [bytes](TStream& file) { WriteStreamBuffer(file, bytes.data(), int64_t(bytes.size())); },
+      check);
+}
+
+void WriteFileReplacing(std::u16string_view fileName, bool allowOverwrite, const std::function<void(TStream&)>& write,
+                        const std::function<void(const std::string& writtenPath)>& check) {
   if (fileName.empty()) RaiseCreateError(fileName, ENOENT);
   const std::string path = FollowLinks(ToUtf8(fileName), fileName);
   struct stat existing {};
@@ -158,7 +165,7 @@ void WriteFileReplacing(std::u16string_view fileName, std::span<const uint8_t> b
   temp.Folder = &folder;
   CreateTemporary(temp, baseName, folderPath, fileName);
   fchmod(temp.Fd, exists ? (existing.st_mode & 07777) : NewFileMode());
-  WriteAll(temp, bytes);
+  WriteAll(temp, write);
   if (check) check(temp.Path);
   if (allowOverwrite) {
     if (renameat(folder.Fd, temp.Name.c_str(), AT_FDCWD, path.c_str()) != 0) RaiseCreateError(fileName, errno);

@@ -12,6 +12,8 @@
 
 namespace Vexilo {
 
+class TStream;
+
 // A file could not be opened for reading, or could not be created (it exists and may not be
 // replaced, or the folder refuses it): the platform's failures, not the engine's.
 class EFileOpenError : public EPlatformError {
@@ -32,6 +34,11 @@ class EFileCreateError : public EPlatformError {
 // check, when given, reads the temporary file (its path in UTF-8) once it is written and closed,
 // before it takes the target's place: what it raises fails the call the same way.
 void WriteFileReplacing(std::u16string_view fileName, std::span<const uint8_t> bytes, bool allowOverwrite,
+                        const std::function<void(const std::string& writtenPath)>& check = {});
+// The same, the file's bytes written by write straight into the temporary file (a stream at its
+// start, which may seek and read back what it wrote), so that no copy of the whole file is held in
+// memory. The target is refused before write runs; what write raises fails the call the same way.
+void WriteFileReplacing(std::u16string_view fileName, bool allowOverwrite, const std::function<void(TStream&)>& write,
                         const std::function<void(const std::string& writtenPath)>& check = {});
 
 }  // namespace Vexilo

@@ -362,14 +362,16 @@ TFileFormats TXlsFile::ResolveSaveFormat(std::u16string_view fileName, TFileForm
 void TXlsFile::SaveFile(std::u16string_view fileName, TFileFormats format, char16_t delimiter,
                         std::string_view encoding) {
   if (!workbook_->Loaded || activeSheet_ < 1) RaiseCoreError(VxlErr::NoOpenFile);
-  TMemoryStream content;
-  WriteResolved(content, fileName, format, delimiter, encoding);
-  // Only a workbook written whole reaches the file system, through a temporary file renamed over
-  // the target: a failure never leaves a truncated file or destroys the file that was there. The
-  // temporary file is read back first: one the engine's readers could not open never replaces it.
+  // A target refused before anything is written leaves no report of a save.
+  lastSaveLosses_.clear();
+  // Only a workbook written whole takes the target's place: it is written into a temporary file
+  // beside the target, removed when anything fails, and renamed over the target at the end, so a
+  // failure never leaves a truncated file or destroys the file that was there. The temporary file
+  // is read back first: one the engine's readers could not open never replaces it.
   bool isTemplate = false;
   const TFileFormats resolved = ResolveSaveFormat(fileName, format, isTemplate);
-  WriteFileReplacing(fileName, content.Bytes(), AllowOverwritingFiles, [&](const std::string& writtenPath) {
+  const auto write = [&](TStream& file) { WriteResolved(file, fileName, format, delimiter, encoding); };
+  WriteFileReplacing(fileName, AllowOverwritingFiles, write, [&](const std::string& writtenPath) {
     // Read as an open reads it: a compound file in blocks, so that the check holds no copy of it.
     std::unique_ptr<TFileReadStream> written;
     try {
