@@ -18,4 +18,10 @@ bool IsCompoundFile(TStream& stream);
 // Excel, text) is read whole at once. A file that cannot be opened or read is EFileOpenError.
 std::unique_ptr<TFileReadStream> OpenWorkbookFileStream(std::u16string_view fileName);
 
+// A file the save has just written, read back to be checked: a compound file as OpenWorkbookFileStream
+// reads it; any other mapped into memory, so that its bytes are the pages the system already holds
+// for it instead of a copy (the file is the save's own temporary file, which nothing else writes).
+// A file that cannot be opened or mapped is EFileOpenError.
+std::unique_ptr<TStream> OpenSavedFileStream(std::u16string_view fileName);
+
 }  // namespace Vexilo

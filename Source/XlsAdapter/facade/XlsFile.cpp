@@ -372,10 +372,11 @@ void TXlsFile::SaveFile(std::u16string_view fileName, TFileFormats format, char1
   const TFileFormats resolved = ResolveSaveFormat(fileName, format, isTemplate);
   const auto write = [&](TStream& file) { WriteResolved(file, fileName, format, delimiter, encoding); };
   WriteFileReplacing(fileName, AllowOverwritingFiles, write, [&](const std::string& writtenPath) {
-    // Read as an open reads it: a compound file in blocks, so that the check holds no copy of it.
-    std::unique_ptr<TFileReadStream> written;
+    // A compound file is read in blocks, as an open reads it, and any other mapped: the check holds
+    // no copy of it.
+    std::unique_ptr<TStream> written;
     try {
-      written = OpenWorkbookFileStream(FromUtf8(writtenPath));
+      written = OpenSavedFileStream(FromUtf8(writtenPath));
     } catch (const EFileOpenError& e) {
       throw EVexiloException(u"The workbook saved as \"" + std::u16string(fileName) + u"\" could not be read back (" +
                              e.Message() + u").");

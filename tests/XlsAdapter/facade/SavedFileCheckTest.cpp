@@ -24,6 +24,7 @@
 #include "XlsAdapter/crypto/XorEncryption.h"
 #include "XlsAdapter/facade/FileReplace.h"
 #include "XlsAdapter/facade/SavedFileCheck.h"
+#include "XlsAdapter/facade/WorkbookFileStream.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/facade/XlsRecordFixture.h"
@@ -431,6 +432,41 @@ TEST(SavedFileCheck, EveryDamagedEntryIsFoundAndTheFirstFaultReported) {
   }
   EXPECT_EQ(messageOf(good, true), "read back");
   EXPECT_EQ(messageOf(good, false), "read back");
+}
+
+// A saved file is read back as it lies on the disk: a package (or any file but a compound file)
+// mapped whole, so that its entries are checked side by side, a compound file in blocks as an open
+// reads it; either way the stream reads the file's bytes, and an empty file reads as empty.
+TEST(SavedFileCheck, ASavedFileIsReadBackWithItsOwnBytes) {
+  TTempFolder folder;
+  struct TCase {
+    const char* Name;
+    Bytes Content;
+    bool HeldWhole;
+  };
+  const TCase cases[] = {
+      {"book.xlsx", SavedWorkbook(TFileFormats::Xlsx), true},
+      {"book.xls", SavedWorkbook(TFileFormats::Xls), false},
+      {"book.csv", {'a', ',', '1', '\n'}, true},
+      {"empty.xlsx", {}, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = folder.File(c.Name);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.Content.data()),
+                                                std::streamsize(c.Content.size()));
+    const std::unique_ptr<TStream> stream = OpenSavedFileStream(FromUtf8(path));
+    EXPECT_EQ(!stream->HeldBytes().empty(), c.HeldWhole);
+    if (c.HeldWhole) {
+      EXPECT_TRUE(std::equal(c.Content.begin(), c.Content.end(), stream->HeldBytes().begin()));
+    }
+    Bytes read(c.Content.size() + 1);
+    stream->SetPosition(0);
+    EXPECT_EQ(stream->Read(read.data(), int64_t(read.size())), int64_t(c.Content.size()));
+    read.pop_back();
+    EXPECT_EQ(read, c.Content);
+  }
+  EXPECT_THROW(OpenSavedFileStream(FromUtf8(folder.File("missing.xlsx"))), EFileOpenError);
 }
 
 // A check that fails leaves the file that was there and no temporary file; the check reads the
