@@ -4,9 +4,9 @@
 // in the engine and saved through TXlsFile::Save as .xlsx and as .xls into the build tree. Each
 // iteration times the whole save (which writes a temporary file, reads it back with the engine's
 // readers and renames it) and then the read-back alone on the saved file (the same work: the file
-// read as an open reads it and its container and record or part structure checked). save_check_share is the
-// read-back's seconds over the whole save's; seconds_per_save and check_seconds_per_save are the two
-// times.
+// read back as the save reads it and its container and record or part structure checked).
+// save_check_share is the read-back's seconds over the whole save's; seconds_per_save and
+// check_seconds_per_save are the two times.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -80,7 +80,7 @@ void BM_SaveCheck(benchmark::State& state) {
     workbook.Save(FromUtf8(path));
     save += SecondsSince(t0);
     const Clock::time_point t1 = Clock::now();
-    const std::unique_ptr<TFileReadStream> saved = OpenWorkbookFileStream(FromUtf8(path));
+    const std::unique_ptr<TStream> saved = OpenSavedFileStream(FromUtf8(path));
     CheckSavedWorkbook(*saved, format, FromUtf8(path));
     check += SecondsSince(t1);
   }
