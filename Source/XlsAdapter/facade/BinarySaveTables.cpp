@@ -335,7 +335,7 @@ void TBinarySaveConversions::WriteSheetTableRecords(int32_t sheetIndex, const TL
     const TTableFeature* feature = nullptr;
     for (const TTableFeature& f : features)
       if (f.Table && table->Part == nullptr && int64_t(f.ListId) == table->Id) feature = &f;
-    if (feature != nullptr) source.Kept = feature->KeptColumns;
+    if (feature != nullptr) source.Kept = feature->KeptColumns, source.PartFormats = feature->PartFormats;
     std::vector<std::u16string> leftOut;
     const TSaveListIds lists(ids, *table);
     for (size_t c = 0; c < table->Columns.size(); ++c) {

@@ -284,14 +284,15 @@ void AddRecords(const TTableRecordsSource& source, TMiscRecordList& records) {
       PutUInt32At(bodies.front(), kFilter12ListAt, source.ListId);
     records.Add(TAutoFilter12Record::FromBodies(std::move(bodies)));
   }
-  // No format of its header, data or totals rows beyond its cells' own.
+  // The formats of its header, data and totals rows as its records held them; else none beyond its
+  // cells' own.
   TBodyWriter formats;
   for (int i = 0; i < 3; ++i) {
     formats.UInt32(0);
     formats.UInt32(0xFFFFFFFF);
   }
   for (int i = 0; i < 3; ++i) formats.UInt32(0);
-  records.Add(List12Record(0, source.ListId, formats.Bytes));
+  records.Add(List12Record(0, source.ListId, source.PartFormats.empty() ? formats.Bytes : source.PartFormats));
   if (table.HasStyle) {
     TBodyWriter style;
     style.UInt16(uint16_t((table.ShowFirstColumn ? 0x01 : 0) | (table.ShowLastColumn ? 0x02 : 0) |

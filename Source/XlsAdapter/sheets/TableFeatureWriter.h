@@ -51,6 +51,7 @@ struct TTableRecordsSource {
   // Each column's format of new rows (TableColumnFormat); none or empty: the one its records held.
   std::vector<TBytes> RowFormats;
   std::vector<TTableColumnKept> Kept;      // of the columns read from records, by id
+  TBytes PartFormats;  // the formats of its parts as its LIST12 held them (TTableFeature); empty: none
   std::vector<TAutoFilterCriteria> Criteria;
   std::vector<TAutoFilter12Criteria> Criteria12;
   IColorContext* Colors = nullptr;  // the workbook's palette, for a colour of the criteria
