@@ -13,6 +13,7 @@
 // records, and FILTERMODE where it has criteria.
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <optional>
 #include <set>
@@ -42,6 +43,9 @@
 #include "XlsAdapter/sheets/settings/SortAndFilter.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
+#include "Core/cells/ConditionalFormatDef.h"
+#include "XlsAdapter/formats/FormatRecord.h"
+#include "XlsAdapter/xlsx/sheets/XlsxCondFmts.h"
 #include "XlsAdapter/xlsx/tables/XlsxFilterColumns.h"
 #include "XlsAdapter/xlsx/tables/XlsxTables.h"
 
@@ -195,7 +199,38 @@ void GiveTableCriteria(TTableRecordsSource& source, const TTableFeature* feature
   source.Criteria12 = feature->Criteria12;
 }
 
-// What a binary file has no form for of the table beyond its formulas and filter.
+// The format of new rows the column's part names (dataDxfId) as the column's records hold it: its
+// font, borders, fill and number format; empty where it names none or none that can be written.
+// What of it the records cannot hold goes to leftOut.
+TBytes ColumnRowFormat(const TSheetTableColumn& column, const std::vector<std::u16string>& dxfs, IColorContext* colors,
+                       std::vector<std::u16string>& leftOut) {
+  const auto attribute = std::find_if(column.OtherAttributes.begin(), column.OtherAttributes.end(),
+                                      [](const TKeptAttribute& a) { return a.Prefix.empty() && a.Name == u"dataDxfId"; });
+  if (attribute == column.OtherAttributes.end()) return {};
+  const std::string digits = ToUtf8(attribute->Value);
+  size_t id = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+  const std::u16string what = u"the format of new rows of column " + column.Name;
+  if (error != std::errc() || end != digits.data() + digits.size() || id >= dxfs.size()) {
+    leftOut.push_back(what + u" (a format the styles do not hold)");
+    return {};
+  }
+  bool cut = false;
+  TDxfNumberFormat number;
+  const TConditionalFormatDefStandard def = RuleFormatOfDxf(dxfs[id], cut, &number);
+  if (number.Id >= kFirstCustomFormat && number.Code.empty()) {
+    cut = true;
+    number.Id = -1;
+  }
+  const bool written = number.Id >= 0 || def.HasFontFormat() || def.HasBorderFormat() || def.HasFillFormat();
+  if (cut)
+    leftOut.push_back((written ? u"part of " : u"") + what +
+                      u" (an alignment, a protection, a font's name or a gradient, which its records cannot hold)");
+  return written ? TableColumnFormat(def, number.Id, number.Code, colors) : TBytes();
+}
+
+// What a binary file has no form for of the table beyond its formulas, filter and its columns'
+// formats of new rows (ColumnRowFormat says what of those it cannot write).
 void NoteTableLeftOut(const TSheetTable& table, std::vector<std::u16string>& leftOut) {
   if (table.HasSort) leftOut.push_back(u"its sort state");
   if (!table.FilterOtherChildren.empty()) leftOut.push_back(u"the sort state of its filter");
@@ -205,7 +240,9 @@ void NoteTableLeftOut(const TSheetTable& table, std::vector<std::u16string>& lef
   };
   bool formats = std::any_of(table.RootAttributes.begin(), table.RootAttributes.end(), format);
   for (const TSheetTableColumn& column : table.Columns) {
-    formats = formats || std::any_of(column.OtherAttributes.begin(), column.OtherAttributes.end(), format);
+    formats = formats || std::any_of(column.OtherAttributes.begin(), column.OtherAttributes.end(), [&](const TKeptAttribute& a) {
+                return format(a) && !(a.Prefix.empty() && a.Name == u"dataDxfId");
+              });
     if (!column.OtherChildren.empty()) leftOut.push_back(u"the XML mapping or extensions of column " + column.Name);
   }
   if (formats) leftOut.push_back(u"the formats its part gives its rows and columns beyond their cells' own");
@@ -298,7 +335,7 @@ void TBinarySaveConversions::WriteSheetTableRecords(int32_t sheetIndex, const TL
     const TTableFeature* feature = nullptr;
     for (const TTableFeature& f : features)
       if (f.Table && table->Part == nullptr && int64_t(f.ListId) == table->Id) feature = &f;
-    if (feature != nullptr) source.Kept = feature->KeptColumns;
+    if (feature != nullptr) source.Kept = feature->KeptColumns, source.PartFormats = feature->PartFormats;
     std::vector<std::u16string> leftOut;
     const TSaveListIds lists(ids, *table);
     for (size_t c = 0; c < table->Columns.size(); ++c) {
@@ -312,6 +349,7 @@ void TBinarySaveConversions::WriteSheetTableRecords(int32_t sheetIndex, const TL
       };
       formulas.Calculated = bytes(column.CalculatedFormula, u"the calculated-column formula");
       if (column.TotalsFunction == u"custom") formulas.Totals = bytes(column.TotalsFormula, u"the totals formula");
+      source.RowFormats.push_back(ColumnRowFormat(column, file_.Workbook().Globals().XlsxDxfs, &file_, leftOut));
     }
     GiveTableCriteria(source, feature, file_.Workbook().Globals().XlsxDxfs, leftOut);
     NoteTableLeftOut(*table, leftOut);

@@ -36,7 +36,7 @@ constexpr size_t kFeatHeaderRangeAt = 4, kFeatRangeCountAt = 19, kFeatFirstRange
 constexpr size_t kFrt11PieceHeader = 4, kFrt12PieceHeader = 12;
 // LIST12 starts with a future-record header naming no range, then the kind of data and the list id.
 constexpr size_t kList12HeaderSize = 12;
-constexpr uint16_t kList12Style = 1, kList12DisplayName = 2;
+constexpr uint16_t kList12PartFormats = 0, kList12Style = 1, kList12DisplayName = 2;
 // AUTOFILTER12: the list id of the table it filters, after its header and criteria counts.
 constexpr size_t kFilter12ListAt = 40, kFilter12ColumnAt = 12;
 
@@ -337,7 +337,7 @@ void ReadListRecords(const TMiscRecordList& records, std::vector<TTableFeature>&
         record->Data.size() >= kList12HeaderSize + 2 ? GetUInt16At(record->Data, kList12HeaderSize) : 0xFFFF;
     const std::u16string what = kind == kList12Style         ? u"its style"
                                 : kind == kList12DisplayName ? u"its display name"
-                                : kind == 0                  ? u"the formats of its rows"
+                                : kind == kList12PartFormats ? u"the formats of its rows"
                                                              : u"what a list record held";
     const auto cutShort = [&] {
       feature->Damage.push_back(what + u" (a LIST12 record cut short, " + IntToString(int32_t(record->Data.size())) +
@@ -349,6 +349,14 @@ void ReadListRecords(const TMiscRecordList& records, std::vector<TTableFeature>&
       continue;
     }
     if (!feature->Table) continue;
+    if (kind == kList12PartFormats) {
+      const TBytes body = WholeBody(*record);
+      TBytes formats(body.begin() + ptrdiff_t(kList12HeaderSize + 6), body.end());
+      TTablePartFormats parts;
+      if (ReadTablePartFormats(formats, parts)) feature->PartFormats = std::move(formats);
+      else cutShort();
+      continue;
+    }
     try {
       ReadList12(*record, *feature->Table);
     } catch (const EVexiloException&) {
@@ -417,6 +425,24 @@ TTableRecordsState TableRecordsState(const TSheetTable& now, const TTableFeature
   if (!feature.Table || !feature.Damage.empty()) return TTableRecordsState::Changed;
   if (SameModelledTable(now, *feature.Table)) return TTableRecordsState::Same;
   return MovedOnly(now, *feature.Table, feature, records) ? TTableRecordsState::Moved : TTableRecordsState::Changed;
+}
+
+bool ReadTablePartFormats(std::span<const uint8_t> data, TTablePartFormats& parts) {
+  try {
+    TRecordReader reader(data);
+    uint32_t sizes[6], styles[3];
+    for (int i = 0; i < 3; ++i) sizes[i] = reader.ReadUInt32(), styles[i] = reader.ReadUInt32();
+    for (int i = 3; i < 6; ++i) sizes[i] = reader.ReadUInt32();
+    for (int i = 0; i < 6; ++i) {
+      const std::span<const uint8_t> block = reader.ReadBytes(sizes[i]);
+      parts.Formats[i].assign(block.begin(), block.end());
+    }
+    for (int i = 0; i < 3; ++i)
+      if (styles[i] != 0xFFFFFFFF) parts.Styles[i] = reader.ReadString(2);
+    return true;
+  } catch (const EVexiloException&) {
+    return false;
+  }
 }
 
 // The table of the model a binary file's table became (no part of a package, the same list id).

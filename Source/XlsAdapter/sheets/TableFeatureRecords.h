@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct TTableFeature {
   std::vector<TAutoFilter12Criteria> Criteria12;
   std::vector<TColumnFormula> Formulas;
   std::vector<TTableColumnKept> KeptColumns;  // what its columns hold beyond the model
+  // The formats its LIST12 gives its parts (header, data and totals rows, borders) with their cell
+  // styles, as the record holds them after its kind and list id; empty for none read.
+  TBytes PartFormats;
   // What of a table read the model has no place for (a formula or filter that cannot be read).
   std::vector<std::u16string> LeftOut;
   // Those of them lost to a record read as damaged (a LIST12 cut short): its records are never written
@@ -56,6 +60,18 @@ struct TTableFeature {
   std::vector<std::u16string> Damage;
   std::vector<int32_t> Records;        // its records' positions in the list: FEAT, LIST12, AUTOFILTER12
 };
+
+// The formats a LIST12 gives a table's parts: of the header, data and totals rows and of the borders
+// (the table's, the header row's, the totals row's), each the flags and blocks of a differential
+// format (empty for none), and the names of the rows' cell styles (empty for none).
+struct TTablePartFormats {
+  TBytes Formats[6];
+  std::u16string Styles[3];
+};
+// Reads them from the record's data after its kind and list id: the sizes and style numbers of the
+// rows' formats, the borders' sizes, the formats in that order, then the name of each style numbered.
+// False when the data ends before what it says.
+bool ReadTablePartFormats(std::span<const uint8_t> data, TTablePartFormats& parts);
 
 // The tables of a sheet's table-feature records (FEATHDR11, FEAT11, FEAT12, LIST12, AUTOFILTER12),
 // in file order.

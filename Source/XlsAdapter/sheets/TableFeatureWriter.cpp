@@ -4,10 +4,13 @@
 #include <set>
 #include <string_view>
 
+#include "Core/cells/ConditionalFormatDef.h"
 #include "Core/text/StringUtils.h"
+#include "XlsAdapter/formats/FormatRecord.h"
 #include "XlsAdapter/records/BaseRecordList.h"
 #include "XlsAdapter/records/ContinueRecord.h"
 #include "XlsAdapter/records/xBaseRecord.h"
+#include "XlsAdapter/sheets/CondFmt.h"
 #include "XlsAdapter/sheets/SheetTables.h"
 #include "XlsAdapter/sheets/settings/SortAndFilter.h"
 
@@ -127,6 +130,39 @@ std::vector<uint32_t> ColumnIds(const TSheetTable& table) {
   return ids;
 }
 
+// The flags of a differential format Excel gives a column's format of new rows: the number format is
+// set (not left alone), the reading order left alone; and in the flags' last two bytes, beside the
+// number format of the file's own, the bits Excel always sets there.
+constexpr uint32_t kNumberKept = 1u << 19, kHasNumber = 1u << 25, kReadingOrderKept = 1u << 31;
+constexpr uint16_t kUserNumber = 0x0001, kFormatExtAlways = 0x8006;
+constexpr size_t kFormatFlagsSize = 6;
+
+TBytes ColumnFormat(const TConditionalFormatDefStandard& def, int32_t numberId, std::u16string_view numberCode,
+                    IColorContext* colors) {
+  TBytes bytes = BuildFormat(def, colors);
+  uint32_t flags = GetUInt32At(bytes, 0) | kReadingOrderKept;
+  uint16_t more = kFormatExtAlways;
+  if (numberId >= 0) {
+    flags = (flags & ~kNumberKept) | kHasNumber;
+    TBodyWriter number;
+    if (numberId >= kFirstCustomFormat) {
+      // The file's own: the block's size (its own two bytes among them), then the code.
+      more |= kUserNumber;
+      TBodyWriter code;
+      code.Text(numberCode);
+      number.UInt16(uint16_t(code.Bytes.size() + 2));
+      number.Append(code.Bytes);
+    } else {
+      number.UInt8(0);
+      number.UInt8(uint8_t(numberId));
+    }
+    bytes.insert(bytes.begin() + ptrdiff_t(kFormatFlagsSize), number.Bytes.begin(), number.Bytes.end());
+  }
+  PutUInt32At(bytes, 0, flags);
+  PutUInt16At(bytes, 4, more);
+  return bytes;
+}
+
 // One column of the FEAT11.
 void WriteColumn(TBodyWriter& body, const TTableRecordsSource& source, size_t index, uint32_t id) {
   const TSheetTable& table = *source.Table;
@@ -138,7 +174,8 @@ void WriteColumn(TBodyWriter& body, const TTableRecordsSource& source, size_t in
   const bool label = !totalsFormula && column.TotalsFunction.empty() && !column.TotalsLabel.empty();
   const auto kept = std::find_if(source.Kept.begin(), source.Kept.end(),
                                  [&](const TTableColumnKept& k) { return k.Id == id; });
-  const TTableColumnKept read = kept != source.Kept.end() ? *kept : TTableColumnKept{};
+  TTableColumnKept read = kept != source.Kept.end() ? *kept : TTableColumnKept{};
+  if (index < source.RowFormats.size() && !source.RowFormats[index].empty()) read.InsertRowFormat = source.RowFormats[index];
   uint32_t flags = (read.Flags & kFieldKept) | (table.HasFilter ? kFieldAutoFilter : 0);
   if (calculated) flags |= kFieldFormula | kFieldCalculated;
   if (totalsFormula) flags |= kFieldTotalsFormula | (column.TotalsArray ? kFieldTotalsArray : 0);
@@ -247,14 +284,15 @@ void AddRecords(const TTableRecordsSource& source, TMiscRecordList& records) {
       PutUInt32At(bodies.front(), kFilter12ListAt, source.ListId);
     records.Add(TAutoFilter12Record::FromBodies(std::move(bodies)));
   }
-  // No format of its header, data or totals rows beyond its cells' own.
+  // The formats of its header, data and totals rows as its records held them; else none beyond its
+  // cells' own.
   TBodyWriter formats;
   for (int i = 0; i < 3; ++i) {
     formats.UInt32(0);
     formats.UInt32(0xFFFFFFFF);
   }
   for (int i = 0; i < 3; ++i) formats.UInt32(0);
-  records.Add(List12Record(0, source.ListId, formats.Bytes));
+  records.Add(List12Record(0, source.ListId, source.PartFormats.empty() ? formats.Bytes : source.PartFormats));
   if (table.HasStyle) {
     TBodyWriter style;
     style.UInt16(uint16_t((table.ShowFirstColumn ? 0x01 : 0) | (table.ShowLastColumn ? 0x02 : 0) |
@@ -270,6 +308,11 @@ void AddRecords(const TTableRecordsSource& source, TMiscRecordList& records) {
 }
 
 }  // namespace table_records_writer
+
+TBytes TableColumnFormat(const TConditionalFormatDefStandard& def, int32_t numberId, std::u16string_view numberCode,
+                         IColorContext* colors) {
+  return table_records_writer::ColumnFormat(def, numberId, numberCode, colors);
+}
 
 std::unique_ptr<TxBaseRecord> TableFeatureHeaderRecord() { return table_records_writer::HeaderRecord(); }
 

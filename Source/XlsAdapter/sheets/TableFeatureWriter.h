@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Core/streams/ByteHelpers.h"
@@ -17,6 +18,7 @@
 namespace Vexilo {
 
 class IColorContext;
+class TConditionalFormatDefStandard;
 class TMiscRecordList;
 class TSheetTable;
 class TxBaseRecord;
@@ -46,11 +48,20 @@ struct TTableRecordsSource {
   const TSheetTable* Table = nullptr;
   uint32_t ListId = 0;
   std::vector<TColumnFormulas> Formulas;  // one for each column
+  // Each column's format of new rows (TableColumnFormat); none or empty: the one its records held.
+  std::vector<TBytes> RowFormats;
   std::vector<TTableColumnKept> Kept;      // of the columns read from records, by id
+  TBytes PartFormats;  // the formats of its parts as its LIST12 held them (TTableFeature); empty: none
   std::vector<TAutoFilterCriteria> Criteria;
   std::vector<TAutoFilter12Criteria> Criteria12;
   IColorContext* Colors = nullptr;  // the workbook's palette, for a colour of the criteria
 };
+
+// A column's format of new rows as Excel writes it in the column's data (DXFN12List, without the
+// colours in full after it): the definition's font, borders and fill, and a number format: a
+// built-in one by its id (below 164), one of the file's own by its code; none for id -1.
+TBytes TableColumnFormat(const TConditionalFormatDefStandard& def, int32_t numberId, std::u16string_view numberCode,
+                         IColorContext* colors);
 
 // The FEATHDR11 that comes before the first table of a sheet.
 std::unique_ptr<TxBaseRecord> TableFeatureHeaderRecord();

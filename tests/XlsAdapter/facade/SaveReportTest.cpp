@@ -344,9 +344,11 @@ for path in open(sys.argv[1], encoding='utf-8').read().split('\n')[:-1]:
             print(first_worksheet(path))
 )py"),
             expectedSheets);
-  // The files show charts, pictures, formulas as values, pivot tables and tables left out.
+  // The files show charts, pictures, formulas as values and pivot tables left out. Their tables a .xls
+  // holds whole, the formats their columns give new rows among them: the place an entry of a table
+  // names is XlsTableRecordsSave's to show (a package's alignment of new rows).
   EXPECT_GE(entries, 50);
-  EXPECT_TRUE(kinds.contains(int32_t(VexiloError::TableLeftOut)));
+  EXPECT_FALSE(kinds.contains(int32_t(VexiloError::TableLeftOut)));
   EXPECT_TRUE(kinds.contains(int32_t(VexiloError::ChartsLeftOut)));
   EXPECT_TRUE(kinds.contains(int32_t(VexiloError::FormulasSavedAsValues)));
   EXPECT_TRUE(kinds.contains(int32_t(VexiloError::PivotTableLeftOut)));

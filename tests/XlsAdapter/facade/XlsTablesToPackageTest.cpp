@@ -96,15 +96,18 @@ struct TColumnBytes {
   Bytes TotalsFormula = {};
   bool TotalsArray = false;
   Bytes InsertRowFormat = {};  // the format of new rows (the flags and blocks of a differential format)
+  Bytes TotalsFormat = {};     // the totals cell's, the same way
+  uint32_t TotalsStyle = 0xFFFFFFFF;  // the number of the totals cell's style; none
 };
 
 Bytes ColumnBody(const TColumnBytes& column, bool filter) {
   const uint32_t flags = (filter ? 0x0001 : 0) | (column.TotalsLabel.empty() ? 0 : 0x0400) |
                          (column.Formula.empty() ? 0 : 0x0008) | (column.TotalsFormula.empty() ? 0 : 0x0080) |
                          (column.TotalsArray ? 0x0100 : 0);
-  Bytes body = UInt32(column.Id) + UInt32(0) + UInt32(0) + UInt32(column.Totals) + UInt32(0) + UInt32(0xFFFFFFFF) +
-               UInt32(flags) + UInt32(uint32_t(column.InsertRowFormat.size())) + UInt32(0xFFFFFFFF) +
-               testing::Text16("0") + testing::Text16(column.Name) + column.InsertRowFormat;
+  Bytes body = UInt32(column.Id) + UInt32(0) + UInt32(0) + UInt32(column.Totals) +
+               UInt32(uint32_t(column.TotalsFormat.size())) + UInt32(column.TotalsStyle) + UInt32(flags) +
+               UInt32(uint32_t(column.InsertRowFormat.size())) + UInt32(0xFFFFFFFF) + testing::Text16("0") +
+               testing::Text16(column.Name) + column.TotalsFormat + column.InsertRowFormat;
   if (filter) body = body + UInt32(uint32_t(column.Criteria.size())) + Words({0xFFFF}) + column.Criteria;
   for (const Bytes* formula : {&column.Formula, &column.TotalsFormula})
     if (!formula->empty()) body = body + Words({uint16_t(formula->size())}) + *formula;
@@ -720,6 +723,94 @@ for c in wb.active.tables['Sales'].tableColumns:
     const std::string binary = folder.File("formats-again.xls");
     EXPECT_EQ(TableSaveReports(book, binary), std::vector<std::string>{});
     EXPECT_EQ(RunPython(binary, kFeatureRecords), RunPython(path, kFeatureRecords));
+  }
+}
+
+// The formats of a table's totals cells reach the package where its records give them: a column's
+// totals cell format (totalsRowDxfId of the column), the formats of the table's parts its LIST12
+// holds (header, data and totals rows, borders: the table's ...DxfId) and the names of their cell
+// styles (...CellStyle). The format is Excel's number format 19 as deaths.xls's date columns hold it.
+// What a part cannot carry (an alignment, a style named by number, a record cut inside its formats)
+// is reported, one entry for the table. A .xls save of the table written anew (its header
+// translated) writes the LIST12 as read.
+TEST(XlsTablesToPackage, TheFormatsOfTotalsCellsAndRowsReachThePackage) {
+  InitializeEngine();
+  const Bytes excelsDate = {0xff, 0xff, 0x37, 0x82, 0x06, 0x80, 0x00, 0x13};
+  const Bytes aligned = UInt32(1u << 27) + Words({0}) + Bytes(8, 0);
+  // The LIST12 of the formats of the table's parts: header, data and totals rows (size and style
+  // number each), the three borders' sizes, the formats, the names of the styles numbered.
+  const auto partFormats = [](const Bytes& header, const Bytes& totals, uint32_t totalsStyle, const std::string& name) {
+    Bytes body = List12Header(0, 7) + UInt32(uint32_t(header.size())) + UInt32(0xFFFFFFFF) + UInt32(0) +
+                 UInt32(0xFFFFFFFF) + UInt32(uint32_t(totals.size())) + UInt32(totalsStyle) + UInt32(0) + UInt32(0) +
+                 UInt32(0) + header + totals;
+    return totalsStyle == 0xFFFFFFFF ? body : body + testing::Text16(name);
+  };
+  const auto cutTo40 = [](Bytes body) {
+    body.resize(40);
+    return body;
+  };
+  const char* const formats = R"py(import openpyxl, warnings
+warnings.simplefilter('ignore')
+wb = openpyxl.load_workbook(sys.argv[1])
+dxfs = wb._differential_styles.dxf
+t = wb.active.tables['Sales']
+number = lambda i: i is not None and dxfs[i].numFmt and dxfs[i].numFmt.numFmtId
+print(number(t.headerRowDxfId), number(t.totalsRowDxfId), t.totalsRowCellStyle)
+for c in t.tableColumns:
+    print(c.name, number(c.totalsRowDxfId)))py";
+  const std::string lost = std::to_string(kTableLeftOut) +
+                           " Sheet1 [Sales] A1:C4: Of the table, what its records hold in no form the save can write "
+                           "was left out (";
+  const std::string kept = "); its cells, and the rows its filter hid, were kept.";
+  const struct {
+    const char* Name;
+    Bytes TaxTotals;
+    uint32_t TaxTotalsStyle;
+    Bytes List;  // the LIST12 of the parts' formats; none: Excel's empty one
+    std::vector<std::string> Reports;
+    std::string Package;
+  } cases[] = {
+      {"a column's totals cell", excelsDate, 0xFFFFFFFF, {}, {}, "False False None\nItem False\nAmount False\nTax 19\n"},
+      {"the totals row with its cell style", {}, 0xFFFFFFFF, partFormats({}, excelsDate, 0, "Total"), {},
+       "False 19 Total\nItem False\nAmount False\nTax False\n"},
+      {"the header row's format setting an alignment", {}, 0xFFFFFFFF, partFormats(aligned, excelsDate, 0xFFFFFFFF, ""),
+       {lost + "the format of its header row (an alignment or protection)" + kept},
+       "False 19 None\nItem False\nAmount False\nTax False\n"},
+      {"a column's totals cell style by its number", {}, 3, {},
+       {lost + "the cell style of the totals cell of column Tax" + kept}, "False False None\nItem False\nAmount False\nTax False\n"},
+      {"a LIST12 cut inside its formats", {}, 0xFFFFFFFF, cutTo40(partFormats({}, excelsDate, 0xFFFFFFFF, "")),
+       {lost + "the formats of its rows (a LIST12 record cut short, 40 bytes)" + kept},
+       "False False None\nItem False\nAmount False\nTax False\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolder folder;
+    TTableBytes table = SalesTable();
+    table.Columns[2].TotalsFormat = c.TaxTotals;
+    table.Columns[2].TotalsStyle = c.TaxTotalsStyle;
+    TRecordList records{{0x0872, Feat11Body(table)}};
+    if (!c.List.empty()) records.push_back({0x0877, c.List});
+    const std::string path = folder.File("totals.xls"), package = folder.File("totals.xlsx");
+    WriteTableWorkbook(folder, path, records);
+    TXlsFile book(true);
+    book.Open(FromUtf8(path));
+    EXPECT_EQ(TableSaveReports(book, package), c.Reports);
+    EXPECT_EQ(RunPython(package, formats), c.Package);
+    EXPECT_EQ(TablePartsWellFormed(package), "xl/tables/table1.xml\n");
+    // The header translated, the table's records are written anew from the model.
+    book.SetCellValue(1, 1, TCellValue::CreateString(u"Article"), -1);
+    const std::string binary = folder.File("translated.xls");
+    EXPECT_EQ(TableSaveReports(book, binary), std::vector<std::string>{});
+    // The LIST12 of the parts' formats: as read, or (none read, or cut) the empty one Excel writes.
+    const auto partsRecord = [](const std::string& records) {
+      const size_t at = records.find("1 0x877 7708000000000000000000000000");
+      return at == std::string::npos ? std::string() : records.substr(at, records.find('\n', at) - at);
+    };
+    const bool whole = !c.List.empty() && c.List.size() > 40;
+    EXPECT_EQ(partsRecord(RunPython(binary, kFeatureRecords)),
+              whole ? partsRecord(RunPython(path, kFeatureRecords))
+                    : "1 0x877 77080000000000000000000000000700000000000000ffffffff00000000ffffffff00000000ffffffff"
+                      "000000000000000000000000");
   }
 }
 

@@ -409,8 +409,8 @@ TEST(XlsxKeptObjects, ABinarySaveReportsWhatItLeavesOut) {
 
 // The thumbnail picture Excel writes into a package (readxl's deaths.xlsx, related from the package's
 // own relationships): a package save keeps it byte for byte under the same relationship type; a
-// binary save, which has no place for it, reports it as left out (beside the two tables, Table1 on
-// arts and Table13 on other, which it has no place for either).
+// binary save, which has no place for it, reports it as left out (and only it: the two tables, Table1
+// on arts and Table13 on other, go into the .xls whole).
 TEST(XlsxKeptObjects, AThumbnailIsKeptOrReported) {
   const TBytes read = ReadBytesFile(std::string(VEXILO_FIXTURES_DIR) + "/real/readxl/deaths.xlsx");
   auto book = OpenedXlsFile(read);
@@ -440,7 +440,7 @@ TEST(XlsxKeptObjects, AThumbnailIsKeptOrReported) {
 
   TBytes binary;
   EXPECT_EQ(ReportsDuring([&] { binary = SavedXlsFile(*book, TFileFormats::Xls); }, reportsOf),
-            (std::vector<std::string>{"280  1", "table arts Table1", "table other Table13"}));
+            (std::vector<std::string>{"280  1"}));
   const auto xls = WriteBytesFile("thumbnail_left_out.xls", binary);
   const testing::TCommandOutput sheets = testing::RunCommandOutput(
       "/usr/bin/python3 -c \"import sys, xlrd; print(xlrd.open_workbook(sys.argv[1]).sheet_names())\" '" + xls.string() +

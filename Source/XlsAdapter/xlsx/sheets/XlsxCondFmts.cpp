@@ -258,7 +258,7 @@ void ReadDxfBorder(TOpenXmlReader& reader, TConditionalFormatDefStandard& def, b
 
 }  // namespace
 
-TConditionalFormatDefStandard RuleFormatOfDxf(std::u16string_view xml, bool& cut) {
+TConditionalFormatDefStandard RuleFormatOfDxf(std::u16string_view xml, bool& cut, TDxfNumberFormat* number) {
   TConditionalFormatDefStandard def;
   TKeptElementReader kept(xml);
   TOpenXmlReader& reader = *kept.Reader;
@@ -272,6 +272,10 @@ TConditionalFormatDefStandard RuleFormatOfDxf(std::u16string_view xml, bool& cut
       ReadDxfFill(reader, def, cut);
     } else if (name == "border") {
       ReadDxfBorder(reader, def, cut);
+    } else if (name == "numFmt" && number != nullptr) {
+      number->Id = reader.GetIntAttribute("numFmtId", -1);
+      number->Code = reader.GetAttribute(u"formatCode");
+      reader.SkipElement();
     } else {
       if (name != "extLst") cut = true;
       reader.SkipElement();

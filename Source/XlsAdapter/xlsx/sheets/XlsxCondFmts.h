@@ -29,10 +29,16 @@ int32_t BinaryRuleCount(const TSheet& sheet);
 void WriteRuleDxf(TOpenXmlWriter& writer, const TConditionalFormatDefStandard& format, int32_t numFmtId = -1,
                   const std::u16string& formatCode = {});
 
+// A differential format's number format: its id and code; id -1 where it sets none.
+struct TDxfNumberFormat {
+  int32_t Id = -1;
+  std::u16string Code;
+};
 // What a binary rule holds of a differential format's text (its font, pattern fill and borders);
 // `cut` is set where it holds less (number formats, alignment, protection, font names, gradients,
-// diagonal borders).
-TConditionalFormatDefStandard RuleFormatOfDxf(std::u16string_view xml, bool& cut);
+// diagonal borders). Given `number`, the number format is read into it rather than cut, for the
+// records that hold one (a table column's format of new rows).
+TConditionalFormatDefStandard RuleFormatOfDxf(std::u16string_view xml, bool& cut, TDxfNumberFormat* number = nullptr);
 
 // A rule that a save leaves out or writes without parts of its format, as its report names it: its
 // cells as A1 ranges ("A1:B4 D2"; empty where the file names none) and its kind as a package's

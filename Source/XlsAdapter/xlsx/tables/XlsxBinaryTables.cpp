@@ -98,22 +98,60 @@ std::optional<std::u16string> RowFormatDxf(const TBytes& bytes, const TFormatRec
   return FromUtf8(std::string_view(reinterpret_cast<const char*>(markup.Bytes().data()), markup.Bytes().size()));
 }
 
-// Each column of the table whose records give new rows a format takes that format among the
-// workbook's differential formats, as its data area's (dataDxfId).
+// The format the records give a part of the table, as the attribute of its element naming one of the
+// workbook's differential formats (the format added to them); what cannot be carried goes to leftOut
+// as `what`.
+void GiveFormat(std::vector<TKeptAttribute>& attributes, std::u16string_view name, const TBytes& bytes,
+                std::vector<std::u16string>& dxfs, const TFormatRecordList& formats, TSheetTable& table,
+                const std::u16string& what, TFiltersLeftOut& leftOut) {
+  if (bytes.empty()) return;
+  std::u16string why;
+  std::optional<std::u16string> dxf = RowFormatDxf(bytes, formats, why);
+  if (!dxf) return leftOut.push_back({&table, what + u" (" + why + u")"});
+  attributes.push_back({u"", std::u16string(name), IntToString(int32_t(dxfs.size()))});
+  dxfs.push_back(std::move(*dxf));
+}
+
+// Each column of the table whose records give new rows or its totals cell a format takes that format
+// among the workbook's differential formats, as its data area's (dataDxfId) and its totals cell's
+// (totalsRowDxfId). A totals cell's style the records name by its number has no name here.
 void GiveColumnFormats(TSheetTable& table, const TTableFeature& feature, std::vector<std::u16string>& dxfs,
                        const TFormatRecordList& formats, TFiltersLeftOut& leftOut) {
   for (TSheetTableColumn& column : table.Columns) {
     const auto kept = std::find_if(feature.KeptColumns.begin(), feature.KeptColumns.end(),
                                    [&](const TTableColumnKept& k) { return int64_t(k.Id) == column.Id; });
-    if (kept == feature.KeptColumns.end() || kept->InsertRowFormat.empty()) continue;
-    std::u16string why;
-    std::optional<std::u16string> dxf = RowFormatDxf(kept->InsertRowFormat, formats, why);
-    if (!dxf) {
-      leftOut.push_back({&table, u"the format of new rows of column " + column.Name + u" (" + why + u")"});
-      continue;
-    }
-    column.OtherAttributes.push_back({u"", u"dataDxfId", IntToString(int32_t(dxfs.size()))});
-    dxfs.push_back(std::move(*dxf));
+    if (kept == feature.KeptColumns.end()) continue;
+    GiveFormat(column.OtherAttributes, u"dataDxfId", kept->InsertRowFormat, dxfs, formats, table,
+               u"the format of new rows of column " + column.Name, leftOut);
+    GiveFormat(column.OtherAttributes, u"totalsRowDxfId", kept->TotalsFormat, dxfs, formats, table,
+               u"the format of the totals cell of column " + column.Name, leftOut);
+    if (kept->TotalsStyle != 0xFFFFFFFF)
+      leftOut.push_back({&table, u"the cell style of the totals cell of column " + column.Name});
+  }
+}
+
+// The formats the table's LIST12 gives its parts: each becomes the table's attribute naming a
+// differential format or a cell style.
+void GivePartFormats(TSheetTable& table, const TTableFeature& feature, std::vector<std::u16string>& dxfs,
+                     const TFormatRecordList& formats, TFiltersLeftOut& leftOut) {
+  TTablePartFormats parts;
+  if (feature.PartFormats.empty() || !ReadTablePartFormats(feature.PartFormats, parts)) return;
+  struct TPart {
+    std::u16string_view Dxf, Style, What;
+  };
+  static constexpr TPart kParts[] = {
+      {u"headerRowDxfId", u"headerRowCellStyle", u"the format of its header row"},
+      {u"dataDxfId", u"dataCellStyle", u"the format of its data rows"},
+      {u"totalsRowDxfId", u"totalsRowCellStyle", u"the format of its totals row"},
+      {u"tableBorderDxfId", u"", u"the format of its border"},
+      {u"headerRowBorderDxfId", u"", u"the format of its header row's border"},
+      {u"totalsRowBorderDxfId", u"", u"the format of its totals row's border"},
+  };
+  for (size_t i = 0; i < std::size(kParts); ++i) {
+    GiveFormat(table.RootAttributes, kParts[i].Dxf, parts.Formats[i], dxfs, formats, table,
+               std::u16string(kParts[i].What), leftOut);
+    if (i < 3 && !parts.Styles[i].empty())
+      table.RootAttributes.push_back({u"", std::u16string(kParts[i].Style), parts.Styles[i]});
   }
 }
 
@@ -205,8 +243,10 @@ TBinaryTablePartsForSave::TBinaryTablePartsForSave(TWorkbook& workbook)
         for (const TSheetTableColumn& column : table.Columns) given.ColumnAttributes.push_back(column.OtherAttributes);
         const TTableFeature* feature = FeatureOfTable(features, table);
         GiveFilterColumns(table, feature, filtersLeftOut);
-        if (feature != nullptr)
+        if (feature != nullptr) {
           GiveColumnFormats(table, *feature, workbook.Globals().XlsxDxfs, workbook.Globals().Formats, filtersLeftOut);
+          GivePartFormats(table, *feature, workbook.Globals().XlsxDxfs, workbook.Globals().Formats, filtersLeftOut);
+        }
       }
       ReportTablesNotCarried(features, sheet, workbook.Globals().GetSheetName(s), filtersLeftOut);
       for (int32_t i = 0; i < sheet.Tables.Count(); ++i) {
