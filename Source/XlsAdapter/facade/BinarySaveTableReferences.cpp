@@ -59,7 +59,7 @@ std::unique_ptr<TParsedTokenList> TableTokensAsRanges(TXlsFile& file, const TPar
       continue;
     }
     const std::optional<std::u16string> range =
-        TableReferencesAsRanges(TableReferenceText(table->Reference()), tables, sheetNames, sheet, row, col);
+        TableReferenceAsRange(table->Reference(), tables, sheetNames, sheet, row, col);
     std::unique_ptr<TParsedTokenList> cells = range ? ParseTableRangesFormula(file, *range, sheet, row, col) : nullptr;
     if (!cells || cells->Count() != 1) return nullptr;
     std::vector<TTokenPtr> taken = cells->TakeTokens();

@@ -33,8 +33,11 @@
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/LookupCache.h"
 #include "Core/formula/TableReferences.h"
+#include "Core/formula/tokens/DataToken.h"
 #include "Core/formula/tokens/KeptTextToken.h"
+#include "Core/formula/tokens/NameToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
+#include "Core/formula/tokens/RefToken.h"
 #include "Core/formula/tokens/TableRefToken.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/facade/TableStandInNames.h"
@@ -106,8 +109,26 @@ std::unique_ptr<TParsedTokenList> Rewritten(const TWorkbookGlobals& globals, con
   return KeptTextFormula(std::move(*text));
 }
 
-// A change of a table reference a formula holds as a token: true when it changed the reference.
-using TTableTokenChange = std::function<bool(TTableReference& reference)>;
+// What a change made of a table reference a formula holds as a token: nothing, a changed reference,
+// or none at all (its table or column went: the reference is #REF!, as Excel writes it then).
+struct TTableTokenEdit {
+  enum TKind : uint8_t { Kept, Changed, Gone };
+  TTableTokenEdit(bool changed) : Kind(changed ? Changed : Kept) {}  // NOLINT: a change's true or false
+  TTableTokenEdit(TKind kind) : Kind(kind) {}                        // NOLINT
+  TKind Kind;
+};
+using TTableTokenChange = std::function<TTableTokenEdit(TTableReference& reference)>;
+
+// The token a reference that went becomes, of the reference's class: a cell's formula holds a
+// reference error, as one whose cells were deleted; a formula of no cell the #REF! error itself, as
+// it reads "#REF!" written alone.
+TTokenPtr GoneTableToken(const TTableRefToken& table) {
+  if (!table.InCell()) return TTokenPtr(new TErrDataToken(kErrorRef));
+  constexpr int32_t kPtgRefErr = 0x2A;
+  TTokenPtr error(new TRefToken(kPtgRefErr, 0, 0, false, false));
+  TBaseParsedToken* changed = error->ChangeTokenId((kPtgRefErr & ~0x60) | (table.GetTokenId() & 0x60), nullptr);
+  return changed != error.get() ? TTokenPtr(changed) : std::move(error);
+}
 
 // A copy of the formula's tokens with the change made to its table reference tokens; nullptr when
 // it changed none.
@@ -118,10 +139,10 @@ std::unique_ptr<TParsedTokenList> ChangedTableTokens(const TParsedTokenList& tok
     TTokenPtr token = tokens.GetToken(i).Clone();
     if (TTableRefToken* table = AsTableRefToken(*token)) {
       TTableReference reference = table->Reference();
-      if (change(reference)) {
-        table->SetReference(std::move(reference));
-        changed = true;
-      }
+      const TTableTokenEdit edit = change(reference);
+      if (edit.Kind == TTableTokenEdit::Gone) token = GoneTableToken(*table);
+      else if (edit.Kind == TTableTokenEdit::Changed) table->SetReference(std::move(reference));
+      changed = changed || edit.Kind != TTableTokenEdit::Kept;
     }
     copy.push_back(std::move(token));
   }
@@ -194,6 +215,55 @@ TTableTokenChange TableRenameChange(const std::u16string& old, const std::u16str
   };
 }
 
+// The change of the references to a deleted table: each goes, the table's name alone included.
+TTableTokenChange TableDeletionChange(const std::u16string& table) {
+  return [&table](TTableReference& reference) -> TTableTokenEdit {
+    return SameTableName(reference.Table, table) ? TTableTokenEdit::Gone : TTableTokenEdit::Kept;
+  };
+}
+
+// The change of the references to a deleted column of the table (by the table's name, or without
+// one when inTable says the formula stands in the table): each naming the column goes, one end of a
+// range of columns as well, as Excel writes #REF! for them.
+TTableTokenChange TableColumnDeletionChange(const std::u16string& table, bool inTable, const std::u16string& column) {
+  return [&table, inTable, &column](TTableReference& reference) -> TTableTokenEdit {
+    const bool ours = reference.Table.empty() ? inTable : SameTableName(reference.Table, table);
+    const auto names = [&](const std::u16string& name) { return !name.empty() && SameTableName(name, column); };
+    return ours && (names(reference.FirstColumn) || names(reference.LastColumn)) ? TTableTokenEdit::Gone
+                                                                                 : TTableTokenEdit::Kept;
+  };
+}
+
+// The formula's tokens with each name that stands for a table (the name a formula read before the
+// tables added for the table's name alone: only formulas use it and it is defined nowhere) made a
+// reference to the table's data rows, of the name's class; nullptr when it holds none.
+std::unique_ptr<TParsedTokenList> StandInNamesAsTables(TXlsFile& file, const TNameRecordList& names,
+                                                       const TParsedTokenList& tokens, bool inCell) {
+  const auto standsIn = [&](const TBaseParsedToken& token) -> const TNameRecord* {
+    const auto* name = dynamic_cast<const TNameToken*>(&token);
+    if (name == nullptr || name->NameIndex < 1 || name->NameIndex > names.Count()) return nullptr;
+    const TNameRecord& record = *names[name->NameIndex - 1];
+    return record.AddedForUse && record.Formula().IsEmpty() && file.HasTable(record.Name) ? &record : nullptr;
+  };
+  std::vector<TTokenPtr> copy;
+  bool changed = false;
+  for (int32_t i = 0; i < tokens.Count(); ++i) {
+    const TBaseParsedToken& token = tokens.GetToken(i);
+    const TNameRecord* name = standsIn(token);
+    if (name == nullptr) {
+      copy.push_back(token.Clone());
+      continue;
+    }
+    TTableReference reference;
+    reference.Table = name->Name;
+    reference.Alone = true;
+    const int32_t id = (TTableRefToken::kTokenId & ~0x60) | (token.GetTokenId() & 0x60);
+    copy.push_back(TTokenPtr(new TTableRefToken(id, std::move(reference), inCell)));
+    changed = true;
+  }
+  return changed ? std::make_unique<TParsedTokenList>(std::move(copy)) : nullptr;
+}
+
 // A formula left without table references reads as any other.
 TTextParse CellFormulaParse(TXlsFile& file) {
   return [&file](std::u16string_view text, int32_t s, int32_t r, int32_t c) {
@@ -253,14 +323,26 @@ void TXlsFile::ReadTableFormulas() {
   // formula of an array, stays its text, read for evaluation once now and again only when a table, a
   // sheet or a defined name changes.
   if (CurrentTables().Tables().empty()) return;
+  TNameRecordList& names = Globals().Names;
+  bool standIns = false;
+  for (int32_t i = 0; i < names.Count() && !standIns; ++i)
+    standIns = names[i]->AddedForUse && names[i]->Formula().IsEmpty() && HasTable(names[i]->Name);
   for (int32_t s = 0; s < workbook_->SheetCount(); ++s) {
     const TCellList& cells = workbook_->Sheets[s]->Cells;
     for (int32_t row = 0; row < cells.RowCount(); ++row)
       for (int32_t i = 0; i < cells.CellCount(row); ++i) {
         const TCell& cell = cells.CellAt(row, i);
         auto* formula = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaRecord() : nullptr;
+        if (formula == nullptr || formula->ArrayRecord() != nullptr) continue;
+        // A formula of tokens naming a table alone holds the name it read for it then.
+        if (standIns)
+          if (const TFormulaRecord::TCellTokens tokens = formula->CellTokens())
+            if (std::unique_ptr<TParsedTokenList> tables = StandInNamesAsTables(*this, names, *tokens, true)) {
+              formula->ReplaceTokens(std::move(tables));
+              continue;
+            }
         // Shared tokens are read for each cell they stand in when it is calculated.
-        if (formula == nullptr || formula->ArrayRecord() != nullptr || formula->SharesTokens()) continue;
+        if (formula->SharesTokens()) continue;
         TKeptTextToken* kept = AsKeptTextFormula(formula->MutableTokens());
         if (kept == nullptr) continue;
         if (kept->Unreadable().empty())
@@ -271,6 +353,10 @@ void TXlsFile::ReadTableFormulas() {
         kept->ReadForCell(*this, s + 1, row, cell.Col);
       }
   }
+  // So does a defined name's formula.
+  for (int32_t i = 0; i < names.Count() && standIns; ++i)
+    if (std::unique_ptr<TParsedTokenList> tables = StandInNamesAsTables(*this, names, names[i]->Formula(), false))
+      names[i]->SetFormula(std::move(*tables));
 }
 
 uint64_t TXlsFile::EvaluationTablesVersion() {
@@ -575,8 +661,9 @@ void TXlsFile::ForgetDeletedTables(const std::vector<std::u16string>& deleted) {
     // The table's name alone, where a formula holds it as a name, goes as its bracketed references do.
     const TTableStandInNames standIns(workbook_->Globals(),
                                       [&](std::u16string_view name) { return SameTableName(name, table); });
+    const TTableTokenChange goneToken = TableDeletionChange(table);
     RewriteKeptFormulas(*workbook_, [&](int32_t, int32_t, int32_t) { return gone; }, TableTokensParse(*this), parse, ruleParse,
-                        standIns.Any() ? &standIns : nullptr);
+                        standIns.Any() ? &standIns : nullptr, [&](int32_t, int32_t, int32_t) { return goneToken; });
   }
 }
 
@@ -595,13 +682,14 @@ void TXlsFile::FinishTableEdits(int32_t sheet) {
         };
       };
       for (TSheetTable* other : PackageTables(*workbook_)) RewriteTableColumns(*other, -1, nullptr, gone(other == table));
+      const auto inTableAt = [&](int32_t s, int32_t r, int32_t c) {
+        return table != nullptr && s == index && r >= 0 && table->Range.ContainsRow(r) && table->Range.ContainsCol(c);
+      };
       RewriteKeptFormulas(
-          *workbook_,
-          [&](int32_t s, int32_t r, int32_t c) {
-            return gone(table != nullptr && s == index && r >= 0 && table->Range.ContainsRow(r) &&
-                        table->Range.ContainsCol(c));
-          },
-          TableTokensParse(*this), parse, ruleParse);
+          *workbook_, [&](int32_t s, int32_t r, int32_t c) { return gone(inTableAt(s, r, c)); }, TableTokensParse(*this),
+          parse, ruleParse, nullptr, [&](int32_t s, int32_t r, int32_t c) {
+            return TableColumnDeletionChange(deleted.Table, inTableAt(s, r, c), deleted.Column);
+          });
     }
     ForgetDeletedTables(leftovers.DeletedTables);
     // The empty data row left in a table whose every data row went is a new row of its calculated
