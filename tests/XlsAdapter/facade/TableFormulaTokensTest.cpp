@@ -48,13 +48,13 @@ const TStoredFormula kReportFormulas[] = {
 // Sheet "Data" holds the table Sales on B2:D4 (Item a and c, Qty 1 and 2, Price 10 and 30), F1 = 5
 // and in F3 SUM(Sales[Price])+Report!F1; sheet "Report" holds F1 = 7, in A1 SUM(Sales[Qty])+Data!F1
 // and in A2:A7 kReportFormulas. The stored results are Excel's.
-std::string SheetsAndTablePackage(const std::string& path) {
+std::string SheetsAndTablePackage(const std::string& path, const std::string& dataAfterCells = "") {
   const std::string data =
       "<sheetData><row r=\"1\">" + NumberCell("F1", "5") + "</row><row r=\"2\">" + InlineTextCell("B2", "Item") +
       InlineTextCell("C2", "Qty") + InlineTextCell("D2", "Price") + "</row><row r=\"3\">" + InlineTextCell("B3", "a") +
       NumberCell("C3", "1") + NumberCell("D3", "10") + FormulaCell("F3", "SUM(Sales[Price])+Report!F1", "47") +
       "</row><row r=\"4\">" + InlineTextCell("B4", "c") + NumberCell("C4", "2") + NumberCell("D4", "30") +
-      "</row></sheetData><tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>";
+      "</row></sheetData>" + dataAfterCells + "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>";
   const std::string table =
       "<table xmlns=\"" + testing::kMainNs +
       "\" id=\"1\" name=\"Sales\" displayName=\"Sales\" ref=\"B2:D4\" totalsRowShown=\"0\">"
@@ -263,6 +263,24 @@ TEST_F(TableFormulaTokens, TableEditsChangeTheReferencesHeldAsTokens) {
         {"Report", 1, 1, "=SUM(Sales[Qty])+Data!F1", "8.0"}}},
   };
   CheckEdits(cases);
+}
+
+// The conditional format a package sheet keeps as its XML goes with a copy of the sheet: a reference
+// through the sheet copied names the copy there, one through a sheet of the same name in another book
+// ("[1]Data!$A$1") stays as it is; the original's stay too.
+TEST_F(TableFormulaTokens, ACopiedSheetsKeptFormulasNameTheCopyButNotAnotherBooksSheet) {
+  TXlsFile book(true);
+  book.Open(FromUtf8(SheetsAndTablePackage(
+      folder_.File("sheets.xlsx"),
+      "<conditionalFormatting sqref=\"C3:C4\"><cfRule type=\"expression\" priority=\"1\">"
+      "<formula>Data!$F$1+[1]Data!$A$1&gt;0</formula></cfRule></conditionalFormatting>")));
+  book.InsertAndCopySheets(1, 3, 1);
+  const std::string package = folder_.File("copied.xlsx");
+  book.Save(FromUtf8(package));
+  EXPECT_EQ(RunPython(package, "import openpyxl\nb = openpyxl.load_workbook(sys.argv[1])\n"
+                               "for name in ('Data', 'Sheet3'):\n"
+                               "  print(name, [f for c in b[name].conditional_formatting for r in c.rules for f in r.formula])\n"),
+            "Data ['Data!$F$1+[1]Data!$A$1>0']\nSheet3 ['Sheet3!$F$1+[1]Data!$A$1>0']\n");
 }
 
 // A table gone (with its sheet, its rows or its columns) leaves every reference to it #REF!, its name
