@@ -552,17 +552,19 @@ void TBaseFormulaParser::ParseIdentifier(const TParseState& state) {
 }
 
 void TBaseFormulaParser::ParseName(std::u16string_view name, std::u16string_view upperName) {
-  bool isBuiltIn = false;
-  const std::u16string mapped = BuiltInNameFromText(name, isBuiltIn);
-  const int32_t index = FindName(mapped, LocalSheet, true);
-  if (index >= 0) return AddName(index);
-  // A table's name alone is its data rows (a defined name may not take a table's name).
+  // A table's name alone is its data rows. No defined name may take a table's name: one that has it
+  // is the name a formula read before the tables were known added for it.
   if (ReadTableReferences && Workbook != nullptr && Workbook->HasTable(name)) {
     MetTableReference = true;
     TTableReference reference;
     reference.Table = std::u16string(name);
+    reference.Alone = true;
     return AddTableReference(std::move(reference));
   }
+  bool isBuiltIn = false;
+  const std::u16string mapped = BuiltInNameFromText(name, isBuiltIn);
+  const int32_t index = FindName(mapped, LocalSheet, true);
+  if (index >= 0) return AddName(index);
   bool upperIsBuiltIn = false;
   if (FileMode && Workbook != nullptr && IsValidRangeName(upperName, upperIsBuiltIn)) {
     // Names in a file may be used before they are defined.

@@ -283,6 +283,7 @@ std::vector<TTableReference> FindTableNamesAlone(std::u16string_view text,
     reference.Start = start;
     reference.End = p;
     reference.Table = std::u16string(name);
+    reference.Alone = true;
     names.push_back(std::move(reference));
   }
   return names;
@@ -310,6 +311,7 @@ std::u16string EscapeTableColumnName(std::u16string_view name) {
 }
 
 std::u16string TableReferenceText(const TTableReference& reference) {
+  if (reference.Alone) return reference.Table;
   std::u16string items;
   int32_t count = 0;
   for (const TRowItem& row : kRowItems) {

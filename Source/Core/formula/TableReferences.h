@@ -36,6 +36,7 @@ struct TTableReference {
   uint8_t Rows = kTableRowsNone;
   std::u16string FirstColumn;  // unescaped; empty: every column
   std::u16string LastColumn;   // equal to FirstColumn for one column
+  bool Alone = false;          // the table's name written alone ("ROWS(Sales)"), which means its data rows
 };
 
 // Every table reference of a formula text, in text order; text in string literals, quoted sheet

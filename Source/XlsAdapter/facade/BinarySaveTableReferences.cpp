@@ -4,15 +4,14 @@
 // with each reference replaced by its range at the time of the save ("Sales[Amount]" ->
 // "$C$2:$C$9"), a reference that denotes no cells by the error it gives ("Missing[Amount]" ->
 // "#REF!"), so that the file shows what the workbook shows. A table's name alone is a reference
-// too, also where a formula holds it as a name: a package's formula reads it so when the table
-// parts are not read yet, and the name it adds (one only formulas use, defined nowhere) is found by
-// the formulas typed after; that name holds the table's data rows in the saved file. A formula that
-// still cannot be given tokens (a name's "#This Row"
-// outside the table, a text the engine cannot read) keeps its text, and the writer reports it as a
-// table reference it could not write. The formulas of validation rules and conditional formats are
-// given ranges the same way. Afterwards the formulas get their tokens back.
+// too; where a formula still holds it as the name a package's formula added for it before the
+// tables were read (one only formulas use, defined nowhere), that name holds the table's data rows
+// in the saved file. A formula that still cannot be given tokens (a name's "#This Row" outside the
+// table, a text the engine cannot read) keeps its text, and the writer reports it as a table
+// reference it could not write. The formulas of validation rules and conditional formats are given
+// ranges the same way. Afterwards the formulas get their tokens back.
 
-#include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +23,6 @@
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/tokens/TableRefToken.h"
 #include "XlsAdapter/facade/BinarySaveConversions.h"
-#include "XlsAdapter/facade/TableStandInNames.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/records/ArrayRecord.h"
 #include "XlsAdapter/records/FormulaRecord.h"
@@ -44,11 +42,13 @@ namespace {
 // The formula's tokens with each table reference token replaced by the token of the cells it denotes
 // now (an area, a 3-D area on another sheet, or the error it gives), of the reference's class; the
 // other tokens as they are, so that what the formula holds beside its table references needs no
-// text. nullptr when it holds no table reference token or one denotes cells no token holds.
-std::unique_ptr<TParsedTokenList> TableTokensAsRanges(TXlsFile& file, const TParsedTokenList& tokens,
+// text. A range's text is read by parseRange. nullptr when it holds no table reference token or one
+// denotes cells no token holds.
+using TRangeParse = std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view range)>;
+std::unique_ptr<TParsedTokenList> TableTokensAsRanges(const TParsedTokenList& tokens,
                                                       const std::vector<TSheetTable*>& tables,
                                                       const std::vector<std::u16string>& sheetNames, int32_t sheet,
-                                                      int32_t row, int32_t col) {
+                                                      int32_t row, int32_t col, const TRangeParse& parseRange) {
   std::vector<TTokenPtr> result;
   bool any = false;
   for (int32_t i = 0; i < tokens.Count(); ++i) {
@@ -59,8 +59,8 @@ std::unique_ptr<TParsedTokenList> TableTokensAsRanges(TXlsFile& file, const TPar
       continue;
     }
     const std::optional<std::u16string> range =
-        TableReferencesAsRanges(TableReferenceText(table->Reference()), tables, sheetNames, sheet, row, col);
-    std::unique_ptr<TParsedTokenList> cells = range ? ParseTableRangesFormula(file, *range, sheet, row, col) : nullptr;
+        TableReferenceAsRange(table->Reference(), tables, sheetNames, sheet, row, col);
+    std::unique_ptr<TParsedTokenList> cells = range ? parseRange(*range) : nullptr;
     if (!cells || cells->Count() != 1) return nullptr;
     std::vector<TTokenPtr> taken = cells->TakeTokens();
     TTokenPtr replacement = std::move(taken[0]);
@@ -83,30 +83,17 @@ void TBinarySaveConversions::ConvertTableReferences() {
   const std::vector<TSheetTable*> tables = PackageTables(workbook);
   const std::vector<std::u16string> sheetNames = workbook.SheetNames();
   TWorkbookGlobals& globals = workbook.Globals();
-  const TTableStandInNames standIns(globals, [&](std::u16string_view name) {
-    return std::any_of(tables.begin(), tables.end(),
-                       [&](const TSheetTable* t) { return SameTableName(t->DisplayName, name); });
-  });
-  // The formula's text where it names a table: kept as its text, or holding table references or a
-  // name that stands for a table, printed as a package holds it.
-  const auto tableFormulaText = [&](const TParsedTokenList& tokens, int32_t row,
-                                    int32_t col) -> std::optional<std::u16string> {
-    if (const TKeptTextToken* kept = AsKeptTextFormula(&tokens)) return kept->Text();
-    if (std::optional<std::u16string> text = TableTokensText(globals, tokens, row, col)) return text;
-    return standIns.FormulaText(tokens, row, col);
-  };
-  // The tokens for the formula at its place with ranges for its table references (for tokens
-  // nullptr, of the text given), or nullptr.
-  const auto converted = [&](const TParsedTokenList* tokens, int32_t sheet, int32_t row, int32_t col,
-                             std::u16string_view given) -> std::unique_ptr<TParsedTokenList> {
-    if (tokens != nullptr)
-      if (std::unique_ptr<TParsedTokenList> ranges = TableTokensAsRanges(file_, *tokens, tables, sheetNames, sheet, row, col))
-        return ranges;
-    const std::optional<std::u16string> text =
-        tokens != nullptr ? tableFormulaText(*tokens, row, col) : std::optional<std::u16string>(given);
-    if (!text) return nullptr;
-    const std::optional<std::u16string> ranges = TableReferencesAsRanges(*text, tables, sheetNames, sheet, row, col);
-    return ranges ? ParseTableRangesFormula(file_, *ranges, sheet, row, col) : nullptr;
+  // The tokens for the formula at its place with ranges for its table references, or nullptr: a
+  // formula of tokens has them replaced, one kept as its text has them replaced in the text.
+  const auto converted = [&](const TParsedTokenList& tokens, int32_t sheet, int32_t row,
+                             int32_t col) -> std::unique_ptr<TParsedTokenList> {
+    if (const TKeptTextToken* kept = AsKeptTextFormula(&tokens)) {
+      const std::optional<std::u16string> ranges = TableReferencesAsRanges(kept->Text(), tables, sheetNames, sheet, row, col);
+      return ranges ? ParseTableRangesFormula(file_, *ranges, sheet, row, col) : nullptr;
+    }
+    return TableTokensAsRanges(tokens, tables, sheetNames, sheet, row, col, [&](std::u16string_view range) {
+      return ParseTableRangesFormula(file_, range, sheet, row, col);
+    });
   };
   for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
     TCellList& cells = workbook.Sheets[s]->Cells;
@@ -117,14 +104,14 @@ void TBinarySaveConversions::ConvertTableReferences() {
         if (formula == nullptr) continue;
         if (TArrayRecord* array = formula->ArrayRecord()) {
           if (array->Tokens() == nullptr) continue;
-          std::unique_ptr<TParsedTokenList> tokens = converted(array->Tokens(), s, row, cell.Col, {});
+          std::unique_ptr<TParsedTokenList> tokens = converted(*array->Tokens(), s, row, cell.Col);
           if (!tokens) continue;
           tableArrays_.emplace_back(array, std::move(*array->Tokens()));
           array->ReplaceTokens(std::move(*tokens));
           continue;
         }
         std::unique_ptr<TParsedTokenList> tokens;
-        if (const TFormulaRecord::TCellTokens own = formula->CellTokens()) tokens = converted(own.get(), s, row, cell.Col, {});
+        if (const TFormulaRecord::TCellTokens own = formula->CellTokens()) tokens = converted(*own, s, row, cell.Col);
         if (!tokens) continue;
         tableFormulas_.emplace_back(formula, std::move(*formula->MutableTokens()));
         formula->ReplaceTokens(std::move(tokens));
@@ -132,11 +119,17 @@ void TBinarySaveConversions::ConvertTableReferences() {
   }
   for (int32_t i = 0; i < globals.Names.Count(); ++i) {
     TNameRecord& name = *globals.Names[i];
-    // A name that stands for a table holds the table's data rows for the save: the formulas that
-    // used it use it no more, and a save drops a name nothing uses or defines, whose place the
-    // tokens kept for afterwards count on.
-    std::unique_ptr<TParsedTokenList> tokens = standIns.StandsIn(i) ? converted(nullptr, -1, -1, -1, name.Name)
-                                                                   : converted(&name.Formula(), -1, -1, -1, {});
+    // A name that stands for a table (one only formulas use, defined nowhere) holds the table's data
+    // rows for the save: the formulas that still use it read so, and a save drops a name nothing uses
+    // or defines, whose place the tokens kept for afterwards count on.
+    const TParsedTokenList* formula = &name.Formula();
+    if (name.AddedForUse && formula->IsEmpty()) {
+      std::u16string text;
+      bool missing = false, isFunction = false;
+      formula = file_.GetNamedRangeTokens(i + 1, text, missing, isFunction);
+      if (formula == nullptr) continue;
+    }
+    std::unique_ptr<TParsedTokenList> tokens = converted(*formula, -1, -1, -1);
     if (!tokens) continue;
     tableNames_.emplace_back(&name, std::move(name.Formula()));
     name.SetFormula(std::move(*tokens));
@@ -151,15 +144,20 @@ void TBinarySaveConversions::ConvertRuleTableReferences(const std::vector<TSheet
   TWorkbook& workbook = file_.Workbook();
   const std::vector<std::u16string> sheetNames = workbook.SheetNames();
   const auto convert = [&](TKeptFormula& formula, int32_t sheet, int32_t baseRow, int32_t baseCol) {
-    const TKeptTextToken* kept = AsKeptTextFormula(formula.Tokens.get());
-    if (kept == nullptr) return;
-    const std::optional<std::u16string> text = TableReferencesAsRanges(kept->Text(), tables, sheetNames, sheet, -1, -1);
-    if (!text) return;
+    const auto parse = [&](std::u16string_view text) -> std::unique_ptr<TParsedTokenList> {
+      try {
+        return ParseRuleFormula(u"=" + std::u16string(text), &file_, true, baseRow, baseCol);
+      } catch (const EVexiloException&) {
+        return nullptr;
+      }
+    };
+    if (!formula.Tokens) return;
     std::unique_ptr<TParsedTokenList> tokens;
-    try {
-      tokens = ParseRuleFormula(u"=" + *text, &file_, true, baseRow, baseCol);
-    } catch (const EVexiloException&) {
-      return;
+    if (const TKeptTextToken* kept = AsKeptTextFormula(formula.Tokens.get())) {
+      if (const std::optional<std::u16string> text = TableReferencesAsRanges(kept->Text(), tables, sheetNames, sheet, -1, -1))
+        tokens = parse(*text);
+    } else {
+      tokens = TableTokensAsRanges(*formula.Tokens, tables, sheetNames, sheet, -1, -1, parse);
     }
     if (!tokens || AsKeptTextFormula(tokens.get())) return;
     tableRules_.emplace_back(&formula, std::move(formula));

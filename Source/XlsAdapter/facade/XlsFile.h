@@ -1018,10 +1018,6 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   // names a relationship of the source's part is left out for the save to report
   // (XlsFileCopiedSheetXml.cpp).
   void CopySheetKeptXml(const TWorkbook& from, int32_t sourceSheet, int32_t copySheet);
-  // The cell formulas of the sheet (0-based) that hold the table's name alone as a name standing for
-  // it are kept as their text, as formulas naming tables are, so that a rename of the table reaches
-  // them (XlsFileTables.cpp).
-  void KeepStandInFormulasAsText(int32_t sheet, const std::u16string& table);
   // The block operations of the active sheet with the tables left as they made them.
   void InsertAndCopyBlock(const TXlsCellRange& sourceRange, int32_t destRow, int32_t destCol, int32_t count,
                           TVxlInsertMode mode, TRangeCopyMode copyMode, TExcelFile* sourceWorkbook, int32_t sourceSheet);
@@ -1175,7 +1171,8 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   std::unique_ptr<TPackageTableCache> tables_;  // the tables formulas name, read on first use
   // The tables as they are now, read again when they changed.
   const TPackageTableCache& CurrentTables();
-  // Reads the tokens of the cell formulas kept as their texts for their table references.
+  // Reads the tokens of the cell formulas kept as their texts for their table references, and makes
+  // the names formulas read for a table's name alone (before the tables were known) table references.
   void ReadTableFormulas();
   uint64_t tablesCheckedPass_ = 0;  // the recalculation pass the tables were last looked at in
   // The formulas of the names that stand for tables, by the table's name.

@@ -31,13 +31,16 @@
 #include "Core/numberformat/NumberFormat.h"
 #include "Core/base/VexiloException.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
+#include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/LookupCache.h"
 #include "Core/formula/TableReferences.h"
+#include "Core/formula/tokens/DataToken.h"
 #include "Core/formula/tokens/KeptTextToken.h"
+#include "Core/formula/tokens/NameToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
+#include "Core/formula/tokens/RefToken.h"
 #include "Core/formula/tokens/TableRefToken.h"
 #include "Core/text/StringUtils.h"
-#include "XlsAdapter/facade/TableStandInNames.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/openxml/KeptParts.h"
 #include "XlsAdapter/records/ArrayRecord.h"
@@ -47,6 +50,7 @@
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/SheetTables.h"
 #include "XlsAdapter/sheets/TablesReadCheck.h"
+#include "XlsAdapter/workbook/GlobalsExcelFile.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
 #include "XlsAdapter/xlsx/OfficeRelationships.h"
@@ -78,23 +82,39 @@ std::u16string UniqueColumnName(const TSheetTable& table, int32_t column, std::u
     if (const std::u16string name = text + IntToString(n); !taken(name)) return name;
 }
 
+// The text (without "=") of a formula at the cell (0-based; -1 for none) as a package holds it, when
+// its tokens hold a table reference; nothing else, or when the engine cannot print it.
+std::optional<std::u16string> TableTokensText(const TWorkbookGlobals& globals, const TParsedTokenList& tokens,
+                                              int32_t row, int32_t col) {
+  if (!HoldsTableReference(tokens)) return std::nullopt;
+  const TGlobalsFormulaText names(globals);
+  TFormulaTextOptions options;
+  options.FileMode = true;
+  options.WithoutEquals = true;
+  options.Globals = &names;
+  try {
+    return TokensToFormulaText(tokens, row < 0 ? 0 : row, col < 0 ? 0 : col, options);
+  } catch (const EVexiloException&) {
+  } catch (const ERangeError&) {
+  }
+  return std::nullopt;
+}
+
 // The tokens of a formula text: kept as its text while it names a table, else those of the text read
 // at its place (a cell's, 0-based; row -1 for a defined name's), when parse is given.
 using TTextParse = std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view text, int32_t sheet,
                                                                    int32_t row, int32_t col)>;
 
-// The new tokens of a formula kept as its text, holding table references as tokens, or holding a
-// name that stands for a table (printed at its place), when the rewrite changes the text. A formula
-// of tokens gets tokens again (tableParse); a text left without table references is read by parse.
+// The new tokens of a formula kept as its text, or holding table references as tokens (printed at
+// its place), when the rewrite changes the text. A formula of tokens gets tokens again (tableParse);
+// a text left without table references is read by parse.
 std::unique_ptr<TParsedTokenList> Rewritten(const TWorkbookGlobals& globals, const TParsedTokenList* tokens,
-                                            const TFormulaTextRewrite& rewrite, const TTableStandInNames* standIns,
-                                            const TTextParse& tableParse, const TTextParse& parse, int32_t sheet,
-                                            int32_t row, int32_t col) {
+                                            const TFormulaTextRewrite& rewrite, const TTextParse& tableParse,
+                                            const TTextParse& parse, int32_t sheet, int32_t row, int32_t col) {
   std::optional<std::u16string> source;
   bool ofTokens = false;
   if (const TKeptTextToken* kept = AsKeptTextFormula(tokens)) source = kept->Text();
   else if (tokens != nullptr && (source = TableTokensText(globals, *tokens, row, col))) ofTokens = true;
-  else if (tokens != nullptr && standIns != nullptr) source = standIns->FormulaText(*tokens, row, col);
   if (!source) return nullptr;
   std::optional<std::u16string> text = rewrite(*source);
   if (!text) return nullptr;
@@ -106,8 +126,26 @@ std::unique_ptr<TParsedTokenList> Rewritten(const TWorkbookGlobals& globals, con
   return KeptTextFormula(std::move(*text));
 }
 
-// A change of a table reference a formula holds as a token: true when it changed the reference.
-using TTableTokenChange = std::function<bool(TTableReference& reference)>;
+// What a change made of a table reference a formula holds as a token: nothing, a changed reference,
+// or none at all (its table or column went: the reference is #REF!, as Excel writes it then).
+struct TTableTokenEdit {
+  enum TKind : uint8_t { Kept, Changed, Gone };
+  TTableTokenEdit(bool changed) : Kind(changed ? Changed : Kept) {}  // NOLINT: a change's true or false
+  TTableTokenEdit(TKind kind) : Kind(kind) {}                        // NOLINT
+  TKind Kind;
+};
+using TTableTokenChange = std::function<TTableTokenEdit(TTableReference& reference)>;
+
+// The token a reference that went becomes, of the reference's class: a cell's formula holds a
+// reference error, as one whose cells were deleted; a formula of no cell the #REF! error itself, as
+// it reads "#REF!" written alone.
+TTokenPtr GoneTableToken(const TTableRefToken& table) {
+  if (!table.InCell()) return TTokenPtr(new TErrDataToken(kErrorRef));
+  constexpr int32_t kPtgRefErr = 0x2A;
+  TTokenPtr error(new TRefToken(kPtgRefErr, 0, 0, false, false));
+  TBaseParsedToken* changed = error->ChangeTokenId((kPtgRefErr & ~0x60) | (table.GetTokenId() & 0x60), nullptr);
+  return changed != error.get() ? TTokenPtr(changed) : std::move(error);
+}
 
 // A copy of the formula's tokens with the change made to its table reference tokens; nullptr when
 // it changed none.
@@ -118,26 +156,24 @@ std::unique_ptr<TParsedTokenList> ChangedTableTokens(const TParsedTokenList& tok
     TTokenPtr token = tokens.GetToken(i).Clone();
     if (TTableRefToken* table = AsTableRefToken(*token)) {
       TTableReference reference = table->Reference();
-      if (change(reference)) {
-        table->SetReference(std::move(reference));
-        changed = true;
-      }
+      const TTableTokenEdit edit = change(reference);
+      if (edit.Kind == TTableTokenEdit::Gone) token = GoneTableToken(*table);
+      else if (edit.Kind == TTableTokenEdit::Changed) table->SetReference(std::move(reference));
+      changed = changed || edit.Kind != TTableTokenEdit::Kept;
     }
     copy.push_back(std::move(token));
   }
   return changed ? std::make_unique<TParsedTokenList>(std::move(copy)) : nullptr;
 }
 
-// Every formula of the workbook kept as its text, or holding one of the names standIns gives, with the
-// rewrite made for its place (sheet, row and column 0-based; row and column -1 for formulas outside
+// Every formula of the workbook kept as its text, with the rewrite made for its place (sheet, row and column 0-based; row and column -1 for formulas outside
 // the cells, the sheet of a defined name its scope's, -1 for the workbook's). A text left without
 // table references is read by parse, a validation rule's by ruleParse at the rule's top-left cell.
-// Where tokenChangeAt gives the change for a cell, a formula holding table references as tokens is
-// changed through them instead.
+// Where tokenChangeAt gives the change for a place, a cell's or a defined name's formula holding table
+// references as tokens is changed through them instead.
 void RewriteKeptFormulas(TWorkbook& workbook,
                          const std::function<TFormulaTextRewrite(int32_t sheet, int32_t row, int32_t col)>& rewriteAt,
                          const TTextParse& tableParse, const TTextParse& parse = {}, const TTextParse& ruleParse = {},
-                         const TTableStandInNames* standIns = nullptr,
                          const std::function<TTableTokenChange(int32_t sheet, int32_t row, int32_t col)>& tokenChangeAt = {}) {
   const TWorkbookGlobals& globals = workbook.Globals();
   for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
@@ -150,13 +186,14 @@ void RewriteKeptFormulas(TWorkbook& workbook,
         if (formula == nullptr) continue;
         TArrayRecord* array = formula->ArrayRecord();
         const TParsedTokenList* tokens = array ? array->Tokens() : formula->Tokens();
-        if (tokenChangeAt && array == nullptr && tokens != nullptr && HoldsTableReference(*tokens)) {
-          if (std::unique_ptr<TParsedTokenList> changed = ChangedTableTokens(*tokens, tokenChangeAt(s, row, cell.Col)))
-            formula->ReplaceTokens(std::move(changed));
+        if (tokenChangeAt && tokens != nullptr && HoldsTableReference(*tokens)) {
+          std::unique_ptr<TParsedTokenList> changed = ChangedTableTokens(*tokens, tokenChangeAt(s, row, cell.Col));
+          if (changed && array) array->ReplaceTokens(std::move(*changed));
+          else if (changed) formula->ReplaceTokens(std::move(changed));
           continue;
         }
         std::unique_ptr<TParsedTokenList> changed =
-            Rewritten(globals, tokens, rewriteAt(s, row, cell.Col), standIns, tableParse, parse, s, row, cell.Col);
+            Rewritten(globals, tokens, rewriteAt(s, row, cell.Col), tableParse, parse, s, row, cell.Col);
         if (!changed) continue;
         if (array) array->ReplaceTokens(std::move(*changed));
         else formula->ReplaceTokens(std::move(changed));
@@ -167,10 +204,16 @@ void RewriteKeptFormulas(TWorkbook& workbook,
       // A rule's formula counts from the top-left corner of its ranges.
       int32_t baseRow = 0, baseCol = 0;
       if (!rule.RangeValuesList->GetTopLeftCorner(baseRow, baseCol)) baseRow = baseCol = 0;
-      for (TKeptFormula* formula : {&rule.FirstFormula, &rule.SecondFormula})
+      for (TKeptFormula* formula : {&rule.FirstFormula, &rule.SecondFormula}) {
+        if (tokenChangeAt && formula->Tokens && HoldsTableReference(*formula->Tokens)) {
+          if (std::unique_ptr<TParsedTokenList> changed = ChangedTableTokens(*formula->Tokens, tokenChangeAt(s, -1, -1)))
+            formula->Change([&changed](TParsedTokenList& list) { list = std::move(*changed); });
+          continue;
+        }
         if (std::unique_ptr<TParsedTokenList> changed =
-                Rewritten(globals, formula->Tokens.get(), outside, standIns, {}, ruleParse, s, baseRow, baseCol))
+                Rewritten(globals, formula->Tokens.get(), outside, {}, ruleParse, s, baseRow, baseCol))
           formula->Change([&changed](TParsedTokenList& list) { list = std::move(*changed); });
+      }
     }
     for (std::u16string& xml : sheet.XlsxConditionalFormats)
       if (std::optional<std::u16string> changed = RewriteElementTexts(xml, {"formula", "f"}, outside)) xml = *changed;
@@ -178,11 +221,18 @@ void RewriteKeptFormulas(TWorkbook& workbook,
       if (std::optional<std::u16string> changed = RewriteElementTexts(xml, {"f"}, outside)) xml = *changed;
   }
   TNameRecordList& names = workbook.Globals().Names;
-  for (int32_t i = 0; i < names.Count(); ++i)
+  for (int32_t i = 0; i < names.Count(); ++i) {
+    if (tokenChangeAt && HoldsTableReference(names[i]->Formula())) {
+      if (std::unique_ptr<TParsedTokenList> changed =
+              ChangedTableTokens(names[i]->Formula(), tokenChangeAt(names[i]->NameSheetIndex, -1, -1)))
+        names[i]->SetFormula(std::move(*changed));
+      continue;
+    }
     if (std::unique_ptr<TParsedTokenList> changed =
-            Rewritten(globals, &names[i]->Formula(), rewriteAt(names[i]->NameSheetIndex, -1, -1), standIns, {}, parse,
-                      -1, -1, -1))
+            Rewritten(globals, &names[i]->Formula(), rewriteAt(names[i]->NameSheetIndex, -1, -1), {}, parse, -1,
+                      -1, -1))
       names[i]->SetFormula(std::move(*changed));
+  }
 }
 
 // The change of the references to a table renamed from old to newName (held by reference).
@@ -192,6 +242,70 @@ TTableTokenChange TableRenameChange(const std::u16string& old, const std::u16str
     reference.Table = newName;
     return true;
   };
+}
+
+// The change of the references to a deleted table: each goes, the table's name alone included.
+TTableTokenChange TableDeletionChange(const std::u16string& table) {
+  return [&table](TTableReference& reference) -> TTableTokenEdit {
+    return SameTableName(reference.Table, table) ? TTableTokenEdit::Gone : TTableTokenEdit::Kept;
+  };
+}
+
+// The change of the references to a deleted column of the table (by the table's name, or without
+// one when inTable says the formula stands in the table): each naming the column goes, one end of a
+// range of columns as well, as Excel writes #REF! for them.
+TTableTokenChange TableColumnDeletionChange(const std::u16string& table, bool inTable, const std::u16string& column) {
+  return [&table, inTable, &column](TTableReference& reference) -> TTableTokenEdit {
+    const bool ours = reference.Table.empty() ? inTable : SameTableName(reference.Table, table);
+    const auto names = [&](const std::u16string& name) { return !name.empty() && SameTableName(name, column); };
+    return ours && (names(reference.FirstColumn) || names(reference.LastColumn)) ? TTableTokenEdit::Gone
+                                                                                 : TTableTokenEdit::Kept;
+  };
+}
+
+// The formula's tokens with each name that stands for a table (the name a formula read before the
+// tables added for the table's name alone: only formulas use it and it is defined nowhere) made a
+// reference to the table's data rows, of the name's class; nullptr when it holds none.
+std::unique_ptr<TParsedTokenList> StandInNamesAsTables(TXlsFile& file, const TNameRecordList& names,
+                                                       const TParsedTokenList& tokens, bool inCell) {
+  const auto standsIn = [&](const TBaseParsedToken& token) -> const TNameRecord* {
+    const auto* name = dynamic_cast<const TNameToken*>(&token);
+    if (name == nullptr || name->NameIndex < 1 || name->NameIndex > names.Count()) return nullptr;
+    const TNameRecord& record = *names[name->NameIndex - 1];
+    return record.AddedForUse && record.Formula().IsEmpty() && file.HasTable(record.Name) ? &record : nullptr;
+  };
+  std::vector<TTokenPtr> copy;
+  bool changed = false;
+  for (int32_t i = 0; i < tokens.Count(); ++i) {
+    const TBaseParsedToken& token = tokens.GetToken(i);
+    const TNameRecord* name = standsIn(token);
+    if (name == nullptr) {
+      copy.push_back(token.Clone());
+      continue;
+    }
+    TTableReference reference;
+    reference.Table = name->Name;
+    reference.Alone = true;
+    const int32_t id = (TTableRefToken::kTokenId & ~0x60) | (token.GetTokenId() & 0x60);
+    copy.push_back(TTokenPtr(new TTableRefToken(id, std::move(reference), inCell)));
+    changed = true;
+  }
+  return changed ? std::make_unique<TParsedTokenList>(std::move(copy)) : nullptr;
+}
+
+// The formula of the name that stands for the table (a reference to its data rows), added to those
+// known by the table's name.
+TParsedTokenList* StandInTableTokens(
+    std::vector<std::pair<std::u16string, std::unique_ptr<TParsedTokenList>>>& known, const std::u16string& table) {
+  for (const auto& [name, tokens] : known)
+    if (name == table) return tokens.get();
+  TTableReference reference;
+  reference.Table = table;
+  reference.Alone = true;
+  std::vector<TTokenPtr> tokens;
+  tokens.push_back(TTokenPtr(new TTableRefToken(TTableRefToken::kTokenId, std::move(reference), false)));
+  known.emplace_back(table, std::make_unique<TParsedTokenList>(std::move(tokens)));
+  return known.back().second.get();
 }
 
 // A formula left without table references reads as any other.
@@ -253,14 +367,32 @@ void TXlsFile::ReadTableFormulas() {
   // formula of an array, stays its text, read for evaluation once now and again only when a table, a
   // sheet or a defined name changes.
   if (CurrentTables().Tables().empty()) return;
+  TNameRecordList& names = Globals().Names;
+  bool standIns = false;
+  for (int32_t i = 0; i < names.Count() && !standIns; ++i)
+    standIns = names[i]->AddedForUse && names[i]->Formula().IsEmpty() && HasTable(names[i]->Name);
   for (int32_t s = 0; s < workbook_->SheetCount(); ++s) {
     const TCellList& cells = workbook_->Sheets[s]->Cells;
     for (int32_t row = 0; row < cells.RowCount(); ++row)
       for (int32_t i = 0; i < cells.CellCount(row); ++i) {
         const TCell& cell = cells.CellAt(row, i);
         auto* formula = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaRecord() : nullptr;
+        if (formula == nullptr) continue;
+        // A formula of tokens naming a table alone holds the name it read for it then.
+        if (TArrayRecord* array = formula->ArrayRecord()) {
+          if (standIns && array->Tokens() != nullptr)
+            if (std::unique_ptr<TParsedTokenList> tables = StandInNamesAsTables(*this, names, *array->Tokens(), true))
+              array->ReplaceTokens(std::move(*tables));
+          continue;
+        }
+        if (standIns)
+          if (const TFormulaRecord::TCellTokens tokens = formula->CellTokens())
+            if (std::unique_ptr<TParsedTokenList> tables = StandInNamesAsTables(*this, names, *tokens, true)) {
+              formula->ReplaceTokens(std::move(tables));
+              continue;
+            }
         // Shared tokens are read for each cell they stand in when it is calculated.
-        if (formula == nullptr || formula->ArrayRecord() != nullptr || formula->SharesTokens()) continue;
+        if (formula->SharesTokens()) continue;
         TKeptTextToken* kept = AsKeptTextFormula(formula->MutableTokens());
         if (kept == nullptr) continue;
         if (kept->Unreadable().empty())
@@ -271,6 +403,18 @@ void TXlsFile::ReadTableFormulas() {
         kept->ReadForCell(*this, s + 1, row, cell.Col);
       }
   }
+  // So do a validation rule's formulas and a defined name's.
+  for (int32_t s = 0; s < workbook_->SheetCount() && standIns; ++s) {
+    TDataValidationList& rules = workbook_->Sheets[s]->DataValidations;
+    for (int32_t i = 0; i < rules.Count(); ++i)
+      for (TKeptFormula* formula : {&rules[i].FirstFormula, &rules[i].SecondFormula})
+        if (formula->Tokens)
+          if (std::unique_ptr<TParsedTokenList> tables = StandInNamesAsTables(*this, names, *formula->Tokens, false))
+            formula->Change([&tables](TParsedTokenList& list) { list = std::move(*tables); });
+  }
+  for (int32_t i = 0; i < names.Count() && standIns; ++i)
+    if (std::unique_ptr<TParsedTokenList> tables = StandInNamesAsTables(*this, names, names[i]->Formula(), false))
+      names[i]->SetFormula(std::move(*tables));
 }
 
 uint64_t TXlsFile::EvaluationTablesVersion() {
@@ -316,17 +460,13 @@ TParsedTokenList* TXlsFile::GetNamedRangeTokens(int32_t nameIndex, std::u16strin
                                                 bool& isFunction) {
   TParsedTokenList* formula = TGlobalsExcelFile::GetNamedRangeTokens(nameIndex, text, missing, isFunction);
   if (formula != nullptr || missing || isFunction) return formula;
-  // Excel lets no defined name take a table's name: a name only a formula uses is the table.
+  // Excel lets no defined name take a table's name: a name only a formula uses is the table. The
+  // formulas read before the tables were known hold the table's reference instead once they are
+  // (ReadTableFormulas), so a deleted table makes them #REF!; a name typed after the table went is
+  // none Excel knows.
   const TNameRecord& name = *Globals().Names[nameIndex - 1];
   if (!name.AddedForUse || !HasTable(name.Name)) return nullptr;
-  for (const auto& [table, tokens] : tableNameFormulas_)
-    if (table == name.Name) return tokens.get();
-  TTableReference reference;
-  reference.Table = name.Name;
-  std::vector<TTokenPtr> tokens;
-  tokens.push_back(TTokenPtr(new TTableRefToken(TTableRefToken::kTokenId, std::move(reference), false)));
-  tableNameFormulas_.emplace_back(name.Name, std::make_unique<TParsedTokenList>(std::move(tokens)));
-  return tableNameFormulas_.back().second.get();
+  return StandInTableTokens(tableNameFormulas_, name.Name);
 }
 
 std::unique_ptr<TParsedTokenList> TXlsFile::TableFormulaTokens(std::u16string_view text, int32_t sheet, int32_t row,
@@ -398,8 +538,7 @@ void TXlsFile::KeepTableColumnName(int32_t sheet, int32_t row, int32_t col) {
     }
     RewriteKeptFormulas(
         *workbook_, [&](int32_t s, int32_t r, int32_t c) { return rename(inTableAt(s, r, c)); },
-        TableTokensParse(*this), {}, {}, nullptr,
-        [&](int32_t s, int32_t r, int32_t c) { return renameToken(inTableAt(s, r, c)); });
+        TableTokensParse(*this), {}, {}, [&](int32_t s, int32_t r, int32_t c) { return renameToken(inTableAt(s, r, c)); });
     return;
   }
 }
@@ -491,14 +630,12 @@ void TXlsFile::CopySheetTables(const TWorkbook& from, int32_t sourceSheet, int32
         return RenameTableInFormula(formula, original.DisplayName, name);
       };
       RewriteTableColumns(*table, -1, nullptr, rename);
-      KeepStandInFormulasAsText(copySheet, original.DisplayName);
       const TFormulaTextRewrite none = [](std::u16string_view) { return std::optional<std::u16string>(); };
       const TTableTokenChange renameToken = TableRenameChange(original.DisplayName, name);
       const TTableTokenChange noToken = [](TTableReference&) { return false; };
       RewriteKeptFormulas(
           *workbook_, [&](int32_t s, int32_t, int32_t) { return s == copySheet ? rename : none; },
-          TableTokensParse(*this), {}, {}, nullptr,
-          [&](int32_t s, int32_t, int32_t) { return s == copySheet ? renameToken : noToken; });
+          TableTokensParse(*this), {}, {}, [&](int32_t s, int32_t, int32_t) { return s == copySheet ? renameToken : noToken; });
     }
     copy.Tables.Add(std::move(table));
   }
@@ -519,11 +656,10 @@ bool TXlsFile::RenameTable(std::u16string_view name, const std::u16string& newNa
   const TFormulaTextRewrite rename = [&](std::u16string_view formula) {
     return RenameTableInFormula(formula, old, newName);
   };
-  for (int32_t s = 0; s < workbook_->SheetCount(); ++s) KeepStandInFormulasAsText(s, old);
   for (TSheetTable* other : PackageTables(*workbook_)) RewriteTableColumns(*other, -1, nullptr, rename);
   const TTableTokenChange renameToken = TableRenameChange(old, newName);
   RewriteKeptFormulas(
-      *workbook_, [&](int32_t, int32_t, int32_t) { return rename; }, TableTokensParse(*this), {}, {}, nullptr,
+      *workbook_, [&](int32_t, int32_t, int32_t) { return rename; }, TableTokensParse(*this), {}, {},
       [&](int32_t, int32_t, int32_t) { return renameToken; });
   if (table->Name == old) table->Name = newName;
   table->DisplayName = newName;
@@ -534,21 +670,6 @@ bool TXlsFile::RenameTable(std::u16string_view name, const std::u16string& newNa
   RenameDConNames(Globals().PivotCacheRecords, old, newName);
   SetInvalidateFormulas(true);
   return true;
-}
-
-void TXlsFile::KeepStandInFormulasAsText(int32_t sheet, const std::u16string& table) {
-  const TTableStandInNames standIns(Globals(), [&](std::u16string_view name) { return SameTableName(name, table); });
-  TCellList& cells = workbook_->Sheets[sheet]->Cells;
-  for (int32_t row = 0; row < cells.RowCount(); ++row)
-    for (int32_t i = 0; i < cells.CellCount(row); ++i) {
-      const TCell& cell = cells.CellAt(row, i);
-      auto* formula = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaRecord() : nullptr;
-      if (formula == nullptr || formula->ArrayRecord() != nullptr) continue;
-      const TFormulaRecord::TCellTokens tokens = formula->CellTokens();
-      if (!tokens) continue;
-      if (std::optional<std::u16string> text = standIns.FormulaText(*tokens, row, cell.Col))
-        formula->ReplaceTokens(KeptTextFormula(std::move(*text)));
-    }
 }
 
 std::unique_ptr<TParsedTokenList> TXlsFile::ParseRuleFormulaOnSheet(std::u16string_view text, int32_t sheet,
@@ -572,11 +693,9 @@ void TXlsFile::ForgetDeletedTables(const std::vector<std::u16string>& deleted) {
   for (const std::u16string& table : deleted) {
     const TFormulaTextRewrite gone = [&](std::u16string_view formula) { return DeleteTableInFormula(formula, table); };
     for (TSheetTable* other : PackageTables(*workbook_)) RewriteTableColumns(*other, -1, nullptr, gone);
-    // The table's name alone, where a formula holds it as a name, goes as its bracketed references do.
-    const TTableStandInNames standIns(workbook_->Globals(),
-                                      [&](std::u16string_view name) { return SameTableName(name, table); });
+    const TTableTokenChange goneToken = TableDeletionChange(table);
     RewriteKeptFormulas(*workbook_, [&](int32_t, int32_t, int32_t) { return gone; }, TableTokensParse(*this), parse, ruleParse,
-                        standIns.Any() ? &standIns : nullptr);
+                        [&](int32_t, int32_t, int32_t) { return goneToken; });
   }
 }
 
@@ -595,13 +714,14 @@ void TXlsFile::FinishTableEdits(int32_t sheet) {
         };
       };
       for (TSheetTable* other : PackageTables(*workbook_)) RewriteTableColumns(*other, -1, nullptr, gone(other == table));
+      const auto inTableAt = [&](int32_t s, int32_t r, int32_t c) {
+        return table != nullptr && s == index && r >= 0 && table->Range.ContainsRow(r) && table->Range.ContainsCol(c);
+      };
       RewriteKeptFormulas(
-          *workbook_,
-          [&](int32_t s, int32_t r, int32_t c) {
-            return gone(table != nullptr && s == index && r >= 0 && table->Range.ContainsRow(r) &&
-                        table->Range.ContainsCol(c));
-          },
-          TableTokensParse(*this), parse, ruleParse);
+          *workbook_, [&](int32_t s, int32_t r, int32_t c) { return gone(inTableAt(s, r, c)); }, TableTokensParse(*this),
+          parse, ruleParse, [&](int32_t s, int32_t r, int32_t c) {
+            return TableColumnDeletionChange(deleted.Table, inTableAt(s, r, c), deleted.Column);
+          });
     }
     ForgetDeletedTables(leftovers.DeletedTables);
     // The empty data row left in a table whose every data row went is a new row of its calculated

@@ -43,6 +43,7 @@ class TTableRefToken : public TBaseParsedToken {
                    TFormulaValue& result) override;
 
   const TTableReference& Reference() const { return reference_; }
+  bool InCell() const { return inCell_; }
   // Names another table or other columns (a table or column renamed): the table is found again.
   void SetReference(TTableReference reference);
 

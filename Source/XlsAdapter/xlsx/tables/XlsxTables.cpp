@@ -101,23 +101,32 @@ std::optional<std::u16string> TableReferencesAsRanges(std::u16string_view text, 
   std::u16string result;
   int32_t copied = 0;
   for (const TTableReference& reference : references) {
-    const TSheetTable* table = TableOf(reference, tables, sheet, row, col);
-    const int32_t tableSheet = table != nullptr ? table->Sheet - 1 : -1;
-    std::u16string range;
-    const int32_t error = tableSheet < 0 || tableSheet >= int32_t(sheetNames.size())
-                              ? kErrorRef
-                              : RangeText(reference, *table, tableSheet == sheet ? row : -1, range);
-    // "#This Row" in a formula of no cell takes the row of each cell that uses the formula: it has no
-    // error of its own.
-    if (error != kNoError && row < 0 && (reference.Rows & kTableRowsThisRow) != 0) return std::nullopt;
+    const std::optional<std::u16string> range = TableReferenceAsRange(reference, tables, sheetNames, sheet, row, col);
+    if (!range) return std::nullopt;
     result.append(text.substr(size_t(copied), size_t(reference.Start - copied)));
-    if (error != kNoError) result += ErrorCodeText(error);
-    else if (tableSheet != sheet) result += QuoteSheetNameIfNeeded(sheetNames[size_t(tableSheet)]) + u'!' + range;
-    else result += range;
+    result += *range;
     copied = reference.End;
   }
   result.append(text.substr(size_t(copied)));
   return result;
+}
+
+std::optional<std::u16string> TableReferenceAsRange(const TTableReference& reference,
+                                                    const std::vector<TSheetTable*>& tables,
+                                                    const std::vector<std::u16string>& sheetNames, int32_t sheet,
+                                                    int32_t row, int32_t col) {
+  const TSheetTable* table = TableOf(reference, tables, sheet, row, col);
+  const int32_t tableSheet = table != nullptr ? table->Sheet - 1 : -1;
+  std::u16string range;
+  const int32_t error = tableSheet < 0 || tableSheet >= int32_t(sheetNames.size())
+                            ? kErrorRef
+                            : RangeText(reference, *table, tableSheet == sheet ? row : -1, range);
+  // "#This Row" in a formula of no cell takes the row of each cell that uses the formula: it has no
+  // error of its own.
+  if (error != kNoError && row < 0 && (reference.Rows & kTableRowsThisRow) != 0) return std::nullopt;
+  if (error != kNoError) return std::u16string(ErrorCodeText(error));
+  if (tableSheet != sheet) return QuoteSheetNameIfNeeded(sheetNames[size_t(tableSheet)]) + u'!' + range;
+  return range;
 }
 
 namespace {

@@ -22,6 +22,7 @@ class TParsedTokenList;
 class TSheet;
 class TSheetTable;
 struct TSheetTableFilterColumn;
+struct TTableReference;
 class TWorkbook;
 
 // The table a table part defines; nullptr for a part that is no table Excel could open (no name,
@@ -85,6 +86,12 @@ class TPackageTableCache {
 std::optional<std::u16string> TableReferencesAsRanges(std::u16string_view text, const std::vector<TSheetTable*>& tables,
                                                       const std::vector<std::u16string>& sheetNames, int32_t sheet,
                                                       int32_t row, int32_t col);
+
+// The text of the cells one reference denotes now, as TableReferencesAsRanges writes it in its place.
+std::optional<std::u16string> TableReferenceAsRange(const TTableReference& reference,
+                                                    const std::vector<TSheetTable*>& tables,
+                                                    const std::vector<std::u16string>& sheetNames, int32_t sheet,
+                                                    int32_t row, int32_t col);
 
 // The tokens of a formula text (without "=") whose table references were given their ranges, read as
 // a package's formula reads at its place: a cell's (0-based sheet, row and column), or a defined
