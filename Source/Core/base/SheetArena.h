@@ -1,9 +1,9 @@
 #pragma once
 // Memory for the small objects a sheet's load makes by the million (formula records, token lists
-// and tokens). Inside a TSheetArenaScope they are laid one after another in blocks of 64 KiB; each
-// block counts the objects it holds and goes back to the heap when the last of them is freed, so
-// closing a workbook frees some blocks instead of millions of allocations, each of which costs the
-// heap's bookkeeping. Outside a scope each object is a heap allocation of its own. Either way an
+// and tokens). Inside a TSheetArenaScope they are laid one after another in blocks of 64 KiB, cut
+// from huge-page memory (HugePageMemory.h); each block counts the objects it holds and goes back when
+// the last of them is freed, so closing a workbook frees some blocks instead of millions of
+// allocations, each of which costs the heap's bookkeeping. Outside a scope each object is a heap allocation of its own. Either way an
 // object is freed by the delete of its class, whenever and on whichever thread, and a block lives
 // exactly as long as one of its objects does.
 //

@@ -2,10 +2,13 @@
 // of one freed during a load is taken again, and frees may come from any thread.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "Core/base/SheetArena.h"
 
@@ -157,6 +160,34 @@ TEST(SheetArenaTest, AFreeBatchKeepsEveryBlockUntilItsLastObjectIsCountedOff) {
     later = std::make_unique<TPiece<48>>(6);
   }
   EXPECT_TRUE(later->Holds(6));
+}
+
+TEST(SheetArenaTest, BlocksOfAClosedLoadAreTakenAgainAndFreedMemoryGoesBack) {
+  constexpr uintptr_t kChunk = uintptr_t(2) << 20;  // the huge page blocks are cut from
+  const auto chunkOf = [](const void* p) { return reinterpret_cast<uintptr_t>(p) & ~(kChunk - 1); };
+  // Objects enough for several chunks; one object is kept from the first load.
+  std::vector<std::unique_ptr<TPiece<1000>>> first;
+  {
+    TSheetArenaScope load;
+    for (int i = 0; i < 8000; ++i) first.push_back(std::make_unique<TPiece<1000>>(uint8_t(i)));
+  }
+  const uintptr_t keptChunk = chunkOf(first[0].get());
+  const uintptr_t lastChunk = chunkOf(first.back().get());
+  ASSERT_NE(lastChunk, keptChunk);
+  std::unique_ptr<TPiece<1000>> kept = std::move(first[0]);
+  first.clear();  // every block but the kept object's goes back, and the chunks left empty with them
+  unsigned char resident = 0;
+  EXPECT_EQ(mincore(reinterpret_cast<void*>(lastChunk), 4096, &resident), -1);
+  EXPECT_EQ(errno, ENOMEM);  // no longer mapped
+  // The next load takes the rooms of the kept object's chunk before any other.
+  std::vector<std::unique_ptr<TPiece<1000>>> second;
+  {
+    TSheetArenaScope load;
+    for (int i = 0; i < 8000; ++i) second.push_back(std::make_unique<TPiece<1000>>(uint8_t(i + 1)));
+  }
+  EXPECT_EQ(chunkOf(second[0].get()), keptChunk);
+  EXPECT_TRUE(kept->Holds(0));
+  for (size_t i = 0; i < second.size(); ++i) ASSERT_TRUE(second[i]->Holds(uint8_t(i + 1))) << i;
 }
 
 }  // namespace
