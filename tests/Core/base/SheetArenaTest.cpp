@@ -162,6 +162,32 @@ TEST(SheetArenaTest, AFreeBatchKeepsEveryBlockUntilItsLastObjectIsCountedOff) {
   EXPECT_TRUE(later->Holds(6));
 }
 
+TEST(SheetArenaTest, AContainerKeepsItsElementsWhetherItsStorageLiesInBlocksOrOnTheHeap) {
+  using TArenaVector = std::vector<uint64_t, TSheetArenaAllocator<uint64_t>>;
+  std::vector<TArenaVector> rows(300);
+  {
+    TSheetArenaScope load;
+    // Rows that grow one element at a time, past what a block holds (1 KiB) for the longer ones,
+    // and a row that shrinks back by a copy.
+    for (size_t r = 0; r < rows.size(); ++r)
+      for (size_t i = 0; i <= r; ++i) rows[r].push_back(r * 1000 + i);
+    rows[299].resize(10);
+    rows[299].shrink_to_fit();
+  }
+  TArenaVector outside(rows[150]);  // a copy made with no load going on
+  // Freed on another thread, after the load.
+  std::thread other([&rows] {
+    for (size_t r = 0; r < rows.size(); r += 2) TArenaVector().swap(rows[r]);
+  });
+  other.join();
+  for (size_t r = 1; r < rows.size(); r += 2) {
+    ASSERT_EQ(rows[r].size(), r == 299 ? 10u : r + 1) << r;
+    for (size_t i = 0; i < rows[r].size(); ++i) ASSERT_EQ(rows[r][i], r * 1000 + i) << r;
+  }
+  EXPECT_EQ(outside.size(), 151u);
+  EXPECT_EQ(outside.back(), 150150u);
+}
+
 TEST(SheetArenaTest, BlocksOfAClosedLoadAreTakenAgainAndFreedMemoryGoesBack) {
   constexpr uintptr_t kChunk = uintptr_t(2) << 20;  // the huge page blocks are cut from
   const auto chunkOf = [](const void* p) { return reinterpret_cast<uintptr_t>(p) & ~(kChunk - 1); };
