@@ -1,5 +1,6 @@
 #include "Core/base/HugePageMemory.h"
 
+#include <atomic>
 #include <new>
 #include <utility>
 
@@ -13,7 +14,15 @@ namespace {
 // buffer's few faults do not.
 constexpr size_t kLargeBufferThreshold = size_t(1) << 20;
 
+std::atomic<THugePageMemoryHook> g_hook{nullptr};
+
+void Tell(int64_t bytes) {
+  if (const THugePageMemoryHook hook = g_hook.load(std::memory_order_acquire)) hook(bytes);
+}
+
 }  // namespace
+
+void SetHugePageMemoryHook(THugePageMemoryHook hook) noexcept { g_hook.store(hook, std::memory_order_release); }
 
 void* AllocateHugePageMemory(size_t size) noexcept {
   if (size == 0 || size > SIZE_MAX - kHugePageSize) return nullptr;
@@ -32,11 +41,14 @@ void* AllocateHugePageMemory(size_t size) noexcept {
   // serves all the same.
   madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
 #endif
+  Tell(int64_t(size));
   return reinterpret_cast<void*>(aligned);
 }
 
 void FreeHugePageMemory(void* memory, size_t size) noexcept {
-  if (memory != nullptr && size > 0) munmap(memory, size);
+  if (memory == nullptr || size == 0) return;
+  munmap(memory, size);
+  Tell(-int64_t(size));
 }
 
 TLargeBuffer::TLargeBuffer(size_t size) : size_(size) {

@@ -18,6 +18,11 @@ inline constexpr size_t kHugePageSize = size_t(2) << 20;
 void* AllocateHugePageMemory(size_t size) noexcept;
 void FreeHugePageMemory(void* memory, size_t size) noexcept;
 
+// Memory accounting (a benchmark's counting allocator): the hook hears of every mapping made
+// (bytes > 0) and freed (bytes < 0), from whichever thread does it; nullptr for none.
+using THugePageMemoryHook = void (*)(int64_t bytes);
+void SetHugePageMemoryHook(THugePageMemoryHook hook) noexcept;
+
 // A buffer of bytes not zeroed first by the program, of a size told at its making: a large one
 // (from 1 MiB) in huge-page memory, a smaller one, or a large one the system would not map, from the
 // heap. std::bad_alloc when neither gives it.

@@ -2,6 +2,7 @@
 // length, and a buffer's bytes move with it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -50,6 +51,24 @@ TEST(HugePageMemory, LargeBuffersAreMappedSmallOnesComeFromTheHeapAndBothMove) {
     ASSERT_EQ(assigned.size(), c.Size);
     for (size_t at = 0; at < c.Size; ++at) ASSERT_EQ(assigned.data()[at], uint8_t(at * 7)) << at;
   }
+}
+
+std::atomic<int64_t> g_heard{0};
+
+TEST(HugePageMemory, TheHookHearsOfEveryMappingAndItsFree) {
+  SetHugePageMemoryHook([](int64_t bytes) { g_heard += bytes; });
+  void* memory = AllocateHugePageMemory(3 * kHugePageSize);
+  EXPECT_EQ(g_heard.load(), int64_t(3 * kHugePageSize));
+  {
+    TLargeBuffer large(size_t(5) << 20);
+    TLargeBuffer small(1000);  // from the heap: not heard of
+    EXPECT_EQ(g_heard.load(), int64_t(3 * kHugePageSize + (size_t(5) << 20)));
+  }
+  FreeHugePageMemory(memory, 3 * kHugePageSize);
+  EXPECT_EQ(g_heard.load(), 0);
+  SetHugePageMemoryHook(nullptr);
+  FreeHugePageMemory(AllocateHugePageMemory(4096), 4096);
+  EXPECT_EQ(g_heard.load(), 0);
 }
 
 }  // namespace
