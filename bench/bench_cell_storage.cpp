@@ -7,11 +7,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "CountingAllocator.h"
+#include "Core/base/SheetArena.h"
 #include "XlsAdapter/records/CellList.h"
 #include "XlsAdapter/records/SST.h"
 
@@ -55,7 +57,9 @@ double Use(const TCell& c) {
   }
 }
 
-void BM_FillCells(benchmark::State& state) {
+// Filled as a program fills a new workbook (arena false), or as a sheet's load lays its cells (in
+// the load's sheet arena, whose huge-page blocks hold the rows' cells: arena true).
+void FillBench(benchmark::State& state, bool arena) {
   Texts();
   double bytesPerCell = 0;
   int64_t nanoseconds = 0;
@@ -64,7 +68,10 @@ void BM_FillCells(benchmark::State& state) {
     const auto t0 = std::chrono::steady_clock::now();
     TSST sst;
     TCellList cells(sst);
-    Fill(cells);
+    {
+      std::unique_ptr<TSheetArenaScope> load(arena ? new TSheetArenaScope() : nullptr);
+      Fill(cells);
+    }
     nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
     // Everything the table and the list hold: entries, rows, strings and the table's index.
     bytesPerCell = double(g_liveBytes.load() - before) / kCells;
@@ -73,7 +80,12 @@ void BM_FillCells(benchmark::State& state) {
   state.counters["ns_per_cell"] = double(nanoseconds) / double(state.iterations()) / kCells;
   state.counters["bytes_per_cell"] = bytesPerCell;
 }
+
+void BM_FillCells(benchmark::State& state) { FillBench(state, false); }
 BENCHMARK(BM_FillCells)->Unit(benchmark::kMillisecond);
+
+void BM_FillCellsInALoad(benchmark::State& state) { FillBench(state, true); }
+BENCHMARK(BM_FillCellsInALoad)->Unit(benchmark::kMillisecond);
 
 template <class Read>
 void ReadBench(benchmark::State& state, Read read) {

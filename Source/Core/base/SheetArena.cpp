@@ -1,12 +1,17 @@
 #include "Core/base/SheetArena.h"
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <new>
+#include <set>
 
 #include <sys/mman.h>
 
+#include "Core/base/HugePageMemory.h"
 #include "Core/base/SheetArenaPause.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -89,6 +94,60 @@ TSheetArenaScope::TBlock* BlockOf(const void* object) {
   return reinterpret_cast<TSheetArenaScope::TBlock*>(address & ~(kBlockSize - 1));
 }
 
+// Blocks are cut from huge-page chunks of 32: a load lays tens of MiB of objects, and fresh memory
+// faults in once for each 4 KiB page written, once for each 2 MiB huge page. A chunk goes back to the
+// system when the last of its blocks is given back; the lowest chunk with room gives the next block,
+// so that the chunks a closed workbook left part-used fill again first.
+constexpr size_t kBlocksPerChunk = kHugePageSize / kBlockSize;
+static_assert(kBlocksPerChunk == 32, "a chunk's blocks are the bits of one 32-bit mask");
+
+class TBlockChunks {
+ public:
+  void* Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (withRoom_.empty()) {
+      void* chunk = AllocateHugePageMemory(kHugePageSize);
+      if (chunk == nullptr) return nullptr;
+      const auto address = reinterpret_cast<uintptr_t>(chunk);
+      used_[address] = 0;
+      withRoom_.insert(address);
+    }
+    const uintptr_t chunk = *withRoom_.begin();
+    uint32_t& used = used_[chunk];
+    const int index = std::countr_one(used);
+    used |= uint32_t(1) << index;
+    if (used == ~uint32_t(0)) withRoom_.erase(chunk);
+    return reinterpret_cast<void*>(chunk + size_t(index) * kBlockSize);
+  }
+
+  void GiveBack(void* block) noexcept {
+    const auto address = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t chunk = address & ~uintptr_t(kHugePageSize - 1);
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = used_.find(chunk);
+    if (found == used_.end()) return;
+    found->second &= ~(uint32_t(1) << ((address - chunk) / kBlockSize));
+    if (found->second != 0) {
+      withRoom_.insert(chunk);
+      return;
+    }
+    used_.erase(found);
+    withRoom_.erase(chunk);
+    FreeHugePageMemory(reinterpret_cast<void*>(chunk), kHugePageSize);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<uintptr_t, uint32_t> used_;  // each chunk: a bit for each of its blocks handed out
+  std::set<uintptr_t> withRoom_;        // the chunks with a block not handed out
+};
+
+// Never destroyed: a workbook that outlives the statics of this file still gives its blocks back.
+TBlockChunks& BlockChunks() {
+  static TBlockChunks* chunks = new TBlockChunks();
+  return *chunks;
+}
+
 }  // namespace
 
 struct TSheetArenaScope::TBlock {
@@ -105,7 +164,7 @@ void Release(TSheetArenaScope::TBlock* block, int64_t objects = 1) noexcept {
   UnmapBlock(block);
   block->~TBlock();
   VEXILO_ARENA_UNPOISON(block, kBlockSize);
-  ::operator delete(static_cast<void*>(block), std::align_val_t(kBlockSize));
+  BlockChunks().GiveBack(block);
 }
 
 }  // namespace
@@ -131,14 +190,16 @@ TSheetArenaScope::~TSheetArenaScope() {
 }
 
 bool TSheetArenaScope::StartBlock() {
-  void* memory = ::operator new(kBlockSize, std::align_val_t(kBlockSize));
+  void* memory = BlockChunks().Take();
+  if (memory == nullptr) return false;
   if (!MapBlock(memory)) {
-    ::operator delete(memory, std::align_val_t(kBlockSize));
+    BlockChunks().GiveBack(memory);
     return false;
   }
 #if defined(MADV_POPULATE_WRITE)
   // The block fills from its start within moments: its pages made present in one call cost less than
-  // a fault each. A kernel without the advice refuses it, and the pages fault in one by one as before.
+  // a fault each (one call for the chunk's huge page, where the kernel gave one). A kernel without the
+  // advice refuses it, and the pages fault in one by one as before.
   madvise(memory, kBlockSize, MADV_POPULATE_WRITE);
 #endif
   TBlock* block = new (memory) TBlock();

@@ -1,9 +1,9 @@
 #pragma once
 // Memory for the small objects a sheet's load makes by the million (formula records, token lists
-// and tokens). Inside a TSheetArenaScope they are laid one after another in blocks of 64 KiB; each
-// block counts the objects it holds and goes back to the heap when the last of them is freed, so
-// closing a workbook frees some blocks instead of millions of allocations, each of which costs the
-// heap's bookkeeping. Outside a scope each object is a heap allocation of its own. Either way an
+// and tokens). Inside a TSheetArenaScope they are laid one after another in blocks of 64 KiB, cut
+// from huge-page memory (HugePageMemory.h); each block counts the objects it holds and goes back when
+// the last of them is freed, so closing a workbook frees some blocks instead of millions of
+// allocations, each of which costs the heap's bookkeeping. Outside a scope each object is a heap allocation of its own. Either way an
 // object is freed by the delete of its class, whenever and on whichever thread, and a block lives
 // exactly as long as one of its objects does.
 //
@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace Vexilo {
 
@@ -20,6 +21,26 @@ namespace Vexilo {
 // alignment: 16 (what operator new promises) or 8.
 void* SheetArenaNew(size_t size, size_t alignment = 16);
 void SheetArenaDelete(void* object, size_t size) noexcept;
+
+// An allocator of the arena's memory for a container whose elements a load makes by the million (the
+// cells of a sheet's rows): its storage lies in the scope's blocks while a load goes on, and on the
+// heap otherwise or where it outgrows what a block holds.
+template <class T>
+struct TSheetArenaAllocator {
+  using value_type = T;
+  TSheetArenaAllocator() = default;
+  template <class U>
+  TSheetArenaAllocator(const TSheetArenaAllocator<U>&) noexcept {}
+  T* allocate(size_t count) {
+    if (count > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(SheetArenaNew(count * sizeof(T), alignof(T) > 8 ? 16 : 8));
+  }
+  void deallocate(T* storage, size_t count) noexcept { SheetArenaDelete(storage, count * sizeof(T)); }
+  template <class U>
+  bool operator==(const TSheetArenaAllocator<U>&) const noexcept {
+    return true;
+  }
+};
 
 // The objects this thread makes while the scope lives come from its blocks, and the room of one
 // freed meanwhile takes the next object of its size and alignment (a load frees its temporary

@@ -55,13 +55,15 @@ int64_t TFileReadStream::ReadAt(int64_t offset, uint8_t* out, int64_t count) con
 }
 
 std::span<const uint8_t> TFileReadStream::HeldBytes() const {
-  return whole_ ? std::span<const uint8_t>(whole_.get(), size_t(size_)) : std::span<const uint8_t>();
+  return whole_ ? std::span<const uint8_t>(whole_.data(), size_t(size_)) : std::span<const uint8_t>();
 }
 
 TFileRead TFileReadStream::LoadWhole() {
   if (whole_) return TFileRead::Done;
-  std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(std::max<int64_t>(size_, 1))]);
-  if (ReadAt(0, bytes.get(), size_) != size_) return TFileRead::CannotRead;
+  // A package of megabytes goes into huge pages: read into fresh 4 KiB pages, its copy costs a page
+  // fault for every 4 KiB, which on a loaded or virtual machine takes longer than the copy itself.
+  TLargeBuffer bytes(size_t(std::max<int64_t>(size_, 1)));
+  if (ReadAt(0, bytes.data(), size_) != size_) return TFileRead::CannotRead;
   whole_ = std::move(bytes);
   block_.reset();
   blockSize_ = 0;
@@ -80,8 +82,8 @@ TFileRead TFileReadStream::LoadToEnd() {
     bytes.insert(bytes.end(), block, block + n);
   }
   size_ = int64_t(bytes.size());
-  whole_.reset(new uint8_t[std::max<size_t>(bytes.size(), 1)]);
-  std::copy(bytes.begin(), bytes.end(), whole_.get());
+  whole_ = TLargeBuffer(std::max<size_t>(bytes.size(), 1));
+  std::copy(bytes.begin(), bytes.end(), whole_.data());
   return TFileRead::Done;
 }
 
@@ -90,7 +92,7 @@ int64_t TFileReadStream::Read(void* buffer, int64_t count) {
   if (count <= 0) return 0;
   auto* out = static_cast<uint8_t*>(buffer);
   if (whole_) {
-    std::memcpy(out, whole_.get() + position_, size_t(count));
+    std::memcpy(out, whole_.data() + position_, size_t(count));
     position_ += count;
     return count;
   }

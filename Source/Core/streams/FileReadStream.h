@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "Core/base/HugePageMemory.h"
 #include "Core/streams/FileBytes.h"
 #include "Core/streams/ReadOnlyStream.h"
 
@@ -42,7 +43,7 @@ class TFileReadStream : public TReadOnlyStream {
   int descriptor_ = -1;
   int64_t size_ = 0;
   int64_t position_ = 0;
-  std::unique_ptr<uint8_t[]> whole_;   // the whole file, once loaded
+  TLargeBuffer whole_;                 // the whole file, once loaded
   std::unique_ptr<uint8_t[]> block_;   // the block read last
   int64_t blockStart_ = 0;
   int64_t blockSize_ = 0;

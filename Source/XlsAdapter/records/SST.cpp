@@ -451,6 +451,13 @@ void TSST::LoadFromSSTRecord(const TxBaseRecord& record) {
   }
 }
 
+void TSST::ReserveForXlsxLoad(int64_t count) {
+  if (count <= 0) return;
+  const size_t hint = size_t(std::min(count, kMostReservedForLoad));
+  loadList_.reserve(loadList_.size() + hint);
+  ReserveIndex(size_t(Count()) + hint);
+}
+
 void TSST::LoadFromXlsx(std::u16string_view text, TBytes biffRuns) {
   CheckLength(text);
   loadList_.push_back(FindOrInsert(TExcelString::Create(2, text, false, std::move(biffRuns))));

@@ -59,6 +59,10 @@ class TSST {
   // Appends one string of an Open XML shared-strings part to the strings cells name by index;
   // an item equal to an earlier one shares its entry. XlsErr 60 for a text above 32767 characters.
   void LoadFromXlsx(std::u16string_view text, TBytes biffRuns);
+  // Room for count more strings of a part about to be read (its uniqueCount, which only hints: no
+  // more than kMostReservedForLoad are reserved, whatever a file claims).
+  void ReserveForXlsxLoad(int64_t count);
+  static constexpr int64_t kMostReservedForLoad = int64_t(1) << 18;
   void EndLoading() { loadList_.clear(); loadList_.shrink_to_fit(); }
   void RemoveUnused();
 

@@ -2,10 +2,13 @@
 // of one freed during a load is taken again, and frees may come from any thread.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "Core/base/SheetArena.h"
 
@@ -157,6 +160,60 @@ TEST(SheetArenaTest, AFreeBatchKeepsEveryBlockUntilItsLastObjectIsCountedOff) {
     later = std::make_unique<TPiece<48>>(6);
   }
   EXPECT_TRUE(later->Holds(6));
+}
+
+TEST(SheetArenaTest, AContainerKeepsItsElementsWhetherItsStorageLiesInBlocksOrOnTheHeap) {
+  using TArenaVector = std::vector<uint64_t, TSheetArenaAllocator<uint64_t>>;
+  std::vector<TArenaVector> rows(300);
+  {
+    TSheetArenaScope load;
+    // Rows that grow one element at a time, past what a block holds (1 KiB) for the longer ones,
+    // and a row that shrinks back by a copy.
+    for (size_t r = 0; r < rows.size(); ++r)
+      for (size_t i = 0; i <= r; ++i) rows[r].push_back(r * 1000 + i);
+    rows[299].resize(10);
+    rows[299].shrink_to_fit();
+  }
+  TArenaVector outside(rows[150]);  // a copy made with no load going on
+  // Freed on another thread, after the load.
+  std::thread other([&rows] {
+    for (size_t r = 0; r < rows.size(); r += 2) TArenaVector().swap(rows[r]);
+  });
+  other.join();
+  for (size_t r = 1; r < rows.size(); r += 2) {
+    ASSERT_EQ(rows[r].size(), r == 299 ? 10u : r + 1) << r;
+    for (size_t i = 0; i < rows[r].size(); ++i) ASSERT_EQ(rows[r][i], r * 1000 + i) << r;
+  }
+  EXPECT_EQ(outside.size(), 151u);
+  EXPECT_EQ(outside.back(), 150150u);
+}
+
+TEST(SheetArenaTest, BlocksOfAClosedLoadAreTakenAgainAndFreedMemoryGoesBack) {
+  constexpr uintptr_t kChunk = uintptr_t(2) << 20;  // the huge page blocks are cut from
+  const auto chunkOf = [](const void* p) { return reinterpret_cast<uintptr_t>(p) & ~(kChunk - 1); };
+  // Objects enough for several chunks; one object is kept from the first load.
+  std::vector<std::unique_ptr<TPiece<1000>>> first;
+  {
+    TSheetArenaScope load;
+    for (int i = 0; i < 8000; ++i) first.push_back(std::make_unique<TPiece<1000>>(uint8_t(i)));
+  }
+  const uintptr_t keptChunk = chunkOf(first[0].get());
+  const uintptr_t lastChunk = chunkOf(first.back().get());
+  ASSERT_NE(lastChunk, keptChunk);
+  std::unique_ptr<TPiece<1000>> kept = std::move(first[0]);
+  first.clear();  // every block but the kept object's goes back, and the chunks left empty with them
+  unsigned char resident = 0;
+  EXPECT_EQ(mincore(reinterpret_cast<void*>(lastChunk), 4096, &resident), -1);
+  EXPECT_EQ(errno, ENOMEM);  // no longer mapped
+  // The next load takes the rooms of the kept object's chunk before any other.
+  std::vector<std::unique_ptr<TPiece<1000>>> second;
+  {
+    TSheetArenaScope load;
+    for (int i = 0; i < 8000; ++i) second.push_back(std::make_unique<TPiece<1000>>(uint8_t(i + 1)));
+  }
+  EXPECT_EQ(chunkOf(second[0].get()), keptChunk);
+  EXPECT_TRUE(kept->Holds(0));
+  for (size_t i = 0; i < second.size(); ++i) ASSERT_TRUE(second[i]->Holds(uint8_t(i + 1))) << i;
 }
 
 }  // namespace

@@ -93,10 +93,12 @@ TEST(FileReadStream, EveryReadGivesTheFilesBytesInBlocksAndWhole) {
     int64_t Start;  // where reading begins before it goes back to the start
     int64_t Piece;
   };
-  // Around the block size, reads that cross block ends, and reads larger than a block.
+  // Around the block size, reads that cross block ends, and reads larger than a block; a file of
+  // megabytes read whole lies in huge-page memory.
   const TCase cases[] = {
       {1, 0, 512},           {65535, 0, 512},        {65536, 100, 512},    {65537, 65536, 1},
       {3 * 65536 + 17, 4096, 4096}, {3 * 65536 + 17, 70000, 65536 + 3}, {1000000, 12345, 200000},
+      {3 * 1048576 + 5, 2097152, 1000003},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Size << " bytes from " << c.Start << " in pieces of " << c.Piece);

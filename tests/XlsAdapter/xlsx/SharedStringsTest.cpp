@@ -181,6 +181,36 @@ TEST(SharedStrings, PartLoadsIntoTheTableInOrderSharingEqualItems) {
   EXPECT_THROW(LoadSharedStringsPart(cut.Reader, empty, fonts), EVexiloException);
 }
 
+TEST(SharedStrings, TheUniqueCountOnlyHintsWhateverItClaims) {
+  // Excel writes the number of distinct items; a part's claim that is short, far too large, negative
+  // or not a number changes nothing of what is read (more items than the table reserved for, or
+  // fewer, all load).
+  const std::string attributes[] = {"", " uniqueCount=\"40\"", " uniqueCount=\"1\"",
+                                    " uniqueCount=\"99999999999999\"", " uniqueCount=\"-5\"",
+                                    " uniqueCount=\"many\"", " uniqueCount=\"\""};
+  std::string items;
+  std::vector<std::u16string> expected;
+  for (int i = 0; i < 40; ++i) {
+    items += "<si><t>item " + std::to_string(i % 30) + "</t></si>";
+    expected.push_back(u"item " + FromUtf8(std::to_string(i % 30)));
+  }
+  for (const std::string& attribute : attributes) {
+    SCOPED_TRACE(attribute);
+    const std::string sst = "<sst xmlns=\"" + kMainNs + "\"" + attribute + ">" + items + "</sst>";
+    TPackageUnderTest p(WorkbookPackage({{"xl/sharedStrings.xml", "sharedStrings", sst}}));
+    TSST table;
+    TTestFonts fonts;
+    LoadSharedStringsPart(p.Reader, table, fonts);
+    EXPECT_EQ(table.Count(), 30);
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < 40; ++i) texts.push_back(table.GetEntry(i)->Text());
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(table.GetEntry(5), table.GetEntry(35));
+    // A text added after the load is found again, not added twice.
+    EXPECT_EQ(table.AddText(u"item 7"), table.GetEntry(7));
+  }
+}
+
 // openpyxl's text of an item decodes no "_xHHHH_" escapes; the script decodes them as a
 // spreadsheet shows them (one pass, so "_x005F_" gives a plain underscore).
 const std::string kSharedStringsScript = kPyColorText + R"PY(

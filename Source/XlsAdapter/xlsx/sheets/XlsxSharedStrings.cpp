@@ -1,6 +1,7 @@
 #include "XlsAdapter/xlsx/sheets/XlsxSharedStrings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 
@@ -191,6 +192,12 @@ void ReadSharedStringsPart(TOpenXmlReader& reader, TSST& sst, IFontList& fonts) 
       reader.ReadElementXml();
       continue;
     }
+    // The count of distinct items sizes the table once, instead of its doubling as items come; a
+    // count that does not read as a number sizes nothing (it was never checked).
+    const std::string_view uniqueCount = reader.GetAttributeUtf8("uniqueCount");
+    int64_t count = 0;
+    std::from_chars(uniqueCount.data(), uniqueCount.data() + uniqueCount.size(), count);
+    sst.ReserveForXlsxLoad(count);
     TXlsxElementWalk walk(reader);
     while (walk.Next()) {
       if (reader.ElementNameUtf8() == "si") {
