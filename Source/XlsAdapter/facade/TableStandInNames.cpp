@@ -40,9 +40,12 @@ namespace {
 
 // The formula as a package holds it.
 std::optional<std::u16string> PackageFormulaText(const TWorkbookGlobals& globals, const TParsedTokenList& tokens,
-                                                 int32_t row, int32_t col) {
+                                                 int32_t row, int32_t col, int32_t rowOffset = 0,
+                                                 int32_t colOffset = 0) {
   const TGlobalsFormulaText names(globals);
   TFormulaTextOptions options;
+  options.RowOffset = rowOffset;
+  options.ColOffset = colOffset;
   options.FileMode = true;
   options.WithoutEquals = true;
   options.Globals = &names;
@@ -57,9 +60,10 @@ std::optional<std::u16string> PackageFormulaText(const TWorkbookGlobals& globals
 }  // namespace
 
 std::optional<std::u16string> TTableStandInNames::FormulaText(const TParsedTokenList& tokens, int32_t row,
-                                                              int32_t col) const {
+                                                              int32_t col, int32_t rowOffset,
+                                                              int32_t colOffset) const {
   if (!NamedIn(tokens)) return std::nullopt;
-  return PackageFormulaText(globals_, tokens, row, col);
+  return PackageFormulaText(globals_, tokens, row, col, rowOffset, colOffset);
 }
 
 std::optional<std::u16string> TableTokensText(const TWorkbookGlobals& globals, const TParsedTokenList& tokens,

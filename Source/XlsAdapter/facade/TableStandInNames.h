@@ -28,8 +28,10 @@ class TTableStandInNames {
   // The name (0-based) stands for a table.
   bool StandsIn(int32_t nameIndex) const;
   // The text (without "=") of a formula at the cell (0-based; -1 for none) as a package holds it,
-  // when its tokens hold one of the names; nothing else, or when the engine cannot print it.
-  std::optional<std::u16string> FormulaText(const TParsedTokenList& tokens, int32_t row, int32_t col) const;
+  // when its tokens hold one of the names; nothing else, or when the engine cannot print it. Shared
+  // tokens are read rowOffset and colOffset away from the cell (TFormulaTextOptions).
+  std::optional<std::u16string> FormulaText(const TParsedTokenList& tokens, int32_t row, int32_t col,
+                                            int32_t rowOffset = 0, int32_t colOffset = 0) const;
 
  private:
   bool NamedIn(const TParsedTokenList& tokens) const;

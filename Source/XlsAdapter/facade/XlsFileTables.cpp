@@ -544,9 +544,10 @@ void TXlsFile::KeepStandInFormulasAsText(int32_t sheet, const std::u16string& ta
       const TCell& cell = cells.CellAt(row, i);
       auto* formula = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaRecord() : nullptr;
       if (formula == nullptr || formula->ArrayRecord() != nullptr) continue;
-      const TFormulaRecord::TCellTokens tokens = formula->CellTokens();
-      if (!tokens) continue;
-      if (std::optional<std::u16string> text = standIns.FormulaText(*tokens, row, cell.Col))
+      int32_t rowOffset = 0, colOffset = 0;
+      const TParsedTokenList* tokens = formula->HeldTokens(rowOffset, colOffset);
+      if (tokens == nullptr) continue;
+      if (std::optional<std::u16string> text = standIns.FormulaText(*tokens, row, cell.Col, rowOffset, colOffset))
         formula->ReplaceTokens(KeptTextFormula(std::move(*text)));
     }
 }
