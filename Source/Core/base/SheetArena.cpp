@@ -1,9 +1,13 @@
 #include "Core/base/SheetArena.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include <sys/mman.h>
 
@@ -89,6 +93,99 @@ TSheetArenaScope::TBlock* BlockOf(const void* object) {
   return reinterpret_cast<TSheetArenaScope::TBlock*>(address & ~(kBlockSize - 1));
 }
 
+// A load that goes past its first blocks takes the others from stretches of 2 MiB mapped at once
+// and advised to lie in huge pages: the first write to each page the system gives a process costs
+// far more than the write (the page is cleared, and under a virtual machine mapped once more), and
+// a huge page comes in one step where 512 small ones come one by one. A small load keeps to blocks
+// of the heap, so that it does not clear 2 MiB for a few objects.
+constexpr size_t kStretchSize = size_t(2) << 20;
+constexpr size_t kBlocksPerStretch = kStretchSize / kBlockSize;
+constexpr int32_t kHeapBlocksPerScope = 8;
+
+// The stretches mapped, by their start: how many of their blocks are given out. Blocks of a
+// stretch not given out wait in Free; a stretch whose last block comes back goes back to the
+// system, but for one kept for the next load.
+struct TStretches {
+  std::mutex Lock;
+  std::unordered_map<uintptr_t, size_t> GivenOut;
+  std::vector<void*> Free;
+  uintptr_t Spare = 0;  // a stretch with no block given out, kept mapped
+};
+
+std::atomic<int64_t> g_stretchBlockBytes{0};
+
+// Never destroyed: a block may be freed while the program ends.
+TStretches& Stretches() {
+  static TStretches* stretches = new TStretches();
+  return *stretches;
+}
+
+uintptr_t StretchOf(const void* block) { return reinterpret_cast<uintptr_t>(block) & ~(kStretchSize - 1); }
+
+// A stretch on a 2 MiB boundary (mapped twice as large, the ends given back), or 0.
+uintptr_t MapStretch() {
+  void* mapped = mmap(nullptr, 2 * kStretchSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return 0;
+  const auto start = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t stretch = AlignUp(start, kStretchSize);
+  if (stretch > start) munmap(mapped, stretch - start);
+  if (stretch + kStretchSize < start + 2 * kStretchSize)
+    munmap(reinterpret_cast<void*>(stretch + kStretchSize), start + 2 * kStretchSize - stretch - kStretchSize);
+#if defined(MADV_HUGEPAGE)
+  madvise(reinterpret_cast<void*>(stretch), kStretchSize, MADV_HUGEPAGE);  // refused where there are none
+#endif
+  return stretch;
+}
+
+// A block's memory: from a stretch, or from the heap when asked or when no stretch can be mapped.
+void* NewBlockMemory(bool fromStretch) {
+  if (fromStretch) {
+    TStretches& stretches = Stretches();
+    std::lock_guard<std::mutex> lock(stretches.Lock);
+    if (stretches.Free.empty()) {
+      const uintptr_t stretch = MapStretch();
+      if (stretch != 0) {
+        stretches.GivenOut.emplace(stretch, 0);
+        // Taken from the back: the stretch fills from its start.
+        for (size_t i = kBlocksPerStretch; i-- > 0;)
+          stretches.Free.push_back(reinterpret_cast<void*>(stretch + i * kBlockSize));
+      }
+    }
+    if (!stretches.Free.empty()) {
+      void* block = stretches.Free.back();
+      stretches.Free.pop_back();
+      const uintptr_t stretch = StretchOf(block);
+      if (stretches.Spare == stretch) stretches.Spare = 0;
+      ++stretches.GivenOut[stretch];
+      g_stretchBlockBytes.fetch_add(int64_t(kBlockSize), std::memory_order_relaxed);
+      return block;
+    }
+  }
+  return ::operator new(kBlockSize, std::align_val_t(kBlockSize));
+}
+
+void FreeBlockMemory(void* block) noexcept {
+  TStretches& stretches = Stretches();
+  std::unique_lock<std::mutex> lock(stretches.Lock);
+  const uintptr_t stretch = StretchOf(block);
+  const auto it = stretches.GivenOut.find(stretch);
+  if (it == stretches.GivenOut.end()) {
+    lock.unlock();
+    ::operator delete(block, std::align_val_t(kBlockSize));
+    return;
+  }
+  stretches.Free.push_back(block);
+  g_stretchBlockBytes.fetch_sub(int64_t(kBlockSize), std::memory_order_relaxed);
+  if (--it->second > 0) return;
+  // The stretch is empty: the spare one before it goes back, and it becomes the spare.
+  const uintptr_t gone = stretches.Spare;
+  stretches.Spare = stretch;
+  if (gone == 0) return;
+  stretches.GivenOut.erase(gone);
+  std::erase_if(stretches.Free, [gone](void* free) { return StretchOf(free) == gone; });
+  munmap(reinterpret_cast<void*>(gone), kStretchSize);
+}
+
 }  // namespace
 
 struct TSheetArenaScope::TBlock {
@@ -105,10 +202,12 @@ void Release(TSheetArenaScope::TBlock* block, int64_t objects = 1) noexcept {
   UnmapBlock(block);
   block->~TBlock();
   VEXILO_ARENA_UNPOISON(block, kBlockSize);
-  ::operator delete(static_cast<void*>(block), std::align_val_t(kBlockSize));
+  FreeBlockMemory(block);
 }
 
 }  // namespace
+
+int64_t SheetArenaStretchBytes() { return g_stretchBlockBytes.load(std::memory_order_relaxed); }
 
 TSheetArenaScope::TSheetArenaScope() : outer_(t_scope) { t_scope = this; }
 
@@ -131,9 +230,10 @@ TSheetArenaScope::~TSheetArenaScope() {
 }
 
 bool TSheetArenaScope::StartBlock() {
-  void* memory = ::operator new(kBlockSize, std::align_val_t(kBlockSize));
+  void* memory = NewBlockMemory(blocksStarted_ >= kHeapBlocksPerScope);
+  ++blocksStarted_;
   if (!MapBlock(memory)) {
-    ::operator delete(memory, std::align_val_t(kBlockSize));
+    FreeBlockMemory(memory);
     return false;
   }
 #if defined(MADV_POPULATE_WRITE)

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace Vexilo {
 
@@ -20,6 +21,32 @@ namespace Vexilo {
 // alignment: 16 (what operator new promises) or 8.
 void* SheetArenaNew(size_t size, size_t alignment = 16);
 void SheetArenaDelete(void* object, size_t size) noexcept;
+// The bytes of the blocks in use that were not taken from the heap (a load past its first blocks
+// maps its own): what a count of the heap's allocations leaves out.
+int64_t SheetArenaStretchBytes();
+
+// An allocator for the containers a load makes by the thousand (a row's cells): their memory comes
+// from the blocks of the scope that lives when they grow, as the objects' does, so a sheet's load
+// fills whole blocks made present at once instead of faulting in the heap's pages one by one. Holds
+// nothing: any two are equal, and memory one allocated any other frees.
+template <class T>
+struct TSheetArenaAllocator {
+  using value_type = T;
+  static_assert(alignof(T) <= 16, "the blocks align their objects to 16 bytes at most");
+
+  TSheetArenaAllocator() = default;
+  template <class U>
+  TSheetArenaAllocator(const TSheetArenaAllocator<U>&) noexcept {}
+
+  T* allocate(size_t count) {
+    if (count > size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(SheetArenaNew(count * sizeof(T), alignof(T) > 8 ? 16 : 8));
+  }
+  void deallocate(T* memory, size_t count) noexcept { SheetArenaDelete(memory, count * sizeof(T)); }
+
+  template <class U>
+  bool operator==(const TSheetArenaAllocator<U>&) const noexcept { return true; }
+};
 
 // The objects this thread makes while the scope lives come from its blocks, and the room of one
 // freed meanwhile takes the next object of its size and alignment (a load frees its temporary
@@ -43,6 +70,7 @@ class TSheetArenaScope {
   bool StartBlock();
 
   TBlock* block_ = nullptr;  // where objects are laid now; the scope holds one count of it
+  int32_t blocksStarted_ = 0;
   char* next_ = nullptr;
   char* end_ = nullptr;
   // Freed rooms by size (in 8 bytes), those on 16-byte boundaries apart from the others, linked

@@ -59,10 +59,13 @@ class IVirtualCellSink {
   virtual void TakeCell(TCellList& list, int32_t row, const TCell& cell) = 0;
 };
 
+// A row's cells; those a load makes lie in the sheet's blocks with its records.
+using TCellVector = std::vector<TCell, TSheetArenaAllocator<TCell>>;
+
 // The cells of one row and its ROW record.
 class TCellRow {
  public:
-  std::vector<TCell> Cells;         // ascending columns, at most one per column
+  TCellVector Cells;                // ascending columns, at most one per column
   std::unique_ptr<TRowRecord> Row;  // none when the row has default height and no format
 
   // The index of the cell at col, or of the place it would go (found tells which).
@@ -309,7 +312,7 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   // PutCell for a loaded cell: appended while loading.
   void PutLoadedCell(int32_t row, const TCell& cell);
   // Sorts a row's cells read out of order by column; of cells in one column the last read stays.
-  void SortKeepingLast(std::vector<TCell>& cells);
+  void SortKeepingLast(TCellVector& cells);
   bool LoadCell(int32_t id, std::span<const uint8_t> body, const TxBaseRecord* record, const ICellXFMap* xfMap);
   // The same for a cell that only changes place: the formula cache already knows it.
   void PlaceMoved(int32_t row, const TCell& cell);

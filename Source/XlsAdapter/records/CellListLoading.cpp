@@ -144,7 +144,7 @@ void TCellList::PutLoadedCell(int32_t row, const TCell& cell) {
   NoteRecordPlaced(row, cell);
 }
 
-void TCellList::SortKeepingLast(std::vector<TCell>& cells) {
+void TCellList::SortKeepingLast(TCellVector& cells) {
   std::stable_sort(cells.begin(), cells.end(), [](const TCell& a, const TCell& b) { return a.Col < b.Col; });
   // Of cells in one column the last read stays; the earlier ones are released.
   size_t kept = 0;

@@ -104,6 +104,63 @@ TEST(SheetArenaTest, ObjectsOnEightByteBoundariesLieSideBySideAndKeepTheirRoomsA
   EXPECT_TRUE(wide->Holds(7) && again->Holds(8));
 }
 
+// A row's cells: a vector that grows during a load lies in the load's block beside its records, goes
+// on growing onto the heap past what a block holds, and keeps its elements through both moves and
+// through changes after the load ended (the address sanitizer sees a room freed twice or read after
+// its block went).
+TEST(SheetArenaTest, AContainerGrowsInTheBlocksOfALoadAndOnTheHeapAfterIt) {
+  using TCells = std::vector<uint64_t, TSheetArenaAllocator<uint64_t>>;
+  std::vector<TCells> rows(3);
+  std::unique_ptr<TPiece<16, 8>> record;
+  {
+    TSheetArenaScope load;
+    record = std::make_unique<TPiece<16, 8>>(5);
+    rows[0].reserve(10);
+    for (uint64_t i = 0; i < 10; ++i) rows[0].push_back(i);
+    for (uint64_t i = 0; i < 500; ++i) rows[1].push_back(i * 3);  // past 1 KiB: onto the heap
+    rows[2] = rows[0];
+    const auto blockOf = [](const void* p) { return reinterpret_cast<uintptr_t>(p) >> 16; };
+    EXPECT_EQ(blockOf(rows[0].data()), blockOf(record.get()));
+    // Laid right after the record (the red zone of a sanitized build aside).
+    const auto step = reinterpret_cast<const char*>(rows[0].data()) - reinterpret_cast<const char*>(record.get());
+    EXPECT_TRUE(step == 16 || step == 32) << step;
+    EXPECT_TRUE(Aligned(rows[0].data(), 8));
+  }
+  record.reset();
+  for (uint64_t i = 10; i < 300; ++i) rows[0].push_back(i);
+  rows[2].erase(rows[2].begin(), rows[2].begin() + 4);
+  rows[2].shrink_to_fit();
+  ASSERT_EQ(rows[0].size(), 300u);
+  for (uint64_t i = 0; i < 300; ++i) ASSERT_EQ(rows[0][i], i);
+  ASSERT_EQ(rows[1].size(), 500u);
+  for (uint64_t i = 0; i < 500; ++i) ASSERT_EQ(rows[1][i], i * 3);
+  EXPECT_EQ(rows[2], TCells({4, 5, 6, 7, 8, 9}));
+}
+
+// A load that goes past its first blocks maps its later ones apart from the heap, counted while in
+// use; they go back when their objects do, whichever thread frees them, and the count with them.
+TEST(SheetArenaTest, ABigLoadTakesItsLaterBlocksApartFromTheHeapAndGivesThemBack) {
+  const int64_t before = SheetArenaStretchBytes();
+  std::vector<std::unique_ptr<TPiece<200>>> pieces;
+  {
+    TSheetArenaScope load;
+    for (int i = 0; i < 40000; ++i) pieces.push_back(std::make_unique<TPiece<200>>(uint8_t(i)));
+    // 8 MB of objects: all but the first half megabyte lie in mapped blocks.
+    EXPECT_GE(SheetArenaStretchBytes() - before, int64_t(6) << 20);
+  }
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    ASSERT_TRUE(Aligned(pieces[i].get())) << i;
+    ASSERT_TRUE(pieces[i]->Holds(uint8_t(i))) << i;
+  }
+  std::thread other([&pieces] {
+    for (size_t i = 0; i < pieces.size(); i += 2) pieces[i].reset();
+  });
+  other.join();
+  for (size_t i = 1; i < pieces.size(); i += 2) ASSERT_TRUE(pieces[i]->Holds(uint8_t(i))) << i;
+  pieces.clear();
+  EXPECT_EQ(SheetArenaStretchBytes(), before);
+}
+
 TEST(SheetArenaTest, ObjectsMayBeFreedOnOtherThreads) {
   std::vector<std::unique_ptr<TPiece<56>>> pieces;
   {
