@@ -791,8 +791,9 @@ std::u16string TokensToFormulaText(const TParsedTokenList& tokens, int32_t baseR
   return TFormulaTextWriter(baseRow, baseCol, options, 0).Write(tokens);
 }
 
-std::u16string GetFormulaTextEx(const TParsedTokenList& tokens, int32_t baseRow, int32_t baseCol,
-                                int32_t referenceStyle, bool fileMode, int32_t maxStringLength,
+namespace {
+
+TFormulaTextOptions TextOptions(int32_t referenceStyle, bool fileMode, int32_t maxStringLength,
                                 const IFormulaTextGlobals* globals, const IFormulaTextCells* cells) {
   TFormulaTextOptions options;
   options.Cells = cells;
@@ -800,13 +801,24 @@ std::u16string GetFormulaTextEx(const TParsedTokenList& tokens, int32_t baseRow,
   options.MaxStringLength = maxStringLength;
   options.FileMode = fileMode;
   options.ReferenceStyle = referenceStyle;
-  return TokensToFormulaText(tokens, baseRow, baseCol, options);
+  return options;
+}
+
+}  // namespace
+
+std::u16string GetFormulaTextEx(const TParsedTokenList& tokens, int32_t baseRow, int32_t baseCol,
+                                int32_t referenceStyle, bool fileMode, int32_t maxStringLength,
+                                const IFormulaTextGlobals* globals, const IFormulaTextCells* cells) {
+  return TokensToFormulaText(tokens, baseRow, baseCol, TextOptions(referenceStyle, fileMode, maxStringLength, globals, cells));
 }
 
 std::u16string GetFormulaTextOfCell(const TParsedTokenList& tokens, int32_t baseRow, int32_t baseCol,
                                     int32_t referenceStyle, const IFormulaTextCells* cells,
-                                    const IFormulaTextGlobals* globals) {
-  return GetFormulaTextEx(tokens, baseRow, baseCol, referenceStyle, false, 0, globals, cells);
+                                    const IFormulaTextGlobals* globals, int32_t rowOffset, int32_t colOffset) {
+  TFormulaTextOptions options = TextOptions(referenceStyle, false, 0, globals, cells);
+  options.RowOffset = rowOffset;
+  options.ColOffset = colOffset;
+  return TokensToFormulaText(tokens, baseRow, baseCol, options);
 }
 
 }  // namespace Vexilo

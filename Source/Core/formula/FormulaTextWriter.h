@@ -74,9 +74,11 @@ std::u16string TokensToFormulaText(const TParsedTokenList& tokens, int32_t baseR
 std::u16string GetFormulaTextEx(const TParsedTokenList& tokens, int32_t baseRow, int32_t baseCol,
                                 int32_t referenceStyle, bool fileMode, int32_t maxStringLength,
                                 const IFormulaTextGlobals* globals, const IFormulaTextCells* cells);
-// The text a cell shows for its formula: normal output, no string limit.
+// The text a cell shows for its formula: normal output, no string limit. Shared tokens are read
+// where they stand, rowOffset and colOffset away from the cell (TFormulaTextOptions).
 std::u16string GetFormulaTextOfCell(const TParsedTokenList& tokens, int32_t baseRow, int32_t baseCol,
                                     int32_t referenceStyle, const IFormulaTextCells* cells,
-                                    const IFormulaTextGlobals* globals);
+                                    const IFormulaTextGlobals* globals, int32_t rowOffset = 0,
+                                    int32_t colOffset = 0);
 
 }  // namespace Vexilo

@@ -67,14 +67,15 @@ TCellValue TXlsFile::GetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col
   TCellValue value = cells.GetValue(row - 1, col - 1, FontList());
   if (value.IsFormula()) {
     // The formula's text is printed from its tokens, with the workbook's sheet and name texts; a
-    // formula whose tokens are not read yet has only its result.
+    // formula whose tokens are not read yet has only its result. Shared tokens are read where they
+    // stand: a copy for the cell would be made and dropped for every cell of a sheet read through.
     const TFormulaRecord* formula = FormulaAt(cells, row - 1, col - 1);
-    const TFormulaRecord::TCellTokens tokens = formula ? formula->CellTokens() : TFormulaRecord::TCellTokens();
-    if (tokens) {
+    int32_t rowOffset = 0, colOffset = 0;
+    if (const TParsedTokenList* tokens = formula ? formula->HeldTokens(rowOffset, colOffset) : nullptr) {
       std::u16string text;
       try {
         text = GetFormulaTextOfCell(*tokens, row - 1, col - 1, GetFormulaReferenceStyle(), &cells.TextCells(),
-                                    this);
+                                    this, rowOffset, colOffset);
       } catch (const EVexiloException& e) {
         // A file-value error says what was wrong in its brackets: that is what the text shows.
         const std::u16string what = FileValueWhat(e);

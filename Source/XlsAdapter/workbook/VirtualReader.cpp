@@ -98,11 +98,13 @@ void TVirtualReader::FlushPending(int32_t nextIndex) {
 void TVirtualReader::Deliver(const TPending& pending, int32_t nextIndex) {
   TCellValue value = TCellList::ValueOf(pending.Cell, this);
   const TFormulaRecord* formula = FormulaOf(pending.Cell);
-  if (const TFormulaRecord::TCellTokens tokens = formula && value.IsFormula() ? formula->CellTokens() : TFormulaRecord::TCellTokens()) {
-    // Names and 3-D references print from the workbook being loaded.
+  int32_t rowOffset = 0, colOffset = 0;
+  if (const TParsedTokenList* tokens = formula && value.IsFormula() ? formula->HeldTokens(rowOffset, colOffset) : nullptr) {
+    // Names and 3-D references print from the workbook being loaded; shared tokens where they stand.
     const TGlobalsFormulaText globals(workbook_.Globals());
     value.Text = TRichString(GetFormulaTextOfCell(*tokens, pending.Row, pending.Cell.Col,
-                                                  file_.GetFormulaReferenceStyle(), this, &globals));
+                                                  file_.GetFormulaReferenceStyle(), this, &globals, rowOffset,
+                                                  colOffset));
   }
   args_.SetCell(sheetIndex_ + 1, pending.Row + 1, pending.Cell.Col + 1, std::move(value), pending.Cell.XF, nextIndex);
   file_.DoVirtualCellRead(args_);

@@ -10,6 +10,9 @@
 
 #include "Core/base/Utf.h"
 #include "Core/cells/CellValue.h"
+#include "Core/cells/VirtualCellEvents.h"
+#include "Core/formula/FormulaTextWriter.h"
+#include "Core/formula/tokens/ParsedTokenList.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/facade/XlsFileTestSupport.h"
 #include "XlsAdapter/records/CellList.h"
@@ -85,7 +88,9 @@ TEST(SharedFormulaTokens, TextsAndSavesLeaveTheTokensShared) {
       }
       return all;
     };
+    const int64_t copies = TParsedTokenList::SharedCopiesMade();
     const std::vector<std::u16string> before = texts();
+    EXPECT_EQ(TParsedTokenList::SharedCopiesMade(), copies) << "the texts read the shared tokens where they stand";
     EXPECT_NE(before[0], before[1]);  // two cells of one group, each with its own references
     for (const TSharedCell& cell : shared) EXPECT_TRUE(StillShares(book, cell)) << "after the texts " << Where(cell);
 
@@ -104,6 +109,53 @@ TEST(SharedFormulaTokens, TextsAndSavesLeaveTheTokensShared) {
     const std::string values = "b = xlrd.open_workbook(sys.argv[1])\n"
                                "print([b.sheet_by_index(s).cell_value(r, c) for s, r, c in " + PythonCells(shared, 0) + "])";
     EXPECT_EQ(RunPython(binary, values), RunPython(RealFixture(fixture), values));
+  }
+}
+
+// The same shared formulas read in R1C1 (where the cells of one group read alike, as their one
+// formula does) and read by a virtual read, which keeps no cell: the virtual read delivers the
+// texts the opened workbook gives, and neither reading copies the shared tokens.
+TEST(SharedFormulaTokens, R1C1TextsAndAVirtualReadReadTheTokensWhereTheyStand) {
+  for (const char* fixture : {"readxl/deaths.xls", "readxl/deaths.xlsx"}) {
+    SCOPED_TRACE(fixture);
+    TXlsFile book(true);
+    book.Open(FromUtf8(RealFixture(fixture)));
+    const std::vector<TSharedCell> shared = SharingCells(book);
+    ASSERT_GE(shared.size(), 20u);
+    const auto text = [&](const TSharedCell& cell) {
+      int32_t xf = 0;
+      const TCellValue value = book.GetCellValueOnSheet(cell.Sheet, cell.Row, cell.Col, xf);
+      return value.IsFormula() ? value.AsFormula().Text : u"<no formula>";
+    };
+    std::vector<std::u16string> a1;
+    for (const TSharedCell& cell : shared) a1.push_back(text(cell));
+
+    const int64_t copies = TParsedTokenList::SharedCopiesMade();
+    // C6:C15 of each sheet: one formula, DATEDIF(E6,F6,"y") in C6, read in R1C1 from each cell's
+    // held tokens with the cell's own offsets.
+    for (const TSharedCell& cell : shared) {
+      if (cell.Col != 3 || cell.Row < 6 || cell.Row > 15) continue;
+      const TCellList& list = book.Workbook().Sheets[cell.Sheet - 1]->Cells;
+      int32_t rowOffset = 0, colOffset = 0;
+      const TParsedTokenList* tokens = list.FormulaRecordAt(cell.Row - 1, 2)->HeldTokens(rowOffset, colOffset);
+      ASSERT_NE(tokens, nullptr) << Where(cell);
+      EXPECT_EQ(ToUtf8(GetFormulaTextOfCell(*tokens, cell.Row - 1, 2, 1, &list.TextCells(), nullptr, rowOffset,
+                                            colOffset)),
+                "=DATEDIF(RC[2],RC[3],\"y\")")
+          << Where(cell);
+    }
+
+    TXlsFile virtualBook;
+    std::vector<std::u16string> delivered(shared.size());
+    virtualBook.VirtualMode = true;
+    virtualBook.OnVirtualCellRead = [&](TExcelFile&, TVirtualCellReadEventArgs& args) {
+      for (size_t i = 0; i < shared.size(); ++i)
+        if (shared[i].Sheet == args.Cell.Sheet && shared[i].Row == args.Cell.Row && shared[i].Col == args.Cell.Col)
+          delivered[i] = args.Cell.Value.IsFormula() ? args.Cell.Value.AsFormula().Text : u"<no formula>";
+    };
+    virtualBook.Open(FromUtf8(RealFixture(fixture)));
+    EXPECT_EQ(delivered, a1);
+    EXPECT_EQ(TParsedTokenList::SharedCopiesMade(), copies);
   }
 }
 

@@ -212,9 +212,16 @@ bool TParsedTokenList::CanShareTokens() const {
   return true;
 }
 
+namespace {
+thread_local int64_t t_sharedCopies = 0;
+}  // namespace
+
+int64_t TParsedTokenList::SharedCopiesMade() { return t_sharedCopies; }
+
 TParsedTokenList TParsedTokenList::CopyForCell(int32_t row, int32_t col) const {
   TParsedTokenList copy = Clone(false, nullptr);
   if (!SharesTokens()) return copy;
+  ++t_sharedCopies;
   const int32_t rowDelta = row - SharedBaseRow(), colDelta = col - SharedBaseCol();
   for (int32_t i = 0; i < copy.Count(); ++i) {
     TBaseParsedToken& token = copy.GetToken(i);

@@ -78,6 +78,9 @@ class TParsedTokenList {
   // A list of tokens of its own for the cell (0-based): a copy, whose relative references are
   // moved from the base cell to this one when the tokens are shared.
   TParsedTokenList CopyForCell(int32_t row, int32_t col) const;
+  // How many copies of shared tokens CopyForCell has made on this thread: what a reader that only
+  // prints or reads shared tokens may not add to (they read where they stand).
+  static int64_t SharedCopiesMade();
   // For a list that shares its tokens, made absolute for the base cell from relative ones in a
   // sheet of mode's size (1 BIFF8, 2 the current size; see MakeRelativeReferencesAbsolute): the
   // shared tokens read at the cell (0-based) what a copy made absolute there would hold, which holds
