@@ -145,15 +145,20 @@ void TBinarySaveConversions::ConvertTableReferences() {
 }
 
 // The formulas of validation rules and conditional formats (those the conversions made from the
-// package's rules for this save among them) count from the top-left cell of their ranges, as they
-// were read; a rule's formula is no cell's, so "#This Row" has no row in it.
+// package's rules for this save among them), kept as their texts or holding table references as
+// tokens, count from the top-left cell of their ranges, as they were read; a rule's formula is no
+// cell's, so "#This Row" has no row in it.
 void TBinarySaveConversions::ConvertRuleTableReferences(const std::vector<TSheetTable*>& tables) {
   TWorkbook& workbook = file_.Workbook();
   const std::vector<std::u16string> sheetNames = workbook.SheetNames();
   const auto convert = [&](TKeptFormula& formula, int32_t sheet, int32_t baseRow, int32_t baseCol) {
+    if (formula.Tokens == nullptr) return;
+    // Kept as its text, or holding table references as tokens (printed at the rule's top-left cell).
     const TKeptTextToken* kept = AsKeptTextFormula(formula.Tokens.get());
-    if (kept == nullptr) return;
-    const std::optional<std::u16string> text = TableReferencesAsRanges(kept->Text(), tables, sheetNames, sheet, -1, -1);
+    const std::optional<std::u16string> source =
+        kept != nullptr ? kept->Text() : TableTokensText(workbook.Globals(), *formula.Tokens, baseRow, baseCol);
+    if (!source) return;
+    const std::optional<std::u16string> text = TableReferencesAsRanges(*source, tables, sheetNames, sheet, -1, -1);
     if (!text) return;
     std::unique_ptr<TParsedTokenList> tokens;
     try {

@@ -128,12 +128,16 @@ std::unique_ptr<TParsedTokenList> ChangedTableTokens(const TParsedTokenList& tok
   return changed ? std::make_unique<TParsedTokenList>(std::move(copy)) : nullptr;
 }
 
+// Whether the formula (if any) holds table references as tokens.
+bool HoldsTableTokens(const TParsedTokenList* tokens) { return tokens != nullptr && HoldsTableReference(*tokens); }
+
 // Every formula of the workbook kept as its text, or holding one of the names standIns gives, with the
 // rewrite made for its place (sheet, row and column 0-based; row and column -1 for formulas outside
 // the cells, the sheet of a defined name its scope's, -1 for the workbook's). A text left without
 // table references is read by parse, a validation rule's by ruleParse at the rule's top-left cell.
-// Where tokenChangeAt gives the change for a cell, a formula holding table references as tokens is
-// changed through them instead.
+// Where tokenChangeAt gives the change for a place, a formula holding table references as tokens
+// (a cell's, an array block's, a validation rule's or a defined name's) is changed through them
+// instead.
 void RewriteKeptFormulas(TWorkbook& workbook,
                          const std::function<TFormulaTextRewrite(int32_t sheet, int32_t row, int32_t col)>& rewriteAt,
                          const TTextParse& tableParse, const TTextParse& parse = {}, const TTextParse& ruleParse = {},
@@ -150,9 +154,11 @@ void RewriteKeptFormulas(TWorkbook& workbook,
         if (formula == nullptr) continue;
         TArrayRecord* array = formula->ArrayRecord();
         const TParsedTokenList* tokens = array ? array->Tokens() : formula->Tokens();
-        if (tokenChangeAt && array == nullptr && tokens != nullptr && HoldsTableReference(*tokens)) {
-          if (std::unique_ptr<TParsedTokenList> changed = ChangedTableTokens(*tokens, tokenChangeAt(s, row, cell.Col)))
-            formula->ReplaceTokens(std::move(changed));
+        if (tokenChangeAt && HoldsTableTokens(tokens)) {
+          if (std::unique_ptr<TParsedTokenList> changed = ChangedTableTokens(*tokens, tokenChangeAt(s, row, cell.Col))) {
+            if (array) array->ReplaceTokens(std::move(*changed));
+            else formula->ReplaceTokens(std::move(changed));
+          }
           continue;
         }
         std::unique_ptr<TParsedTokenList> changed =
@@ -167,10 +173,13 @@ void RewriteKeptFormulas(TWorkbook& workbook,
       // A rule's formula counts from the top-left corner of its ranges.
       int32_t baseRow = 0, baseCol = 0;
       if (!rule.RangeValuesList->GetTopLeftCorner(baseRow, baseCol)) baseRow = baseCol = 0;
-      for (TKeptFormula* formula : {&rule.FirstFormula, &rule.SecondFormula})
-        if (std::unique_ptr<TParsedTokenList> changed =
-                Rewritten(globals, formula->Tokens.get(), outside, standIns, {}, ruleParse, s, baseRow, baseCol))
-          formula->Change([&changed](TParsedTokenList& list) { list = std::move(*changed); });
+      for (TKeptFormula* formula : {&rule.FirstFormula, &rule.SecondFormula}) {
+        std::unique_ptr<TParsedTokenList> changed =
+            tokenChangeAt && HoldsTableTokens(formula->Tokens.get())
+                ? ChangedTableTokens(*formula->Tokens, tokenChangeAt(s, -1, -1))
+                : Rewritten(globals, formula->Tokens.get(), outside, standIns, {}, ruleParse, s, baseRow, baseCol);
+        if (changed) formula->Change([&changed](TParsedTokenList& list) { list = std::move(*changed); });
+      }
     }
     for (std::u16string& xml : sheet.XlsxConditionalFormats)
       if (std::optional<std::u16string> changed = RewriteElementTexts(xml, {"formula", "f"}, outside)) xml = *changed;
@@ -178,11 +187,14 @@ void RewriteKeptFormulas(TWorkbook& workbook,
       if (std::optional<std::u16string> changed = RewriteElementTexts(xml, {"f"}, outside)) xml = *changed;
   }
   TNameRecordList& names = workbook.Globals().Names;
-  for (int32_t i = 0; i < names.Count(); ++i)
-    if (std::unique_ptr<TParsedTokenList> changed =
-            Rewritten(globals, &names[i]->Formula(), rewriteAt(names[i]->NameSheetIndex, -1, -1), standIns, {}, parse,
-                      -1, -1, -1))
-      names[i]->SetFormula(std::move(*changed));
+  for (int32_t i = 0; i < names.Count(); ++i) {
+    TNameRecord& name = *names[i];
+    std::unique_ptr<TParsedTokenList> changed =
+        tokenChangeAt && HoldsTableTokens(&name.Formula())
+            ? ChangedTableTokens(name.Formula(), tokenChangeAt(name.NameSheetIndex, -1, -1))
+            : Rewritten(globals, &name.Formula(), rewriteAt(name.NameSheetIndex, -1, -1), standIns, {}, parse, -1, -1, -1);
+    if (changed) name.SetFormula(std::move(*changed));
+  }
 }
 
 // The change of the references to a table renamed from old to newName (held by reference).
@@ -247,29 +259,60 @@ const TPackageTableCache& TXlsFile::CurrentTables() {
 }
 
 void TXlsFile::ReadTableFormulas() {
-  // A cell's formula naming a table is read into its tokens once every table is known, each table
+  // A formula naming a table is read into its tokens once every table is known, each table
   // reference a token that finds its table by name when evaluated: it follows the sheet's edits as
-  // every other formula does and is printed from its tokens. A text the engine cannot read, and the
-  // formula of an array, stays its text, read for evaluation once now and again only when a table, a
-  // sheet or a defined name changes.
+  // every other formula does and is printed from its tokens. So are the formulas of array blocks,
+  // defined names and validation rules. A text the engine cannot read stays its text, read for
+  // evaluation once now (a cell's) and again only when a table, a sheet or a defined name changes.
   if (CurrentTables().Tables().empty()) return;
+  // The tokens of a text kept for its table references, read by parse; nullptr for any other.
+  const auto tableTokens = [](const TParsedTokenList* tokens, const auto& parse) -> std::unique_ptr<TParsedTokenList> {
+    const TKeptTextToken* kept = AsKeptTextFormula(tokens);
+    return kept != nullptr && kept->Unreadable().empty() ? parse(kept->Text()) : nullptr;
+  };
   for (int32_t s = 0; s < workbook_->SheetCount(); ++s) {
-    const TCellList& cells = workbook_->Sheets[s]->Cells;
+    TSheet& sheet = *workbook_->Sheets[s];
+    const TCellList& cells = sheet.Cells;
     for (int32_t row = 0; row < cells.RowCount(); ++row)
       for (int32_t i = 0; i < cells.CellCount(row); ++i) {
         const TCell& cell = cells.CellAt(row, i);
         auto* formula = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaRecord() : nullptr;
+        if (formula == nullptr) continue;
+        const auto parseAtCell = [&](std::u16string_view text) { return ParseTableFormula(*this, text, s, row, cell.Col); };
+        if (TArrayRecord* array = formula->ArrayRecord()) {
+          if (std::unique_ptr<TParsedTokenList> tokens = tableTokens(array->Tokens(), parseAtCell))
+            array->ReplaceTokens(std::move(*tokens));
+          continue;
+        }
         // Shared tokens are read for each cell they stand in when it is calculated.
-        if (formula == nullptr || formula->ArrayRecord() != nullptr || formula->SharesTokens()) continue;
+        if (formula->SharesTokens()) continue;
         TKeptTextToken* kept = AsKeptTextFormula(formula->MutableTokens());
         if (kept == nullptr) continue;
-        if (kept->Unreadable().empty())
-          if (std::unique_ptr<TParsedTokenList> tokens = ParseTableFormula(*this, kept->Text(), s, row, cell.Col)) {
-            formula->ReplaceTokens(std::move(tokens));
-            continue;
-          }
+        if (std::unique_ptr<TParsedTokenList> tokens = tableTokens(formula->MutableTokens(), parseAtCell)) {
+          formula->ReplaceTokens(std::move(tokens));
+          continue;
+        }
         kept->ReadForCell(*this, s + 1, row, cell.Col);
       }
+    for (int32_t i = 0; i < sheet.DataValidations.Count(); ++i) {
+      TDataValidation& rule = sheet.DataValidations[i];
+      int32_t baseRow = 0, baseCol = 0;
+      if (!rule.RangeValuesList->GetTopLeftCorner(baseRow, baseCol)) baseRow = baseCol = 0;
+      const auto parseRule = [&](std::u16string_view text) { return ParseTableRuleFormula(*this, text, s, baseRow, baseCol); };
+      for (TKeptFormula* formula : {&rule.FirstFormula, &rule.SecondFormula})
+        if (std::unique_ptr<TParsedTokenList> tokens = tableTokens(formula->Tokens.get(), parseRule))
+          formula->Change([&tokens](TParsedTokenList& list) { list = std::move(*tokens); });
+    }
+  }
+  TNameRecordList& names = Globals().Names;
+  for (int32_t i = 0; i < names.Count(); ++i) {
+    TNameRecord& name = *names[i];
+    // A name's references carry their sheets; it is read in its scope, as the package's names are.
+    const auto parseName = [&](std::u16string_view text) {
+      return ParseTableFormula(*this, text, name.NameSheetIndex, -1, -1);
+    };
+    if (std::unique_ptr<TParsedTokenList> tokens = tableTokens(&name.Formula(), parseName))
+      name.SetFormula(std::move(*tokens));
   }
 }
 
@@ -398,7 +441,7 @@ void TXlsFile::KeepTableColumnName(int32_t sheet, int32_t row, int32_t col) {
     }
     RewriteKeptFormulas(
         *workbook_, [&](int32_t s, int32_t r, int32_t c) { return rename(inTableAt(s, r, c)); },
-        TableTokensParse(*this), {}, {}, nullptr,
+        {}, {}, {}, nullptr,
         [&](int32_t s, int32_t r, int32_t c) { return renameToken(inTableAt(s, r, c)); });
     return;
   }
@@ -458,7 +501,9 @@ void TXlsFile::FillCalculatedColumns(int32_t sheet, const TXlsCellRange& inserte
       for (int32_t row = first; row <= last; ++row) {
         std::unique_ptr<TParsedTokenList> tokens;
         try {
-          tokens = kept ? KeptTextFormula(column.CalculatedFormula) : RelativeTokensAtCell(*base, row, col, nullptr);
+          if (!kept) tokens = RelativeTokensAtCell(*base, row, col, nullptr);
+          else if (!(tokens = ParseTableFormula(*this, column.CalculatedFormula, sheet - 1, row, col)))
+            tokens = KeptTextFormula(column.CalculatedFormula);
         } catch (const EVexiloException&) {
           break;  // a reference with no place in this row (a relative one to another sheet): left empty
         }
@@ -497,7 +542,7 @@ void TXlsFile::CopySheetTables(const TWorkbook& from, int32_t sourceSheet, int32
       const TTableTokenChange noToken = [](TTableReference&) { return false; };
       RewriteKeptFormulas(
           *workbook_, [&](int32_t s, int32_t, int32_t) { return s == copySheet ? rename : none; },
-          TableTokensParse(*this), {}, {}, nullptr,
+          {}, {}, {}, nullptr,
           [&](int32_t s, int32_t, int32_t) { return s == copySheet ? renameToken : noToken; });
     }
     copy.Tables.Add(std::move(table));
@@ -523,7 +568,7 @@ bool TXlsFile::RenameTable(std::u16string_view name, const std::u16string& newNa
   for (TSheetTable* other : PackageTables(*workbook_)) RewriteTableColumns(*other, -1, nullptr, rename);
   const TTableTokenChange renameToken = TableRenameChange(old, newName);
   RewriteKeptFormulas(
-      *workbook_, [&](int32_t, int32_t, int32_t) { return rename; }, TableTokensParse(*this), {}, {}, nullptr,
+      *workbook_, [&](int32_t, int32_t, int32_t) { return rename; }, {}, {}, {}, nullptr,
       [&](int32_t, int32_t, int32_t) { return renameToken; });
   if (table->Name == old) table->Name = newName;
   table->DisplayName = newName;
