@@ -558,7 +558,7 @@ void TBaseFormulaParser::ParseName(std::u16string_view name, std::u16string_view
     MetTableReference = true;
     TTableReference reference;
     reference.Table = std::u16string(name);
-    reference.Alone = true;
+    reference.NameAlone = true;
     return AddTableReference(std::move(reference));
   }
   bool isBuiltIn = false;

@@ -432,8 +432,13 @@ void TFormulaTextWriter::WriteToken(const TBaseParsedToken& token) {
       if (const auto* kept = dynamic_cast<const TKeptTextToken*>(&token)) return PushSpaced(kept->Text());
       if (const auto* label = dynamic_cast<const TLabelToken*>(&token)) return HoldLabel(*label);
       RaiseXlsError(XlsErr::FormulaTokenNotSupported, {token.GetTokenId()});
-    case TTableRefToken::kTokenId:
-      return PushSpaced(TableReferenceText(static_cast<const TTableRefToken&>(token).Reference()));
+    case TTableRefToken::kTokenId: {
+      // Excel shows "Sales[@Amount]" where its file holds "Sales[[#This Row],[Amount]]": the text
+      // given keeps the form the formula was written in, a file the long one. A table's name alone
+      // stays so in both.
+      const TTableReference& reference = static_cast<const TTableRefToken&>(token).Reference();
+      return PushSpaced(reference.NameAlone ? reference.Table : TableReferenceText(reference, !options_.FileMode));
+    }
     case 0x17:
       BeginOperand();
       AppendQuoted(static_cast<const TStrDataToken&>(token).Text());

@@ -72,6 +72,7 @@ class TBracketReader {
     if (At() == u'@') {
       ++p_;
       reference_.Rows |= kTableRowsThisRow;
+      reference_.ThisRowAt = true;
       SkipSpaces();
       if (At() == u'[') {
         ++p_;
@@ -283,7 +284,7 @@ std::vector<TTableReference> FindTableNamesAlone(std::u16string_view text,
     reference.Start = start;
     reference.End = p;
     reference.Table = std::u16string(name);
-    reference.Alone = true;
+    reference.NameAlone = true;
     names.push_back(std::move(reference));
   }
   return names;
@@ -310,8 +311,37 @@ std::u16string EscapeTableColumnName(std::u16string_view name) {
   return escaped;
 }
 
-std::u16string TableReferenceText(const TTableReference& reference) {
-  if (reference.Alone) return reference.Table;
+namespace {
+
+// Whether a column name stands bare after "@" ("[@Amount]"); a name with a space or a character
+// special in references takes its own brackets ("[@[Unit Price]]").
+bool BareAfterAt(std::u16string_view column) {
+  if (column.empty()) return false;
+  for (const char16_t c : column)
+    if (!(c >= 0x80 || c == u'_' || c == u'.' || (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') ||
+          (c >= u'a' && c <= u'z')))
+      return false;
+  return true;
+}
+
+// The short form of a reference to the formula's row alone: "[@]", "[@Amount]", "[@[Amount]:[Tax]]".
+std::u16string ThisRowAtText(const TTableReference& reference) {
+  const std::u16string& first = reference.FirstColumn;
+  std::u16string items = u"@";
+  if (first.empty()) return reference.Table + u'[' + items + u']';
+  if (first == reference.LastColumn && BareAfterAt(first)) items += first;
+  else {
+    items += u'[' + EscapeTableColumnName(first) + u']';
+    if (reference.LastColumn != first) items += u":[" + EscapeTableColumnName(reference.LastColumn) + u']';
+  }
+  return reference.Table + u'[' + items + u']';
+}
+
+}  // namespace
+
+std::u16string TableReferenceText(const TTableReference& reference, bool shownForm) {
+  if (shownForm && reference.ThisRowAt && reference.Rows == kTableRowsThisRow) return ThisRowAtText(reference);
+  if (reference.NameAlone) return reference.Table;
   std::u16string items;
   int32_t count = 0;
   for (const TRowItem& row : kRowItems) {

@@ -4,9 +4,10 @@
 // "Sales[[#This Row],[Amount]]", "Sales[#All]", "[Amount]" inside the table). Column names keep
 // the characters special in these brackets ([ ] # ') behind an apostrophe.
 //
-// A formula a file stored with such references is kept as its text (its tokens are read from it
-// for evaluation), so a renamed table column is renamed inside those texts here, and a binary save
-// writes the range such a reference denotes.
+// Formulas held as their text (one the engine cannot read, a conditional format's kept markup, a
+// table's column formulas) keep such references in it (tokens are read from it for evaluation), so
+// a renamed table column is renamed inside those texts here, and a binary save writes the range
+// such a reference denotes.
 
 #include <cstdint>
 #include <functional>
@@ -36,7 +37,11 @@ struct TTableReference {
   uint8_t Rows = kTableRowsNone;
   std::u16string FirstColumn;  // unescaped; empty: every column
   std::u16string LastColumn;   // equal to FirstColumn for one column
-  bool Alone = false;          // the table's name written alone ("ROWS(Sales)"), which means its data rows
+  // Written with "@" ("Sales[@Amount]"), the short form of "#This Row" Excel shows in its formula
+  // bar; the file holds the long form ("Sales[[#This Row],[Amount]]").
+  bool ThisRowAt = false;
+  // Written as the table's name alone ("ROWS(Sales)"): its data rows, printed so in a formula's text.
+  bool NameAlone = false;
 };
 
 // Every table reference of a formula text, in text order; text in string literals, quoted sheet
@@ -63,8 +68,9 @@ bool BookIndexFollows(std::u16string_view text, const TTableReference& reference
 // A column name as a reference writes it: ' before each [ ] # and '.
 std::u16string EscapeTableColumnName(std::u16string_view name);
 
-// The reference as a package writes it ("Sales[Amount]", "Sales[[#This Row],[Amount]]").
-std::u16string TableReferenceText(const TTableReference& reference);
+// The reference as a package writes it ("Sales[Amount]", "Sales[[#This Row],[Amount]]"); with
+// shownForm, one written with "@" is given in that form ("Sales[@Amount]", "[@[Unit Price]]").
+std::u16string TableReferenceText(const TTableReference& reference, bool shownForm = false);
 
 // The text with every reference to the column of the table renamed (names compare without regard
 // to case): qualified references to table, and unqualified ones when inTable says the formula

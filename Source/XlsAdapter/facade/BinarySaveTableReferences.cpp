@@ -138,8 +138,9 @@ void TBinarySaveConversions::ConvertTableReferences() {
 }
 
 // The formulas of validation rules and conditional formats (those the conversions made from the
-// package's rules for this save among them) count from the top-left cell of their ranges, as they
-// were read; a rule's formula is no cell's, so "#This Row" has no row in it.
+// package's rules for this save among them), kept as their texts or holding table references as
+// tokens, count from the top-left cell of their ranges, as they were read; a rule's formula is no
+// cell's, so "#This Row" has no row in it.
 void TBinarySaveConversions::ConvertRuleTableReferences(const std::vector<TSheetTable*>& tables) {
   TWorkbook& workbook = file_.Workbook();
   const std::vector<std::u16string> sheetNames = workbook.SheetNames();

@@ -9,7 +9,6 @@
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/FormulaTextWriter.h"
 #include "Core/formula/RepeatedFormulas.h"
-#include "Core/formula/tokens/KeptTextToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/numberformat/NumberFormat.h"
 #include "Core/numberformat/SerialDates.h"
@@ -158,22 +157,13 @@ void TXlsFile::SetCellValueOnSheet(int32_t sheet, int32_t row, int32_t col, cons
     TRowNumberRecord rowNumbers;
     if (repeatable) parser.SetRowNumberRecord(&rowNumbers);
     parser.Parse();
-    std::unique_ptr<TParsedTokenList> tokens;
-    if (parser.MetTableReference) {
-      // A formula naming tables is kept as its text, as one read from a file is: its references find
-      // their tables when it is evaluated, and the text is what a package stores.
-      std::u16string_view kept = text;
-      if (parser.IsArrayFormula && kept.starts_with(u"{=") && kept.ends_with(u'}')) kept = kept.substr(2, kept.size() - 3);
-      else if (kept.starts_with(u'=')) kept.remove_prefix(1);
-      tokens = KeptTextFormula(std::u16string(kept));
-    } else {
-      // A formula holds its references as cells, not as offsets from its cell, as the formulas of a
-      // loaded file do: a binary file's FORMULA and ARRAY records have no relative form of a 3-D
-      // reference (an offset would be saved as a row), and every cell of an array block reads the
-      // block's formula from its top-left cell.
-      tokens = parser.GetParsedTokens();
-      tokens->MakeRelativeReferencesAbsolute(row - 1, col - 1, kCurrentSheetSizeMode, true);
-    }
+    // A formula holds its references as cells, not as offsets from its cell, as the formulas of a
+    // loaded file do: a binary file's FORMULA and ARRAY records have no relative form of a 3-D
+    // reference (an offset would be saved as a row), and every cell of an array block reads the
+    // block's formula from its top-left cell. Its table references are tokens that find their
+    // tables when evaluated, each remembering whether it was typed with "@" (TableReferences.h).
+    std::unique_ptr<TParsedTokenList> tokens = parser.GetParsedTokens();
+    tokens->MakeRelativeReferencesAbsolute(row - 1, col - 1, kCurrentSheetSizeMode, true);
     if (parser.IsArrayFormula || !value.Extent.IsOneCell()) {
       cells.SetArrayFormula(row - 1, col - 1, xf, std::move(*tokens), value.Extent.RowCount(),
                             value.Extent.ColCount());

@@ -166,11 +166,12 @@ std::unique_ptr<TParsedTokenList> ChangedTableTokens(const TParsedTokenList& tok
   return changed ? std::make_unique<TParsedTokenList>(std::move(copy)) : nullptr;
 }
 
-// Every formula of the workbook kept as its text, with the rewrite made for its place (sheet, row and column 0-based; row and column -1 for formulas outside
-// the cells, the sheet of a defined name its scope's, -1 for the workbook's). A text left without
-// table references is read by parse, a validation rule's by ruleParse at the rule's top-left cell.
-// Where tokenChangeAt gives the change for a place, a cell's or a defined name's formula holding table
-// references as tokens is changed through them instead.
+// Every formula of the workbook kept as its text, with the rewrite made for its place (sheet, row
+// and column 0-based; row and column -1 for formulas outside the cells, the sheet of a defined name
+// its scope's, -1 for the workbook's). A text left without table references is read by parse, a
+// validation rule's by ruleParse at the rule's top-left cell. Where tokenChangeAt gives the change
+// for a place, a formula holding table references as tokens (a cell's, an array block's, a
+// validation rule's or a defined name's) is changed through them instead.
 void RewriteKeptFormulas(TWorkbook& workbook,
                          const std::function<TFormulaTextRewrite(int32_t sheet, int32_t row, int32_t col)>& rewriteAt,
                          const TTextParse& tableParse, const TTextParse& parse = {}, const TTextParse& ruleParse = {},
@@ -285,7 +286,7 @@ std::unique_ptr<TParsedTokenList> StandInNamesAsTables(TXlsFile& file, const TNa
     }
     TTableReference reference;
     reference.Table = name->Name;
-    reference.Alone = true;
+    reference.NameAlone = true;
     const int32_t id = (TTableRefToken::kTokenId & ~0x60) | (token.GetTokenId() & 0x60);
     copy.push_back(TTokenPtr(new TTableRefToken(id, std::move(reference), inCell)));
     changed = true;
@@ -301,7 +302,7 @@ TParsedTokenList* StandInTableTokens(
     if (name == table) return tokens.get();
   TTableReference reference;
   reference.Table = table;
-  reference.Alone = true;
+  reference.NameAlone = true;
   std::vector<TTokenPtr> tokens;
   tokens.push_back(TTokenPtr(new TTableRefToken(TTableRefToken::kTokenId, std::move(reference), false)));
   known.emplace_back(table, std::make_unique<TParsedTokenList>(std::move(tokens)));
@@ -361,26 +362,35 @@ const TPackageTableCache& TXlsFile::CurrentTables() {
 }
 
 void TXlsFile::ReadTableFormulas() {
-  // A cell's formula naming a table is read into its tokens once every table is known, each table
+  // A formula naming a table is read into its tokens once every table is known, each table
   // reference a token that finds its table by name when evaluated: it follows the sheet's edits as
-  // every other formula does and is printed from its tokens. A text the engine cannot read, and the
-  // formula of an array, stays its text, read for evaluation once now and again only when a table, a
-  // sheet or a defined name changes.
+  // every other formula does and is printed from its tokens. So are the formulas of array blocks,
+  // defined names and validation rules. A text the engine cannot read stays its text, read for
+  // evaluation once now (a cell's) and again only when a table, a sheet or a defined name changes.
   if (CurrentTables().Tables().empty()) return;
   TNameRecordList& names = Globals().Names;
   bool standIns = false;
   for (int32_t i = 0; i < names.Count() && !standIns; ++i)
     standIns = names[i]->AddedForUse && names[i]->Formula().IsEmpty() && HasTable(names[i]->Name);
+  // The tokens of a text kept for its table references, read by parse; nullptr for any other.
+  const auto tableTokens = [](const TParsedTokenList* tokens, const auto& parse) -> std::unique_ptr<TParsedTokenList> {
+    const TKeptTextToken* kept = AsKeptTextFormula(tokens);
+    return kept != nullptr && kept->Unreadable().empty() ? parse(kept->Text()) : nullptr;
+  };
   for (int32_t s = 0; s < workbook_->SheetCount(); ++s) {
-    const TCellList& cells = workbook_->Sheets[s]->Cells;
+    TSheet& sheet = *workbook_->Sheets[s];
+    const TCellList& cells = sheet.Cells;
     for (int32_t row = 0; row < cells.RowCount(); ++row)
       for (int32_t i = 0; i < cells.CellCount(row); ++i) {
         const TCell& cell = cells.CellAt(row, i);
         auto* formula = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaRecord() : nullptr;
         if (formula == nullptr) continue;
+        const auto parseAtCell = [&](std::u16string_view text) { return ParseTableFormula(*this, text, s, row, cell.Col); };
         // A formula of tokens naming a table alone holds the name it read for it then.
         if (TArrayRecord* array = formula->ArrayRecord()) {
-          if (standIns && array->Tokens() != nullptr)
+          if (std::unique_ptr<TParsedTokenList> tokens = tableTokens(array->Tokens(), parseAtCell))
+            array->ReplaceTokens(std::move(*tokens));
+          else if (standIns && array->Tokens() != nullptr)
             if (std::unique_ptr<TParsedTokenList> tables = StandInNamesAsTables(*this, names, *array->Tokens(), true))
               array->ReplaceTokens(std::move(*tables));
           continue;
@@ -395,15 +405,32 @@ void TXlsFile::ReadTableFormulas() {
         if (formula->SharesTokens()) continue;
         TKeptTextToken* kept = AsKeptTextFormula(formula->MutableTokens());
         if (kept == nullptr) continue;
-        if (kept->Unreadable().empty())
-          if (std::unique_ptr<TParsedTokenList> tokens = ParseTableFormula(*this, kept->Text(), s, row, cell.Col)) {
-            formula->ReplaceTokens(std::move(tokens));
-            continue;
-          }
+        if (std::unique_ptr<TParsedTokenList> tokens = tableTokens(formula->MutableTokens(), parseAtCell)) {
+          formula->ReplaceTokens(std::move(tokens));
+          continue;
+        }
         kept->ReadForCell(*this, s + 1, row, cell.Col);
       }
+    for (int32_t i = 0; i < sheet.DataValidations.Count(); ++i) {
+      TDataValidation& rule = sheet.DataValidations[i];
+      int32_t baseRow = 0, baseCol = 0;
+      if (!rule.RangeValuesList->GetTopLeftCorner(baseRow, baseCol)) baseRow = baseCol = 0;
+      const auto parseRule = [&](std::u16string_view text) { return ParseTableRuleFormula(*this, text, s, baseRow, baseCol); };
+      for (TKeptFormula* formula : {&rule.FirstFormula, &rule.SecondFormula})
+        if (std::unique_ptr<TParsedTokenList> tokens = tableTokens(formula->Tokens.get(), parseRule))
+          formula->Change([&tokens](TParsedTokenList& list) { list = std::move(*tokens); });
+    }
   }
-  // So do a validation rule's formulas and a defined name's.
+  for (int32_t i = 0; i < names.Count(); ++i) {
+    TNameRecord& name = *names[i];
+    // A name's references carry their sheets; it is read in its scope, as the package's names are.
+    const auto parseName = [&](std::u16string_view text) {
+      return ParseTableFormula(*this, text, name.NameSheetIndex, -1, -1);
+    };
+    if (std::unique_ptr<TParsedTokenList> tokens = tableTokens(&name.Formula(), parseName))
+      name.SetFormula(std::move(*tokens));
+  }
+  // A validation rule or a defined name holding a table's stand-in name takes its reference as well.
   for (int32_t s = 0; s < workbook_->SheetCount() && standIns; ++s) {
     TDataValidationList& rules = workbook_->Sheets[s]->DataValidations;
     for (int32_t i = 0; i < rules.Count(); ++i)
@@ -597,7 +624,9 @@ void TXlsFile::FillCalculatedColumns(int32_t sheet, const TXlsCellRange& inserte
       for (int32_t row = first; row <= last; ++row) {
         std::unique_ptr<TParsedTokenList> tokens;
         try {
-          tokens = kept ? KeptTextFormula(column.CalculatedFormula) : RelativeTokensAtCell(*base, row, col, nullptr);
+          if (!kept) tokens = RelativeTokensAtCell(*base, row, col, nullptr);
+          else if (!(tokens = ParseTableFormula(*this, column.CalculatedFormula, sheet - 1, row, col)))
+            tokens = KeptTextFormula(column.CalculatedFormula);
         } catch (const EVexiloException&) {
           break;  // a reference with no place in this row (a relative one to another sheet): left empty
         }

@@ -82,8 +82,8 @@ std::unique_ptr<TParsedTokenList> ParseRuleFormula(const std::u16string& text, I
     }
   }
   parser.Parse();
-  // A table reference has no token: a rule read from a file keeps its text (which a package save
-  // writes back and a renamed table column rewrites), as cell formulas with one do.
+  // A rule read from a file that names a table keeps its text until the workbook's tables are read,
+  // as a cell formula naming one does: then its table references become tokens.
   if (relative && parser.MetTableReference) return KeptTextFormula(text.starts_with(u'=') ? text.substr(1) : text);
   return parser.GetParsedTokens();
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Core/base/Utf.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/tokens/CellPointerToken.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
@@ -42,23 +43,37 @@ class FormulaTextWriter : public ::testing::Test {
 };
 
 // Table references read as references to tables (a formula naming tables) print as a package
-// stores them; unasked, the parser reads one as #REF!.
+// stores them; the text given for a formula keeps the "@" form it was written in, as Excel's
+// formula bar shows it ("[@Amount]", "[@[Unit Price]]"), while a file holds "#This Row". Unasked,
+// the parser reads a reference as #REF!.
 TEST_F(FormulaTextWriter, TableReferencesPrintAsPackagesStoreThem) {
   struct TCase {
     const char16_t* Text;
     const char16_t* Printed;
+    const char16_t* Stored;  // in a file: no "="
   } cases[] = {
-      {u"=SUM(Sales[Amount])*2", u"=SUM(Sales[Amount])*2"},
-      {u"=[@Amount]+Sales[@[Amount]:[Tax]]", u"=[[#This Row],[Amount]]+Sales[[#This Row],[Amount]:[Tax]]"},
-      {u"=COUNTA(Sales[ [#Headers] ,[#Data]])+ROWS(Sales[])", u"=COUNTA(Sales[[#Headers],[#Data]])+ROWS(Sales[])"},
-      {u"=Sales[Net '[\u20AC']]&Sheet2!A1", u"=Sales[Net '[\u20AC']]&Sheet2!A1"},
+      {u"=SUM(Sales[Amount])*2", u"=SUM(Sales[Amount])*2", u"SUM(Sales[Amount])*2"},
+      {u"=[@Amount]+Sales[@[Amount]:[Tax]]", u"=[@Amount]+Sales[@[Amount]:[Tax]]",
+       u"[[#This Row],[Amount]]+Sales[[#This Row],[Amount]:[Tax]]"},
+      // The long form stays long; a name with a space or a special character keeps its brackets
+      // after "@"; "@" alone is the whole row.
+      {u"=Sales[[#This Row],[Amount]]*Sales[@[Unit Price]]", u"=Sales[[#This Row],[Amount]]*Sales[@[Unit Price]]",
+       u"Sales[[#This Row],[Amount]]*Sales[[#This Row],[Unit Price]]"},
+      {u"=COUNTA(Sales[@])+Sales[@[Net '[\u20AC']]]", u"=COUNTA(Sales[@])+Sales[@[Net '[\u20AC']]]",
+       u"COUNTA(Sales[#This Row])+Sales[[#This Row],[Net '[\u20AC']]]"},
+      {u"=COUNTA(Sales[ [#Headers] ,[#Data]])+ROWS(Sales[])", u"=COUNTA(Sales[[#Headers],[#Data]])+ROWS(Sales[])",
+       u"COUNTA(Sales[[#Headers],[#Data]])+ROWS(Sales[])"},
+      {u"=Sales[Net '[\u20AC']]&Sheet2!A1", u"=Sales[Net '[\u20AC']]&Sheet2!A1", u"Sales[Net '[\u20AC']]&Sheet2!A1"},
   };
   for (const TCase& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Text));
     TFormulaConvertTextToInternal parser(&Book, 1, c.Text);
     parser.SetTableReferences(true);
     parser.Parse();
     EXPECT_TRUE(parser.MetTableReference);
-    EXPECT_EQ(GetFormulaTextOfCell(*parser.GetParsedTokens(), 0, 0, Book.ReferenceStyle, &Book, &Book), c.Printed);
+    const std::unique_ptr<TParsedTokenList> tokens = parser.GetParsedTokens();
+    EXPECT_EQ(GetFormulaTextOfCell(*tokens, 0, 0, Book.ReferenceStyle, &Book, &Book), c.Printed);
+    EXPECT_EQ(GetFormulaTextEx(*tokens, 0, 0, 0, true, 0, &Book, &Book), c.Stored);
   }
   EXPECT_EQ(RoundTrip(u"=SUM(Sales[Amount])*2"), u"=SUM(#REF!)*2");
 }

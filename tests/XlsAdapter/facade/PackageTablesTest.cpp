@@ -613,13 +613,14 @@ TEST_F(PackageTables, TypedAndEvaluatedFormulasNamingTablesCalculate) {
   EXPECT_EQ(book.EvaluateFormula(u"=Sales[[#Headers],[Tax]]", true), TCellValue::CreateString(u"Tax"));
   EXPECT_EQ(book.EvaluateFormula(u"=Sales[@Amount]", true), TCellValue::CreateError(kErrorValue));
 
-  // The package keeps the typed texts; the engine reads them back with their results.
+  // The package holds the typed formulas as Excel writes them, "#This Row" where "@" was typed; the
+  // engine reads them back with their results.
   const std::string saved = folder_.File("typed.xlsx");
   book.Save(FromUtf8(saved));
   EXPECT_EQ(RunPython(saved, "import openpyxl\n"
                              "s = openpyxl.load_workbook(sys.argv[1])['Data']\n"
                              "print(s['J1'].value, s['J2'].value, s['A4'].value, s['K3'].value)\n"),
-            "=ROWS(Sales) =VLOOKUP(\"b\",Sales,2,FALSE) =[@Amount]*3 =Sales[@Amount]*2\n");
+            "=ROWS(Sales) =VLOOKUP(\"b\",Sales,2,FALSE) =[[#This Row],[Amount]]*3 =Sales[[#This Row],[Amount]]*2\n");
   TXlsFile reopened(true);
   reopened.Open(FromUtf8(saved));
   reopened.RecalcForced();

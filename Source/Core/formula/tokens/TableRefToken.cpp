@@ -44,7 +44,8 @@ bool TTableRefToken::SameToken(const TBaseParsedToken* other) const {
   const auto* o = static_cast<const TTableRefToken*>(other);
   return o->tokenId_ == tokenId_ && o->inCell_ == inCell_ && o->reference_.Table == reference_.Table &&
          o->reference_.Rows == reference_.Rows && o->reference_.FirstColumn == reference_.FirstColumn &&
-         o->reference_.LastColumn == reference_.LastColumn && o->reference_.Alone == reference_.Alone;
+         o->reference_.LastColumn == reference_.LastColumn && o->reference_.ThisRowAt == reference_.ThisRowAt &&
+         o->reference_.NameAlone == reference_.NameAlone;
 }
 
 void TTableRefToken::Find(TWorkbookInfo& info, int32_t row, int32_t col) {

@@ -7,9 +7,10 @@
 // totals rows the table has not; "#This Row" outside the table's data rows (or in a formula of no
 // cell) as #VALUE!.
 //
-// A cell's formula read from a package holds these tokens once the workbook's tables are read; a
-// formula kept as its text (KeptTextToken.h) has them while it is evaluated. A .xls cell formula has
-// no such token: a binary save writes the cells the reference denotes in its place.
+// A package's formula naming tables (a cell's, an array block's, a defined name's, a validation
+// rule's) holds these tokens once the workbook's tables are read, as a typed one does; a formula
+// kept as its text (KeptTextToken.h) has them while it is evaluated. A .xls formula has no such
+// token: a binary save writes the cells the reference denotes in its place.
 
 #include <cstdint>
 

@@ -166,6 +166,21 @@ std::unique_ptr<TParsedTokenList> ParseTableFormula(IFormulaParsingWorkbook& wor
   return ParsePlacedFormula(workbook, text, sheet, row, col, true);
 }
 
+std::unique_ptr<TParsedTokenList> ParseTableRuleFormula(IFormulaParsingWorkbook& workbook, std::u16string_view text,
+                                                        int32_t sheet, int32_t row, int32_t col) {
+  try {
+    TFormulaConvertTextToInternal parser(&workbook, sheet + 1, u"=" + std::u16string(text));
+    parser.SetExternalNameMode();
+    parser.SetTableReferences(false);
+    parser.SetRelativeMode(true);
+    parser.SetBaseCell(row, col);
+    parser.Parse();
+    return parser.MetTableReference ? parser.GetParsedTokens() : nullptr;
+  } catch (const EVexiloException&) {
+    return nullptr;
+  }
+}
+
 namespace {
 
 // Reads a table part with the XML reader into the table, element by element in the order of its

@@ -104,6 +104,11 @@ std::unique_ptr<TParsedTokenList> ParseTableRangesFormula(IFormulaParsingWorkboo
 // reads. nullptr when the text names no table or the engine cannot read it.
 std::unique_ptr<TParsedTokenList> ParseTableFormula(IFormulaParsingWorkbook& workbook, std::u16string_view text,
                                                     int32_t sheet, int32_t row, int32_t col);
+// The same for a validation rule's formula on the 0-based sheet, its references counted from the
+// rule's top-left cell (0-based row and column) as a rule read from a file counts them; a rule is no
+// cell's formula, so "#This Row" has no row in it.
+std::unique_ptr<TParsedTokenList> ParseTableRuleFormula(IFormulaParsingWorkbook& workbook, std::u16string_view text,
+                                                        int32_t sheet, int32_t row, int32_t col);
 
 // A formula text's rewrite: the new text, or nothing to keep it.
 using TFormulaTextRewrite = std::function<std::optional<std::u16string>(std::u16string_view)>;
