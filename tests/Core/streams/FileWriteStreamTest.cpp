@@ -31,7 +31,7 @@ struct TScratchFile {
   }
 };
 
-std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
+std::vector<uint8_t> SeededBytes(size_t size, uint8_t seed) {
   std::vector<uint8_t> bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(seed + i * 7 + (i >> 9));
   return bytes;
@@ -70,7 +70,7 @@ TEST(FileWriteStream, EndsWithTheBytesAMemoryStreamHolds) {
       const TStep& step = steps[i];
       switch (step.Op) {
         case TOp::Write: {
-          const std::vector<uint8_t> bytes = Pattern(size_t(step.Value), seed++);
+          const std::vector<uint8_t> bytes = SeededBytes(size_t(step.Value), seed++);
           EXPECT_EQ(file.Write(bytes.data(), step.Value), step.Value);
           expected.Write(bytes.data(), step.Value);
           break;
@@ -107,7 +107,7 @@ TEST(FileWriteStream, AWriteTheFileRefusesIsAWriteError) {
   ASSERT_GE(scratch.Fd, 0);
   const int readOnly = open(scratch.Path.c_str(), O_RDONLY);
   ASSERT_GE(readOnly, 0);
-  const std::vector<uint8_t> small = Pattern(100, 3), large = Pattern(2 << 20, 4);
+  const std::vector<uint8_t> small = SeededBytes(100, 3), large = SeededBytes(2 << 20, 4);
   {
     TFileWriteStream file(readOnly);
     file.Write(small.data(), int64_t(small.size()));
