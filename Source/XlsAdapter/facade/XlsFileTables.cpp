@@ -82,47 +82,22 @@ std::u16string UniqueColumnName(const TSheetTable& table, int32_t column, std::u
     if (const std::u16string name = text + IntToString(n); !taken(name)) return name;
 }
 
-// The text (without "=") of a formula at the cell (0-based; -1 for none) as a package holds it, when
-// its tokens hold a table reference; nothing else, or when the engine cannot print it.
-std::optional<std::u16string> TableTokensText(const TWorkbookGlobals& globals, const TParsedTokenList& tokens,
-                                              int32_t row, int32_t col) {
-  if (!HoldsTableReference(tokens)) return std::nullopt;
-  const TGlobalsFormulaText names(globals);
-  TFormulaTextOptions options;
-  options.FileMode = true;
-  options.WithoutEquals = true;
-  options.Globals = &names;
-  try {
-    return TokensToFormulaText(tokens, row < 0 ? 0 : row, col < 0 ? 0 : col, options);
-  } catch (const EVexiloException&) {
-  } catch (const ERangeError&) {
-  }
-  return std::nullopt;
-}
-
 // The tokens of a formula text: kept as its text while it names a table, else those of the text read
 // at its place (a cell's, 0-based; row -1 for a defined name's), when parse is given.
 using TTextParse = std::function<std::unique_ptr<TParsedTokenList>(std::u16string_view text, int32_t sheet,
                                                                    int32_t row, int32_t col)>;
 
-// The new tokens of a formula kept as its text, or holding table references as tokens (printed at
-// its place), when the rewrite changes the text. A formula of tokens gets tokens again (tableParse);
-// a text left without table references is read by parse.
-std::unique_ptr<TParsedTokenList> Rewritten(const TWorkbookGlobals& globals, const TParsedTokenList* tokens,
-                                            const TFormulaTextRewrite& rewrite, const TTextParse& tableParse,
+// The new tokens of a formula kept as its text (one the engine cannot read), when the rewrite changes
+// the text: a text left without table references is read by parse, any other stays a text.
+std::unique_ptr<TParsedTokenList> Rewritten(const TParsedTokenList* tokens, const TFormulaTextRewrite& rewrite,
                                             const TTextParse& parse, int32_t sheet, int32_t row, int32_t col) {
-  std::optional<std::u16string> source;
-  bool ofTokens = false;
-  if (const TKeptTextToken* kept = AsKeptTextFormula(tokens)) source = kept->Text();
-  else if (tokens != nullptr && (source = TableTokensText(globals, *tokens, row, col))) ofTokens = true;
-  if (!source) return nullptr;
-  std::optional<std::u16string> text = rewrite(*source);
+  const TKeptTextToken* kept = AsKeptTextFormula(tokens);
+  if (kept == nullptr) return nullptr;
+  std::optional<std::u16string> text = rewrite(kept->Text());
   if (!text) return nullptr;
   // A reference that became #REF! may have been the formula's last to a table.
   if (parse && FindTableReferences(*text).empty())
-    if (std::unique_ptr<TParsedTokenList> tokens = parse(*text, sheet, row, col)) return tokens;
-  if (ofTokens && tableParse)
-    if (std::unique_ptr<TParsedTokenList> tokens = tableParse(*text, sheet, row, col)) return tokens;
+    if (std::unique_ptr<TParsedTokenList> read = parse(*text, sheet, row, col)) return read;
   return KeptTextFormula(std::move(*text));
 }
 
@@ -174,9 +149,8 @@ std::unique_ptr<TParsedTokenList> ChangedTableTokens(const TParsedTokenList& tok
 // validation rule's or a defined name's) is changed through them instead.
 void RewriteKeptFormulas(TWorkbook& workbook,
                          const std::function<TFormulaTextRewrite(int32_t sheet, int32_t row, int32_t col)>& rewriteAt,
-                         const TTextParse& tableParse, const TTextParse& parse = {}, const TTextParse& ruleParse = {},
-                         const std::function<TTableTokenChange(int32_t sheet, int32_t row, int32_t col)>& tokenChangeAt = {}) {
-  const TWorkbookGlobals& globals = workbook.Globals();
+                         const std::function<TTableTokenChange(int32_t sheet, int32_t row, int32_t col)>& tokenChangeAt,
+                         const TTextParse& parse = {}, const TTextParse& ruleParse = {}) {
   for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
     TSheet& sheet = *workbook.Sheets[s];
     TCellList& cells = sheet.Cells;
@@ -187,14 +161,14 @@ void RewriteKeptFormulas(TWorkbook& workbook,
         if (formula == nullptr) continue;
         TArrayRecord* array = formula->ArrayRecord();
         const TParsedTokenList* tokens = array ? array->Tokens() : formula->Tokens();
-        if (tokenChangeAt && tokens != nullptr && HoldsTableReference(*tokens)) {
+        if (tokens != nullptr && HoldsTableReference(*tokens)) {
           std::unique_ptr<TParsedTokenList> changed = ChangedTableTokens(*tokens, tokenChangeAt(s, row, cell.Col));
           if (changed && array) array->ReplaceTokens(std::move(*changed));
           else if (changed) formula->ReplaceTokens(std::move(changed));
           continue;
         }
         std::unique_ptr<TParsedTokenList> changed =
-            Rewritten(globals, tokens, rewriteAt(s, row, cell.Col), tableParse, parse, s, row, cell.Col);
+            Rewritten(tokens, rewriteAt(s, row, cell.Col), parse, s, row, cell.Col);
         if (!changed) continue;
         if (array) array->ReplaceTokens(std::move(*changed));
         else formula->ReplaceTokens(std::move(changed));
@@ -206,13 +180,13 @@ void RewriteKeptFormulas(TWorkbook& workbook,
       int32_t baseRow = 0, baseCol = 0;
       if (!rule.RangeValuesList->GetTopLeftCorner(baseRow, baseCol)) baseRow = baseCol = 0;
       for (TKeptFormula* formula : {&rule.FirstFormula, &rule.SecondFormula}) {
-        if (tokenChangeAt && formula->Tokens && HoldsTableReference(*formula->Tokens)) {
+        if (formula->Tokens && HoldsTableReference(*formula->Tokens)) {
           if (std::unique_ptr<TParsedTokenList> changed = ChangedTableTokens(*formula->Tokens, tokenChangeAt(s, -1, -1)))
             formula->Change([&changed](TParsedTokenList& list) { list = std::move(*changed); });
           continue;
         }
         if (std::unique_ptr<TParsedTokenList> changed =
-                Rewritten(globals, formula->Tokens.get(), outside, {}, ruleParse, s, baseRow, baseCol))
+                Rewritten(formula->Tokens.get(), outside, ruleParse, s, baseRow, baseCol))
           formula->Change([&changed](TParsedTokenList& list) { list = std::move(*changed); });
       }
     }
@@ -223,14 +197,14 @@ void RewriteKeptFormulas(TWorkbook& workbook,
   }
   TNameRecordList& names = workbook.Globals().Names;
   for (int32_t i = 0; i < names.Count(); ++i) {
-    if (tokenChangeAt && HoldsTableReference(names[i]->Formula())) {
+    if (HoldsTableReference(names[i]->Formula())) {
       if (std::unique_ptr<TParsedTokenList> changed =
               ChangedTableTokens(names[i]->Formula(), tokenChangeAt(names[i]->NameSheetIndex, -1, -1)))
         names[i]->SetFormula(std::move(*changed));
       continue;
     }
     if (std::unique_ptr<TParsedTokenList> changed =
-            Rewritten(globals, &names[i]->Formula(), rewriteAt(names[i]->NameSheetIndex, -1, -1), {}, parse, -1,
+            Rewritten(&names[i]->Formula(), rewriteAt(names[i]->NameSheetIndex, -1, -1), parse, -1,
                       -1, -1))
       names[i]->SetFormula(std::move(*changed));
   }
@@ -313,14 +287,6 @@ TParsedTokenList* StandInTableTokens(
 TTextParse CellFormulaParse(TXlsFile& file) {
   return [&file](std::u16string_view text, int32_t s, int32_t r, int32_t c) {
     return ParseTableRangesFormula(file, text, s, r, c);
-  };
-}
-
-// A cell's formula reads its table references into tokens, and reads as any other when it has none left.
-TTextParse TableTokensParse(TXlsFile& file) {
-  return [&file](std::u16string_view text, int32_t s, int32_t r, int32_t c) {
-    std::unique_ptr<TParsedTokenList> tokens = ParseTableFormula(file, text, s, r, c);
-    return tokens ? std::move(tokens) : ParseTableRangesFormula(file, text, s, r, c);
   };
 }
 
@@ -565,7 +531,7 @@ void TXlsFile::KeepTableColumnName(int32_t sheet, int32_t row, int32_t col) {
     }
     RewriteKeptFormulas(
         *workbook_, [&](int32_t s, int32_t r, int32_t c) { return rename(inTableAt(s, r, c)); },
-        TableTokensParse(*this), {}, {}, [&](int32_t s, int32_t r, int32_t c) { return renameToken(inTableAt(s, r, c)); });
+        [&](int32_t s, int32_t r, int32_t c) { return renameToken(inTableAt(s, r, c)); });
     return;
   }
 }
@@ -664,7 +630,7 @@ void TXlsFile::CopySheetTables(const TWorkbook& from, int32_t sourceSheet, int32
       const TTableTokenChange noToken = [](TTableReference&) { return false; };
       RewriteKeptFormulas(
           *workbook_, [&](int32_t s, int32_t, int32_t) { return s == copySheet ? rename : none; },
-          TableTokensParse(*this), {}, {}, [&](int32_t s, int32_t, int32_t) { return s == copySheet ? renameToken : noToken; });
+          [&](int32_t s, int32_t, int32_t) { return s == copySheet ? renameToken : noToken; });
     }
     copy.Tables.Add(std::move(table));
   }
@@ -688,8 +654,7 @@ bool TXlsFile::RenameTable(std::u16string_view name, const std::u16string& newNa
   for (TSheetTable* other : PackageTables(*workbook_)) RewriteTableColumns(*other, -1, nullptr, rename);
   const TTableTokenChange renameToken = TableRenameChange(old, newName);
   RewriteKeptFormulas(
-      *workbook_, [&](int32_t, int32_t, int32_t) { return rename; }, TableTokensParse(*this), {}, {},
-      [&](int32_t, int32_t, int32_t) { return renameToken; });
+      *workbook_, [&](int32_t, int32_t, int32_t) { return rename; }, [&](int32_t, int32_t, int32_t) { return renameToken; });
   if (table->Name == old) table->Name = newName;
   table->DisplayName = newName;
   ++table->Edits;
@@ -723,8 +688,9 @@ void TXlsFile::ForgetDeletedTables(const std::vector<std::u16string>& deleted) {
     const TFormulaTextRewrite gone = [&](std::u16string_view formula) { return DeleteTableInFormula(formula, table); };
     for (TSheetTable* other : PackageTables(*workbook_)) RewriteTableColumns(*other, -1, nullptr, gone);
     const TTableTokenChange goneToken = TableDeletionChange(table);
-    RewriteKeptFormulas(*workbook_, [&](int32_t, int32_t, int32_t) { return gone; }, TableTokensParse(*this), parse, ruleParse,
-                        [&](int32_t, int32_t, int32_t) { return goneToken; });
+    RewriteKeptFormulas(
+        *workbook_, [&](int32_t, int32_t, int32_t) { return gone; }, [&](int32_t, int32_t, int32_t) { return goneToken; },
+        parse, ruleParse);
   }
 }
 
@@ -747,10 +713,11 @@ void TXlsFile::FinishTableEdits(int32_t sheet) {
         return table != nullptr && s == index && r >= 0 && table->Range.ContainsRow(r) && table->Range.ContainsCol(c);
       };
       RewriteKeptFormulas(
-          *workbook_, [&](int32_t s, int32_t r, int32_t c) { return gone(inTableAt(s, r, c)); }, TableTokensParse(*this),
-          parse, ruleParse, [&](int32_t s, int32_t r, int32_t c) {
+          *workbook_, [&](int32_t s, int32_t r, int32_t c) { return gone(inTableAt(s, r, c)); },
+          [&](int32_t s, int32_t r, int32_t c) {
             return TableColumnDeletionChange(deleted.Table, inTableAt(s, r, c), deleted.Column);
-          });
+          },
+          parse, ruleParse);
     }
     ForgetDeletedTables(leftovers.DeletedTables);
     // The empty data row left in a table whose every data row went is a new row of its calculated
