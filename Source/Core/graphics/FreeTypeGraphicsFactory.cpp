@@ -29,16 +29,18 @@ void CheckSize(std::u16string_view name, double size, TUIFontStyle style) {
 
 }  // namespace
 
-TFreeTypeGraphicsFactory::TFreeTypeGraphicsFactory() { Initialize(); }
+TFreeTypeGraphicsFactory::TFreeTypeGraphicsFactory() = default;
 
 TFreeTypeGraphicsFactory::~TFreeTypeGraphicsFactory() = default;
 
 void TFreeTypeGraphicsFactory::Initialize() {
+  const std::lock_guard<std::mutex> lock(starting_);
   if (!locator_) locator_ = std::make_unique<TFontLocator>();
   if (!library_) library_ = std::make_shared<TFreeTypeLibrary>();
 }
 
 void TFreeTypeGraphicsFactory::Finalize() {
+  const std::lock_guard<std::mutex> lock(starting_);
   locator_.reset();
   library_.reset();
 }

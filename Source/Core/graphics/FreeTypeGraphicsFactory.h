@@ -4,6 +4,7 @@
 // (pens, brushes, canvases) on Cairo, and printing into PDF documents.
 
 #include <memory>
+#include <mutex>
 
 #include "Core/graphics/GraphicsFactory.h"
 
@@ -14,12 +15,16 @@ class TFreeTypeLibrary;
 
 class TFreeTypeGraphicsFactory : public TGraphicsFactory {
  public:
+  // Loads nothing yet: the font configuration is read by the first call that needs a font (reading
+  // it takes longer than the rest of the engine's set-up, and opening a workbook rarely measures one).
   TFreeTypeGraphicsFactory();
   ~TFreeTypeGraphicsFactory() override;
 
-  // Loads the font configuration and starts FreeType unless already started.
+  // Loads the font configuration and starts FreeType unless already started; callers on several
+  // threads at once load them once. A configuration that cannot be loaded raises here, and again at
+  // the next call.
   void Initialize() override;
-  // Drops both; fonts created before keep what they use.
+  // Drops both; fonts created before keep what they use. Not while another thread makes a font.
   void Finalize() override;
   // A family that is not installed (nor a metric-compatible stand-in) gives the configuration's
   // sans-serif family; a family without the style and without a regular face raises error 140.
@@ -58,6 +63,7 @@ class TFreeTypeGraphicsFactory : public TGraphicsFactory {
  private:
   std::unique_ptr<TUIFont> MakeFont(const struct TFontFamilyFaces& family, const struct TFontFaceFile& face,
                                     TUIFontStyle style, double sizeInPoints);
+  std::mutex starting_;
   std::unique_ptr<TFontLocator> locator_;
   std::shared_ptr<TFreeTypeLibrary> library_;
 };
