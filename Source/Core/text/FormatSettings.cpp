@@ -7,7 +7,7 @@ namespace Vexilo {
 namespace {
 
 TRegionalSettings& SystemSettings() {
-  static TRegionalSettings settings = RegionalSettingsForLocale(DefaultLocaleName());
+  static TRegionalSettings settings = DefaultLocaleSettings();
   return settings;
 }
 

@@ -64,6 +64,9 @@ TRegionalSettings InitInvariantFormatSettings();
 TRegionalSettings RegionalSettingsForLocale(std::string_view localeName);
 // The BCP 47 tag of ICU's default locale, which follows the environment (LANG, LC_ALL).
 std::string DefaultLocaleName();
+// The settings of ICU's default locale: RegionalSettingsForLocale(DefaultLocaleName()), without reading
+// the locale back from its tag.
+TRegionalSettings DefaultLocaleSettings();
 
 const TVexiloFormatSettings& InvariantFormatSettings();
 const TVexiloFormatSettings& CurrentFormatSettings();

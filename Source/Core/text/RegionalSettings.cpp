@@ -201,15 +201,9 @@ char16_t FirstUnit(const icu::UnicodeString& text, char16_t fallback) {
   return text.length() > 0 ? text.charAt(0) : fallback;
 }
 
-}  // namespace
-
-TRegionalSettings RegionalSettingsForLocale(std::string_view localeName) {
-  UErrorCode status = U_ZERO_ERROR;
-  icu::Locale locale = icu::Locale::forLanguageTag(icu::StringPiece(localeName.data(), localeName.size()), status);
-  if (U_FAILURE(status)) locale = icu::Locale::getRoot();
-
+TRegionalSettings SettingsOfLocale(const icu::Locale& locale) {
   TRegionalSettings s = InitInvariantFormatSettings();
-  status = U_ZERO_ERROR;
+  UErrorCode status = U_ZERO_ERROR;
   const icu::DecimalFormatSymbols numbers(locale, status);
   if (U_SUCCESS(status)) {
     using Symbols = icu::DecimalFormatSymbols;
@@ -232,6 +226,27 @@ TRegionalSettings RegionalSettingsForLocale(std::string_view localeName) {
   ReadNamesAndDesignators(locale, s);
   s.TwoDigitYearCenturyWindow = 50;
   return s;
+}
+
+}  // namespace
+
+TRegionalSettings RegionalSettingsForLocale(std::string_view localeName) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale locale = icu::Locale::forLanguageTag(icu::StringPiece(localeName.data(), localeName.size()), status);
+  if (U_FAILURE(status)) locale = icu::Locale::getRoot();
+  return SettingsOfLocale(locale);
+}
+
+TRegionalSettings DefaultLocaleSettings() {
+  // The default locale's tag read back names the same locale, but reading back the tag of the C
+  // locale ("en-US-u-va-posix") loads ICU's whole table of extension keys and types first, which takes
+  // longer than the rest: the locale is used as it is. Only a locale that has no tag takes DefaultLocaleName's
+  // stand-in.
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Locale& locale = icu::Locale::getDefault();
+  (void)locale.toLanguageTag<std::string>(status);
+  if (U_FAILURE(status)) return RegionalSettingsForLocale(DefaultLocaleName());
+  return SettingsOfLocale(locale);
 }
 
 std::string DefaultLocaleName() {

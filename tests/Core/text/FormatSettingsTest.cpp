@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unicode/locid.h>
+
 #include "Core/text/FloatText.h"
 #include "Core/text/FormatSettings.h"
 #include "Core/errors/MessageFormatter.h"
@@ -86,4 +88,23 @@ TEST(FormatSettings, OwnCopyIsIndependentOfTheSource) {
   const TVexiloFormatSettings settings(record);
   record.DecimalSeparator = u',';
   EXPECT_EQ(settings.Settings().DecimalSeparator, u'.');
+}
+
+// The current settings at start are those of ICU's default locale, taken from the locale itself
+// rather than read back from its tag: they must be what the tag gives, for the C locale (whose tag
+// carries an extension) and locales with scripts, calendars, other currencies and old codes.
+TEST(FormatSettings, DefaultLocaleSettingsAreThoseOfItsTag) {
+  const icu::Locale saved = icu::Locale::getDefault();
+  for (const char* name : {"en_US_POSIX", "en_US", "et_EE", "de_CH", "sr_Latn_RS", "th_TH", "ja_JP@calendar=japanese",
+                           "de_DE@currency=CHF", "iw_IL", "ar_EG", "zh_Hant_TW", "fr"}) {
+    SCOPED_TRACE(name);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale(name), status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    const TRegionalSettings direct = DefaultLocaleSettings();
+    EXPECT_EQ(direct, RegionalSettingsForLocale(DefaultLocaleName()));
+    EXPECT_NE(direct, InitInvariantFormatSettings());  // ICU's data was read, not the fallback
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(saved, status);
 }
