@@ -1,17 +1,62 @@
 #include "Core/text/FormatSettings.h"
 
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 #include "Core/text/Hashing.h"
 
 namespace Vexilo {
 
 namespace {
 
-TRegionalSettings& SystemSettings() {
-  static TRegionalSettings settings = DefaultLocaleSettings();
-  return settings;
+// The system settings start as those of ICU's default locale, read once, by the first use or by the
+// thread ReadSystemFormatSettingsAhead starts; a use meanwhile waits for that thread's reading.
+class TSystemSettings {
+ public:
+  TRegionalSettings& Get() {
+    std::call_once(read_, [this] { settings_ = DefaultLocaleSettings(); });
+    return settings_;
+  }
+
+  void ReadAhead() {
+    const std::lock_guard<std::mutex> lock(starting_);
+    if (reader_.joinable()) return;
+    try {
+      reader_ = std::thread([this] {
+        try {
+          Get();
+        } catch (...) {
+          // Not read (out of memory): the first use reads them and raises there.
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the first use reads them.
+    }
+  }
+
+  // A program that ends before the reading does waits for it: the thread writes into this object.
+  ~TSystemSettings() {
+    if (reader_.joinable()) reader_.join();
+  }
+
+ private:
+  std::once_flag read_;
+  TRegionalSettings settings_;
+  std::mutex starting_;
+  std::thread reader_;
+};
+
+TSystemSettings& System() {
+  static TSystemSettings system;
+  return system;
 }
 
+TRegionalSettings& SystemSettings() { return System().Get(); }
+
 }  // namespace
+
+void ReadSystemFormatSettingsAhead() { System().ReadAhead(); }
 
 TVexiloFormatSettings::TVexiloFormatSettings(const TRegionalSettings& settings) : own_(settings), inForce_(&own_) {}
 

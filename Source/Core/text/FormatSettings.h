@@ -78,6 +78,11 @@ TRegionalSettings CopyInvariantFormatSettings();
 // replace them only while no other thread reads the current settings.
 void SetSystemFormatSettings(const TRegionalSettings& settings);
 
+// Starts reading the system settings on a thread of its own, so that the milliseconds ICU takes to
+// load the default locale's data pass while the program goes on (the engine's set-up calls it); the
+// first use of the settings waits for the reading to end. A second call does nothing.
+void ReadSystemFormatSettingsAhead();
+
 // Replaces the system settings for the lifetime of the object, then puts the old ones back.
 class TScopedSystemFormatSettings {
  public:

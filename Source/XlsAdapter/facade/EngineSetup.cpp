@@ -29,7 +29,7 @@ namespace {
 enum class TSetupStepId : int32_t {
   IgnoreCaseComparer = 1,
   CaseSensitiveComparer = 2,
-  FormatSettings = 3,  // invariant and current locale
+  FormatSettings = 3,  // invariant, and the current locale's read on a thread of its own
   Tracing = 5,
   FunctionTables = 9,  // worksheet functions, macro commands, the lock of unknown numbers
   PresetColorIndex = 46,
@@ -50,7 +50,7 @@ constexpr TSetupStep Steps[] = {
     {TSetupStepId::CaseSensitiveComparer, [] { CaseSensitiveStringComparer(); }},
     {TSetupStepId::FormatSettings, [] {
        InvariantFormatSettings();
-       CurrentFormatSettings();
+       ReadSystemFormatSettingsAhead();
      }},
     {TSetupStepId::Tracing, [] { SetTraceEnabled(true); }},
     {TSetupStepId::FunctionTables, [] {

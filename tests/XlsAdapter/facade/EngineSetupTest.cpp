@@ -10,6 +10,7 @@
 
 #include "XlsAdapter/facade/EngineSetup.h"
 #include "Core/text/FormatSettings.h"
+#include "Core/errors/MessageFormatter.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/graphics/GraphicsFactory.h"
 #include "Core/cells/CellValue.h"
@@ -55,6 +56,22 @@ void ExpectWorkbookObjectSetsTheEngineUp() {
   for (const auto& c : cases) EXPECT_EQ(book.GetCellValueOnly(row++, 1).Result, TSingleFormulaValue::CreateNumber(c.Result));
 }
 
+// The set-up reads the current regional settings on a thread of its own while the program goes on:
+// settings the program puts in place at once are the ones in force, not overwritten when the
+// reading ends, and when they are taken away the settings read are the default locale's.
+void ExpectCurrentSettingsReadAheadGiveWay() {
+  ASSERT_FALSE(EngineInitialized()) << "the engine was set up before the test";
+  InitializeEngine();
+  {
+    TScopedSystemFormatSettings estonian("et-EE");
+    EXPECT_EQ(CopyCurrentFormatSettings(), RegionalSettingsForLocale("et-EE"));
+    EXPECT_EQ(FormatWithArgs(u"{0}", {1234.5}), u"1234,5");
+  }
+  EXPECT_EQ(CopyCurrentFormatSettings(), DefaultLocaleSettings());
+  InitializeEngine();  // does not read them again
+  EXPECT_EQ(CopyCurrentFormatSettings(), DefaultLocaleSettings());
+}
+
 // The failures the checks report, one per line, caught instead of reported.
 std::string FailuresOf(void (*checks)()) {
   ::testing::TestPartResultArray results;
@@ -89,6 +106,10 @@ void ExpectInAFreshProcess(void (*checks)()) {
 TEST(EngineSetup, RunsOnceFromAnyThreadAndSwitchesTracingOn) { ExpectInAFreshProcess(ExpectFirstSetUp); }
 
 TEST(EngineSetup, TheFirstWorkbookObjectSetsTheEngineUp) { ExpectInAFreshProcess(ExpectWorkbookObjectSetsTheEngineUp); }
+
+TEST(EngineSetup, CurrentSettingsReadAheadGiveWayToTheProgramsOwn) {
+  ExpectInAFreshProcess(ExpectCurrentSettingsReadAheadGiveWay);
+}
 
 TEST(EngineSetup, StepsRunInAscendingOrder) {
   const std::vector<int32_t> numbers = EngineSetupStepNumbers();
