@@ -13,11 +13,9 @@
 //   (resident above an empty workbook) and us_per_formula (open time above the empty workbook's).
 // Each reports the allocator's peak during the open as peak_bytes.
 // - OpenXlsEveryText: what a viewer does with bench_xls_open_formulas_1M.xls: the workbook object
-//   opens it and asks for the display text of every stored cell (seconds_per_open and
-//   seconds_per_texts).
+//   opens it and asks for the display text of every stored cell (EveryTextTiming.h).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,10 +26,9 @@
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/FunctionTable.h"
 #include "Core/functions/FunctionTokenTable.h"
+#include "EveryTextTiming.h"
 #include "OpenTiming.h"
 #include "XlsAdapter/biff/XlsWorkbookFile.h"
-#include "XlsAdapter/facade/EngineSetup.h"
-#include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/formats/FormatTables.h"
 #include "XlsAdapter/records/FormulaRecord.h"
 
@@ -182,31 +179,7 @@ BENCHMARK(BM_FormulaCells)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_OpenXlsEveryText(benchmark::State& state) {
   static const std::string file = GeneratedFile("bench_xls_open_formulas_1M.xls", kSheets, FillFormulaRecords);
-  InitializeEngine();
-  using Clock = std::chrono::steady_clock;
-  double open = 0, texts = 0;
-  int64_t cells = 0, characters = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    TXlsFile book;
-    book.Open(FromUtf8(file));
-    const auto t1 = Clock::now();
-    cells = characters = 0;
-    TUIColor color = TUIColor::Empty();
-    for (int32_t sheet = 1; sheet <= book.GetSheetCount(); ++sheet) {
-      book.SetActiveSheet(sheet);
-      for (int32_t row = 1; row <= book.GetRowCount(); ++row)
-        for (int32_t index = 1; index <= book.GetColCountInRow(row); ++index, ++cells)
-          characters += int64_t(book.GetCellString(row, book.GetColFromIndex(row, index), color).Value.size());
-    }
-    const auto t2 = Clock::now();
-    open += std::chrono::duration<double>(t1 - t0).count() / double(state.max_iterations);
-    texts += std::chrono::duration<double>(t2 - t1).count() / double(state.max_iterations);
-  }
-  if (cells != kCells) state.SkipWithError("the workbook did not give every cell's text");
-  state.counters["seconds_per_open"] = open;
-  state.counters["seconds_per_texts"] = texts;
-  state.counters["characters"] = double(characters);
+  Bench::MeasureOpenAndEveryText(state, file, kCells);
 }
 BENCHMARK(BM_OpenXlsEveryText)->Unit(benchmark::kMillisecond)->Iterations(3);
 

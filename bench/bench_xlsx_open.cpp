@@ -10,6 +10,10 @@
 // - FormulaCells, UniqueStrings: 1,000,000 cells of one kind written the same way, reported as
 //   bytes_per_formula / bytes_per_unique_string (resident above an empty workbook) and the open time
 //   per cell above the empty workbook's (us_per_formula / us_per_unique_string).
+// - OpenXlsxEveryText: what a viewer does with the peer workbook (PeerWorkbookCells.h, written by
+//   libxlsxwriter with shared strings as bench_xlsx_open_peer_1M.xlsx): the workbook object opens it
+//   and asks for the display text of every stored cell (EveryTextTiming.h). The allocator counts
+//   bytes here, which adds a little to every allocation.
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
@@ -19,7 +23,9 @@
 #include <functional>
 #include <string>
 
+#include "EveryTextTiming.h"
 #include "OpenTiming.h"
+#include "PeerWorkbookXlsxwriter.h"
 #include "XlsxBenchWorkbook.h"
 #include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
 
@@ -122,6 +128,13 @@ void FillUniqueStrings(lxw_worksheet* sheet, lxw_format*) {
       worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), UniqueText(int64_t(r) * kCols + c).c_str(), nullptr);
 }
 
+// The peer workbook as scripts/bench-peers.sh has libxlsxwriter write it (shared strings).
+std::string PeerFile() {
+  const std::string file = OutputPath("bench_xlsx_open_peer_1M.xlsx");
+  if (!std::filesystem::exists(file) && PeerWriteXlsx(file.c_str(), 0) != LXW_NO_ERROR) std::filesystem::remove(file);
+  return file;
+}
+
 void LoadXlsx(TStream& stream, TWorkbook& workbook) { LoadXlsxWorkbook(stream, workbook, nullptr); }
 
 const Bench::TOpenFigures& EmptyWorkbook() {
@@ -174,5 +187,10 @@ void BM_UniqueStrings(benchmark::State& state) {
   Bench::ReportPerCell(state, Bench::MeasureOpen(state, file, LoadXlsx), empty, kCells, "unique_string");
 }
 BENCHMARK(BM_UniqueStrings)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenXlsxEveryText(benchmark::State& state) {
+  Bench::MeasureOpenAndEveryText(state, PeerFile(), int64_t(kPeerRows) * kPeerCols);
+}
+BENCHMARK(BM_OpenXlsxEveryText)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

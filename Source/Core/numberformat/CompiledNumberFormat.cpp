@@ -163,38 +163,44 @@ size_t ReadLiteral(std::u16string_view s, size_t pos, std::u16string& text) {
   }
 }
 
-// A spreadsheet writes the exponent of a general number with its sign and at least two digits
-// ("1E+100", "1.5E-05"), where the float text has "1E100" and "1.5E-5".
-void AppendExponent(std::u16string& text, int32_t exponent) {
-  text += exponent < 0 ? u'-' : u'+';
-  const std::string digits = std::to_string(exponent < 0 ? -static_cast<int64_t>(exponent) : exponent);
-  if (digits.size() < 2) text += u'0';
-  for (char d : digits) text += static_cast<char16_t>(d);
-}
-
 }  // namespace
 
 namespace {
 
 // The significant digits of a positive finite number rounded to precision digits (halves away from
 // zero, from the 17 digits that identify the double), trailing zeros dropped, and the decimal
-// exponent of the first digit.
+// exponent of the first digit. Held in place: a cell's text is made without the heap.
 struct TRoundedDigits {
-  std::string Digits;
+  char Digits[24];  // at most 17 significant digits, ASCII
+  int32_t Count = 0;
   int32_t Exponent = 0;
 };
 
 // The digits of a scientific text ("1.25e+02") before its exponent, without the point, and the exponent.
 void ReadScientific(const char* text, const char* end, TRoundedDigits& rounded) {
   const char* e = std::find(text, end, 'e');
+  rounded.Count = 0;
   for (const char* p = text; p < e; ++p)
-    if (*p != '.') rounded.Digits += *p;
+    if (*p != '.') rounded.Digits[rounded.Count++] = *p;
+  rounded.Exponent = 0;
   std::from_chars(e + 1 + (e[1] == '+'), end, rounded.Exponent);
 }
 
 TRoundedDigits RoundSignificant(double magnitude, int32_t precision) {
-  char buffer[40];
   TRoundedDigits rounded;
+  // Most cells hold short decimals (ShortDecimalDigits): one of no more digits than the precision
+  // (at most 15) is the number rounded to that precision, as no other decimal of that many digits
+  // lies as near the double.
+  if (precision <= 15 && magnitude >= std::numeric_limits<double>::min()) {
+    int firstPower = 0;
+    const int count = ShortDecimalDigits(magnitude, rounded.Digits, firstPower);
+    if (count > 0 && count <= precision) {
+      rounded.Count = count;
+      rounded.Exponent = firstPower;
+      return rounded;
+    }
+  }
+  char buffer[40];
   // From the shortest digits that identify the double, which are several times quicker to make than
   // its 17 digits and, for a normal double (within 2^-53 of them relatively), round alike to at most
   // 14 digits: no number of 15 digits or fewer lies between the two except a tie, shortest digits
@@ -202,29 +208,29 @@ TRoundedDigits RoundSignificant(double magnitude, int32_t precision) {
   // digits decide. A subnormal double is further from its shortest digits (5E-324 is 4.94...E-324).
   std::to_chars_result made = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
   ReadScientific(buffer, made.ptr, rounded);
-  std::string& digits = rounded.Digits;
+  char* const digits = rounded.Digits;
   if (precision > 14 || magnitude < std::numeric_limits<double>::min() ||
-      (digits.size() == static_cast<size_t>(precision) + 1 && digits.back() == '5')) {
+      (rounded.Count == precision + 1 && digits[rounded.Count - 1] == '5')) {
     made = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 16);
-    rounded = TRoundedDigits();
     ReadScientific(buffer, made.ptr, rounded);
   }
   // The shortest digits end in no zero; the 17 digits always round.
-  if (digits.size() <= static_cast<size_t>(precision)) return rounded;
-  const bool up = digits[static_cast<size_t>(precision)] >= '5';
-  digits.resize(static_cast<size_t>(precision));
+  if (rounded.Count <= precision) return rounded;
+  const bool up = digits[precision] >= '5';
+  rounded.Count = precision;
   if (up) {
     int32_t i = precision - 1;
-    while (i >= 0 && digits[static_cast<size_t>(i)] == '9') digits[static_cast<size_t>(i--)] = '0';
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
     if (i >= 0) {
-      ++digits[static_cast<size_t>(i)];
+      ++digits[i];
     } else {
-      digits.insert(digits.begin(), '1');
-      digits.pop_back();
+      // 9.99.. rounds up to 10: the digits become a one and zeros, one power higher.
+      digits[0] = '1';
+      for (int32_t k = 1; k < precision; ++k) digits[k] = '0';
       ++rounded.Exponent;
     }
   }
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  while (rounded.Count > 1 && digits[rounded.Count - 1] == '0') --rounded.Count;
   return rounded;
 }
 
@@ -237,7 +243,7 @@ bool ShowsFixed(const TRoundedDigits& rounded, int32_t precision, int32_t width)
   if (exponent + 1 > precision) return false;
   if (exponent >= 0) return exponent + 1 <= width;
   if (exponent >= -4) return 2 - exponent <= width;
-  return 1 - exponent + static_cast<int32_t>(rounded.Digits.size()) <= width;
+  return 1 - exponent + rounded.Count <= width;
 }
 
 // The significant digits that fit the width: a whole number, or the digits beside the point; after
@@ -250,11 +256,51 @@ int32_t DigitsThatFit(const TRoundedDigits& rounded, bool fixed, int32_t width) 
   return width - 3 - exponentDigits;
 }
 
+// The rounded digits written at out: fixed ("0.00125", "1250", "12.5") or scientific ("1.25E+11",
+// with the exponent's sign and at least two digits). Returns the end of what was written.
+char16_t* WriteRoundedDigits(const TRoundedDigits& rounded, bool fixed, char16_t decimalSeparator, char16_t* out) {
+  const char* const digits = rounded.Digits;
+  const int32_t exponent = rounded.Exponent;
+  const int32_t count = rounded.Count;
+  if (fixed && exponent < 0) {
+    *out++ = u'0';
+    *out++ = decimalSeparator;
+    for (int32_t i = exponent + 1; i < 0; ++i) *out++ = u'0';
+    for (int32_t i = 0; i < count; ++i) *out++ = char16_t(digits[i]);
+    return out;
+  }
+  if (fixed) {
+    for (int32_t i = 0; i <= std::max(exponent, count - 1); ++i) {
+      if (i == exponent + 1) *out++ = decimalSeparator;
+      *out++ = i < count ? char16_t(digits[i]) : u'0';
+    }
+    return out;
+  }
+  *out++ = char16_t(digits[0]);
+  if (count > 1) {
+    *out++ = decimalSeparator;
+    for (int32_t i = 1; i < count; ++i) *out++ = char16_t(digits[i]);
+  }
+  *out++ = u'E';
+  *out++ = exponent < 0 ? u'-' : u'+';
+  const int32_t magnitude = std::abs(exponent);
+  if (magnitude >= 100) *out++ = char16_t(u'0' + magnitude / 100);
+  *out++ = char16_t(u'0' + magnitude / 10 % 10);
+  *out++ = char16_t(u'0' + magnitude % 10);
+  return out;
+}
+
 }  // namespace
 
-std::u16string GeneralNumberText(double x, char16_t decimalSeparator, int32_t width) {
-  if (x == 0) return u"0";
-  if (!std::isfinite(x)) return FloatToTextGeneral(x, decimalSeparator);
+void AppendGeneralNumberText(double x, char16_t decimalSeparator, int32_t width, std::u16string& out) {
+  if (x == 0) {
+    out += u'0';
+    return;
+  }
+  if (!std::isfinite(x)) {
+    out += FloatToTextGeneral(x, decimalSeparator);
+    return;
+  }
   width = std::max(width, 1);
   const double magnitude = std::fabs(x);
   const int32_t precision = magnitude < 1e10 ? 10 : (magnitude < 1e11 ? 11 : 6);
@@ -262,37 +308,26 @@ std::u16string GeneralNumberText(double x, char16_t decimalSeparator, int32_t wi
   bool fixed = ShowsFixed(rounded, precision, width);
   // Fewer digits where the text would be wider; rounding them may carry into the next power of ten.
   const int32_t fitting = std::max(DigitsThatFit(rounded, fixed, width), 1);
-  if (fitting < static_cast<int32_t>(rounded.Digits.size())) {
+  if (fitting < rounded.Count) {
     rounded = RoundSignificant(magnitude, fitting);
     fixed = ShowsFixed(rounded, precision, width);
   }
-  const std::string& digits = rounded.Digits;
-  const int32_t exponent = rounded.Exponent;
-  const int32_t count = static_cast<int32_t>(digits.size());
-  std::u16string result;
-  if (x < 0) result += u'-';
-  if (fixed) {
-    if (exponent < 0) {
-      result += u'0';
-      result += decimalSeparator;
-      result.append(static_cast<size_t>(-exponent - 1), u'0');
-      for (char d : digits) result += static_cast<char16_t>(d);
-    } else {
-      for (int32_t i = 0; i <= std::max(exponent, count - 1); ++i) {
-        if (i == exponent + 1) result += decimalSeparator;
-        result += i < count ? static_cast<char16_t>(digits[static_cast<size_t>(i)]) : u'0';
-      }
-    }
-    return result;
-  }
-  result += static_cast<char16_t>(digits[0]);
-  if (count > 1) {
-    result += decimalSeparator;
-    for (int32_t i = 1; i < count; ++i) result += static_cast<char16_t>(digits[static_cast<size_t>(i)]);
-  }
-  result += u'E';
-  AppendExponent(result, exponent);
-  return result;
+  // Written in place: the sign, at most 17 digits, the point and an exponent, or in fixed notation
+  // the zeros that start a fraction (fewer than the width, or than the digits that fit the width).
+  char16_t room[64];
+  std::u16string wide;
+  const size_t needed = size_t(width) + 32;
+  char16_t* const begin = needed <= std::size(room) ? room : (wide.resize(needed), wide.data());
+  char16_t* at = begin;
+  if (x < 0) *at++ = u'-';
+  at = WriteRoundedDigits(rounded, fixed, decimalSeparator, at);
+  out.append(begin, size_t(at - begin));
+}
+
+std::u16string GeneralNumberText(double x, char16_t decimalSeparator, int32_t width) {
+  std::u16string text;
+  AppendGeneralNumberText(x, decimalSeparator, width, text);
+  return text;
 }
 
 // ---- compiled sections --------------------------------------------------------------------------
@@ -610,13 +645,15 @@ void TCompiledNumberFormat::TSection::Render(double x, bool signFlag, const TNum
       // General inside a section has the digits a cell of the general format shows
       // (1131.2857142857 is "1131.285714"), not every digit of the value.
       case TOpKind::ValueText:
-        out += GeneralNumberText(x, settings.DecimalSeparator);
+        AppendGeneralNumberText(x, settings.DecimalSeparator, kGeneralNumberWidth, out);
         break;
       case TOpKind::General:
-        out += GeneralNumberText(std::fabs(x), settings.DecimalSeparator);
+        AppendGeneralNumberText(std::fabs(x), settings.DecimalSeparator, kGeneralNumberWidth, out);
         break;
       case TOpKind::ReplaceWithGeneral:
-        replaceAll(GeneralNumberText(std::fabs(x), settings.DecimalSeparator));
+        out.resize(start);
+        fillAt = -1;
+        AppendGeneralNumberText(std::fabs(x), settings.DecimalSeparator, kGeneralNumberWidth, out);
         break;
     }
   }
@@ -788,7 +825,7 @@ void TCompiledNumberFormat::FormatNumber(double x, const TNumberFormatContext& c
   // A value that no section's condition takes ("[<10]0" for 10) is shown with the general format,
   // as a spreadsheet program shows it in a cell and TEXT returns it.
   if (!sections_.SectionIndexFor(x, index, signFlag)) {
-    result.Text = GeneralNumberText(x, context.Settings->DecimalSeparator);
+    AppendGeneralNumberText(x, context.Settings->DecimalSeparator, kGeneralNumberWidth, result.Text);
     return;
   }
   RenderSection(index, x, signFlag, context, result);

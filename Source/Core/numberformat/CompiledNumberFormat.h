@@ -81,5 +81,7 @@ inline constexpr int32_t kGeneralNumberWidth = 11;
 // A narrower width (a narrower cell) takes fewer digits, rounded; where not even one digit fits,
 // the text is wider than the width.
 std::u16string GeneralNumberText(double x, char16_t decimalSeparator, int32_t width = kGeneralNumberWidth);
+// The same text appended to out.
+void AppendGeneralNumberText(double x, char16_t decimalSeparator, int32_t width, std::u16string& out);
 
 }  // namespace Vexilo

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "Core/text/DigitPairs.h"
 #include "Core/text/FloatText.h"
@@ -706,6 +707,7 @@ bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegional
                                  std::u16string& out, int32_t* fillAt) const {
   const size_t before = out.size();
   const bool scientific = exponentPos_ >= 0;
+  const double unscaled = v;
   if (!scientific) {
     for (int32_t i = 0; i < percentCount_; ++i) v *= 100;
     for (int32_t i = 0; i < thousandsDivisions_; ++i) v /= 1000;
@@ -714,7 +716,16 @@ bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegional
   const int32_t decimals = static_cast<int32_t>(mantissa_.Positions.size()) - mantissa_.IntegerCount;
   if (!scientific && plain_.Plain) {
     if (!RenderPlainWhole(v, settings, out)) {
-      TDigits digits = TDigits::Of(v);
+      // A percentage of a short decimal (0.123 is 12.3%) has that decimal's digits two places on:
+      // the product's rounding (12.299999999999999) stays within 1.3 of its units in the last place
+      // of 100 times the decimal, nearer than any other decimal of fifteen digits lies, so its
+      // fifteen-digit rounding is those digits, which are found without the rounding conversion.
+      TDigits digits;
+      if (percentCount_ == 1 && thousandsDivisions_ == 0 && unscaled >= std::numeric_limits<double>::min() &&
+          TDigits::OfShortDecimal(unscaled, digits))
+        digits.Exponent += 2;
+      else
+        digits = TDigits::Of(v);
       digits.RoundTo(-decimals);
       RenderPlainLayout(digits, settings, out);
     }

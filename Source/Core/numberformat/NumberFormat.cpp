@@ -46,13 +46,36 @@ const TCompiledNumberFormat* CompiledOrGeneral(std::u16string_view code) {
   return IsGeneralCode(code) ? nullptr : &TCompiledNumberFormat::Get(code);
 }
 
+// result as a value made anew, keeping the room its text had: a caller that shows cell after cell
+// formats each into the same result.
+void Reset(TFormattedValue& result) {
+  result.Text.clear();
+  result.HasColor = false;
+  result.ColorArgb = 0;
+  result.HasDate = false;
+  result.HasTime = false;
+  result.FillAt = -1;
+}
+
 // A number with the general format (compiled nullptr). A value no spreadsheet number can be (NaN or an
 // infinity, as a damaged file may store in a cell) shows as the error arithmetic would have given.
-TFormattedValue NumberWith(double x, const TCompiledNumberFormat* compiled, const TNumberFormatContext& context) {
-  if (!std::isfinite(x)) return PlainText(ErrorCodeText(kErrorNum));
-  if (compiled == nullptr) return PlainText(GeneralNumberText(x, context.Settings->DecimalSeparator));
-  TFormattedValue result;
+void NumberInto(double x, const TCompiledNumberFormat* compiled, const TNumberFormatContext& context,
+                TFormattedValue& result) {
+  Reset(result);
+  if (!std::isfinite(x)) {
+    result.Text = ErrorCodeText(kErrorNum);
+    return;
+  }
+  if (compiled == nullptr) {
+    AppendGeneralNumberText(x, context.Settings->DecimalSeparator, kGeneralNumberWidth, result.Text);
+    return;
+  }
   compiled->FormatNumber(x, context, result);
+}
+
+TFormattedValue NumberWith(double x, const TCompiledNumberFormat* compiled, const TNumberFormatContext& context) {
+  TFormattedValue result;
+  NumberInto(x, compiled, context, result);
   return result;
 }
 
@@ -186,10 +209,10 @@ void TVxlNumberFormat::FormatNumberCompiled(double x, const TCompiledNumberForma
 void TVxlNumberFormat::FormatNumberCompiled(double x, const TCompiledNumberFormat* compiled, TFormattedValue& result,
                                             const TNumberFormatWorkbook* workbook, const TRegionalSettings* settings) {
   if (x == 0 && workbook != nullptr && workbook->HideZeroValues) {
-    result = TFormattedValue();
+    Reset(result);
     return;
   }
-  result = NumberWith(x, compiled, ContextOf(workbook, settings));
+  NumberInto(x, compiled, ContextOf(workbook, settings), result);
 }
 
 void TVxlNumberFormat::FormatValue(const TCellValue& value, std::u16string_view code, TUIColor& color,

@@ -57,7 +57,8 @@ class TVxlNumberFormat {
                                    bool& hasTime, bool& hasDate, const TNumberFormatWorkbook* workbook = nullptr,
                                    const TRegionalSettings* settings = nullptr);
   // The same as a formatted value (text, colour, date and time flags), for callers that make their
-  // result from it.
+  // result from it. result is written whole; its text keeps its room, so a caller that formats cell
+  // after cell into one result allocates nothing for it.
   static void FormatNumberCompiled(double x, const TCompiledNumberFormat* compiled, TFormattedValue& result,
                                    const TNumberFormatWorkbook* workbook = nullptr,
                                    const TRegionalSettings* settings = nullptr);

@@ -177,6 +177,12 @@ int ShortDecimalDigits(double v, char* digits, int& firstPower) {
   for (int k = 0; k <= kLargestScale; ++k) {
     const double scaled = ScaledBelowLimit(v, k);
     if (!(scaled >= 0)) return 0;
+    // whole / 10^k gives v back only where v * 10^k lies within about one unit in the last place of
+    // the whole number (10^k times half of v's, and the product's own rounding): a scale further
+    // off is passed over without the division, which a value that is no short decimal (0.37 * 3 is
+    // 1.1099999999999999) would otherwise pay at every scale up to 10^15.
+    const double nearest = double(uint64_t(scaled + 0.5));
+    if (std::fabs(scaled - nearest) > scaled * 1e-15) continue;
     uint64_t whole = 0;
     if (!IsDecimalOf(v, k, scaled, whole) || whole == 0) continue;
     char* const end = std::to_chars(digits, digits + 16, whole).ptr;

@@ -1086,6 +1086,9 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   TNumberFormatWorkbook& NumberFormatSettings() const;
   // The compiled number format of cell format xf for display texts (nullptr: the general format).
   const TCompiledNumberFormat* DisplayNumberFormat(int32_t xf) const;
+  // The display text of number x in a cell of that format (a number cell, a formula's number result).
+  TRichString NumberText(double x, const TCompiledNumberFormat* format, TUIColor& color, int32_t& fillAt,
+                         TCellShown& shown) const;
   // The number format code of a cell XF (XF 0 for one outside the list).
   std::u16string NumberFormatCode(int32_t xf) const;
   // The same code as a view, of the format list or of builtIn (see TFormatRecordList::GetFormatView).
@@ -1182,6 +1185,7 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   mutable std::map<const TSupBookRecord*, std::unique_ptr<IEvaluationWorkbook>> cachedLinkedBooks_;
   mutable int32_t numberFormatPaletteVersion_ = 0;                      // the palette it was built from
   mutable TCompiledFormatCache compiledFormats_;  // the display texts' number formats, by cell format
+  mutable TFormattedValue shownNumber_;  // the last number's display text, whose room the next one takes
 };
 
 }  // namespace Vexilo

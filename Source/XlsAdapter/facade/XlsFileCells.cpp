@@ -5,6 +5,7 @@
 #include "Core/cells/VxlFormat.h"
 #include "Core/colors/UIColor.h"
 #include "Core/errors/CoreErrors.h"
+#include "Core/errors/MessageFormatter.h"
 #include "Core/errors/XlsErrors.h"
 #include "Core/formula/FormulaConvertTextToInternal.h"
 #include "Core/formula/FormulaTextWriter.h"
@@ -299,6 +300,22 @@ TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color, i
   return GetCellString(row, col, color, fillAt, shown);
 }
 
+TRichString TXlsFile::NumberText(double x, const TCompiledNumberFormat* format, TUIColor& color, int32_t& fillAt,
+                                  TCellShown& shown) const {
+  shown.Kind = TCellValueKind::Number;
+  shown.Number = x;
+  // Whether the window hides zeros changes the text of a zero only: other numbers do not ask.
+  TNumberFormatWorkbook& workbook = NumberFormatSettings();
+  workbook.HideZeroValues = x == 0 && TXlsFile::GetHideZeroValues();
+  // Formatted into the text kept for the next cell, and handed out as a copy of just its length.
+  TFormattedValue& formatted = shownNumber_;
+  TVxlNumberFormat::FormatNumberCompiled(x, format, formatted, &workbook);
+  // A number shows its colour and marks its fill character.
+  if (formatted.HasColor) color = TUIColor::Create(formatted.ColorArgb);
+  fillAt = formatted.FillAt;
+  return TRichString(std::u16string(formatted.Text));
+}
+
 TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color, int32_t& fillAt, TCellShown& shown) const {
   fillAt = -1;
   shown = {};
@@ -306,39 +323,39 @@ TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color, i
   CheckRow(row);
   CheckCol(col);
   // The cell is looked up once for its value and its format. Only the result of a formula is
-  // shown: its text is not needed. The usual texts are made where the caller receives them.
+  // shown: its text is not needed. The usual texts are made where the caller receives them, without
+  // a cell value made for them.
   const TCell& cell = ActiveSheet().Cells.GetCell(row - 1, col - 1);
   const TCompiledNumberFormat* const format = DisplayNumberFormat(cell.IsEmpty() ? -1 : cell.XF);
   shown.GeneralFormat = format == nullptr;
-  // A text without runs under the general format shows as it is: no cell value is made for it.
-  if (format == nullptr && cell.Kind == TCellKind::String &&
-      (!cell.Payload.Entry->HasRichText() || cell.Payload.Entry->RichRuns().empty())) {
-    shown.Kind = TCellValueKind::StringValue;
-    return TRichString(cell.Payload.Entry->Text());
-  }
-  // A number shows its colour and marks its fill character.
-  const auto numberText = [&](double x, const TNumberFormatWorkbook& workbook) {
-    TFormattedValue formatted;
-    TVxlNumberFormat::FormatNumberCompiled(x, format, formatted, &workbook);
-    if (formatted.HasColor) color = TUIColor::Create(formatted.ColorArgb);
-    fillAt = formatted.FillAt;
-    return TRichString(std::move(formatted.Text));
-  };
-  if (cell.Kind == TCellKind::Number) {
-    shown.Kind = TCellValueKind::Number;
-    shown.Number = cell.Payload.Number;
-    // Whether the window hides zeros changes the text of a zero only: other numbers do not ask.
-    TNumberFormatWorkbook& workbook = NumberFormatSettings();
-    workbook.HideZeroValues = cell.Payload.Number == 0 && TXlsFile::GetHideZeroValues();
-    return numberText(cell.Payload.Number, workbook);
+  switch (cell.Kind) {
+    case TCellKind::Number: return NumberText(cell.Payload.Number, format, color, fillAt, shown);
+    case TCellKind::String:
+      // A text without runs under the general format shows as it is.
+      if (format == nullptr && (!cell.Payload.Entry->HasRichText() || cell.Payload.Entry->RichRuns().empty())) {
+        shown.Kind = TCellValueKind::StringValue;
+        return TRichString(cell.Payload.Entry->Text());
+      }
+      break;
+    case TCellKind::Boolean:
+      // Every format shows a boolean as its word, in no colour.
+      shown.Kind = TCellValueKind::Boolean;
+      shown.Number = cell.Small != 0 ? 1 : 0;
+      return TRichString(BooleanText(cell.Small != 0));
+    case TCellKind::Record: {
+      // A formula's number result fills the cell as a number cell does (a total in an accounting format).
+      double number = 0;
+      const TFormulaRecord* const formula = cell.Payload.Record->AsFormulaRecord();
+      if (formula != nullptr && formula->NumberResult(number)) return NumberText(number, format, color, fillAt, shown);
+      break;
+    }
+    default: break;
   }
   const TCellValue value = TCellList::ValueOf(cell, FontList());
-  // A formula's number result fills the cell as a number cell does (a total in an accounting format).
   const TCellValue result = value.IsFormula() ? TCellValue::FromSingleFormulaValue(value.Result) : TCellValue();
   const TCellValue& valueShown = value.IsFormula() ? result : value;
   shown.Kind = valueShown.Kind;
   shown.Number = valueShown.Number;
-  if (result.IsNumber()) return numberText(result.Number, NumberFormatWorkbook());
   TRichString text;
   bool hasTime = false, hasDate = false;
   // A text fills the cell with its section's fill character as a number does ("@*.").

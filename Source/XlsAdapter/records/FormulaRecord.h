@@ -175,6 +175,12 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   void ClearCalculated() override;
   bool CallsSubtotal() const override { return callsSubtotal_; }
   TSingleFormulaValue GetResult() const override { return result_.Get(); }
+  // The cached result when it is a number (read for the display text of every formula cell).
+  bool NumberResult(double& number) const {
+    if (result_.Kind() != TFormulaValueKind::Number) return false;
+    number = result_.Number();
+    return true;
+  }
   void ReportCell(IEvaluationWorkbook& workbook) const override;
   // A formula read from a file keeps its cached result: recalculating loaded formulas is the
   // workbook's decision (functions without an evaluation would turn stored results into #N/A).
@@ -213,6 +219,7 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
     }
     TSingleFormulaValue Get() const;
     TFormulaValueKind Kind() const { return TFormulaValueKind(kind_); }
+    double Number() const { return HoldsText() ? 0 : number_; }
     std::u16string_view Text() const {
       return HoldsText() && text_ != nullptr ? std::u16string_view(*text_) : std::u16string_view();
     }

@@ -332,6 +332,12 @@ TEST(XlsFile, DisplayTextsAreTheNumberFormatsTexts) {
       TCellValue::CreateNumber(0.3333333),  TCellValue::CreateNumber(44190.545), TCellValue::CreateNumber(1e15),
       TCellValue::CreateNumber(-0.000125),  TCellValue::CreateNumber(150),       TCellValue::CreateString(u"abc"),
       TCellValue::CreateBoolean(true),      TCellValue::CreateNumber(2.5e-8),
+      // A percentage whose product with 100 is no short decimal (12.299999999999999), and a product
+      // of two-decimal amounts that is none either (3 * 0.37).
+      TCellValue::CreateNumber(0.123),      TCellValue::CreateNumber(3 * 0.37),
+      // Formulas show their results: a number as a number cell does, a boolean as its word.
+      TCellValue::CreateFormula(TFormula::CreateWithResult(u"=-42.125", TSingleFormulaValue::CreateNumber(-42.125))),
+      TCellValue::CreateFormula(TFormula::CreateWithResult(u"=1=1", TSingleFormulaValue::CreateBoolean(true))),
   };
   TXlsFile workbook;
   workbook.NewFile(1, 0);
