@@ -9,25 +9,30 @@
 //   of 9,999, the others of 100), seconds_per_open;
 // - FormulaCells, UniqueStrings: 1,000,000 cells of one kind written the same way, reported as
 //   bytes_per_formula / bytes_per_unique_string (resident above an empty workbook) and the open time
-//   per cell above the empty workbook's (us_per_formula / us_per_unique_string).
+//   per cell above the empty workbook's (us_per_formula / us_per_unique_string);
 // - OpenXlsxEveryText: what a viewer does with the peer workbook (PeerWorkbookCells.h, written by
 //   libxlsxwriter with shared strings as bench_xlsx_open_peer_1M.xlsx): the workbook object opens it
 //   and asks for the display text of every stored cell (EveryTextTiming.h). The allocator counts
-//   bytes here, which adds a little to every allocation.
+//   bytes here, which adds a little to every allocation;
+// - CellNumberTexts: the number texts of cells read as doubles, ns_per_number.
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
+#include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "EveryTextTiming.h"
 #include "OpenTiming.h"
 #include "PeerWorkbookXlsxwriter.h"
 #include "XlsxBenchWorkbook.h"
 #include "XlsAdapter/xlsx/XlsxWorkbookFile.h"
+#include "XlsAdapter/xlsx/sheets/XlsxCellValues.h"
 
 using namespace Vexilo;
 
@@ -192,5 +197,38 @@ void BM_OpenXlsxEveryText(benchmark::State& state) {
   Bench::MeasureOpenAndEveryText(state, PeerFile(), int64_t(kPeerRows) * kPeerCols);
 }
 BENCHMARK(BM_OpenXlsxEveryText)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The number texts of a sheet's v elements read as doubles: 1,000,000 texts as writers put them
+// (shortest round-trip decimals of the streaming workbook's columns, whole numbers, and every tenth
+// one with 17 significant digits or an exponent), ns_per_number.
+void BM_CellNumberTexts(benchmark::State& state) {
+  std::vector<std::string> texts;
+  texts.reserve(size_t(kCells));
+  char buffer[32];
+  for (int64_t n = 0; n < kCells; ++n) {
+    double value = 0;
+    switch (n % 10) {
+      case 0: value = double(n) * 1.25; break;
+      case 1: value = double(n % 1000); break;
+      case 2: value = double(n) * 0.37; break;
+      case 3: value = double(n % 1000) / 1000.0; break;
+      case 4: value = 1.0 / double(n + 3); break;  // 17 significant digits
+      case 5: value = double(n) * 1e-9; break;     // an exponent
+      default: value = double(40000 + n % 3650); break;
+    }
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    texts.emplace_back(buffer, end);
+  }
+  double sum = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (const std::string& text : texts) sum += XlsxNumber(text);
+    benchmark::DoNotOptimize(sum);
+  }
+  const double nanoseconds = double(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now() - start).count());
+  state.counters["ns_per_number"] = nanoseconds / double(state.iterations()) / double(kCells);
+}
+BENCHMARK(BM_CellNumberTexts)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -165,6 +165,12 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   // macro function, an add-in), until the engine calculates a result of its own; an empty one (no
   // result saved) is not kept.
   void SetCachedValue(TSingleFormulaValue value);
+  // The same for a number result, without a single value made for it (a load gives millions).
+  void SetCachedNumber(double number) {
+    result_.SetNumber(TFormulaValueKind::Number, number);
+    storedResult_ = true;
+    noResult_ = false;
+  }
   // No result was read or calculated: the file's writer did not calculate the formula.
   bool LacksResult() const { return noResult_; }
   // The text of a STRING record that follows the FORMULA becomes the result.

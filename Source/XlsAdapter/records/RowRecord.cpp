@@ -71,16 +71,20 @@ std::unique_ptr<TRowRecord> TRowRecord::CreateBlank(int32_t height) {
 }
 
 std::unique_ptr<TRowRecord> TRowRecord::CreateNew(const TRowRecordFields& fields) {
-  const TRowRecordFields& f = fields;
   auto r = std::make_unique<TRowRecord>();
-  if (f.Formatted && f.XF >= 0 && f.XF <= 0xFFFF) r->XF = f.XF;
-  r->SetHeight(f.Height);
-  r->Options = uint8_t((f.Collapsed ? 0x10 : 0) | (f.Hidden ? 0x20 : 0) | (f.CustomHeight ? 0x40 : 0) |
-                       (f.Formatted ? 0x80 : 0) | (f.OutlineLevel & 7));
-  r->SetThickTop(f.ThickTop);
-  r->SetThickBottom(f.ThickBottom);
-  r->SetPhonetic(f.Phonetic);
+  r->SetFields(fields);
   return r;
+}
+
+void TRowRecord::SetFields(const TRowRecordFields& f) {
+  XF = f.Formatted && f.XF >= 0 && f.XF <= 0xFFFF ? f.XF : 0;
+  SetHeight(f.Height);
+  Options = uint8_t((f.Collapsed ? 0x10 : 0) | (f.Hidden ? 0x20 : 0) | (f.CustomHeight ? 0x40 : 0) |
+                    (f.Formatted ? 0x80 : 0) | (f.OutlineLevel & 7));
+  ExtraFlags = 0;
+  SetThickTop(f.ThickTop);
+  SetThickBottom(f.ThickBottom);
+  SetPhonetic(f.Phonetic);
 }
 
 void TRowRecord::CollapseToLevel(int32_t level, int32_t mode, bool mark) {

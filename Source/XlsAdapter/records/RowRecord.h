@@ -58,6 +58,9 @@ class TRowRecord final : public TBaseRowColRecord {
   // A row as the Open XML reader finds it. The XF is kept only for a formatted row and when it lies
   // in 0..65535; the height is clamped to 0..8192.
   static std::unique_ptr<TRowRecord> CreateNew(const TRowRecordFields& fields);
+  // The options, format, height and extra flags become those CreateNew gives the fields; the rest
+  // (kept elements, autofit settings) stays.
+  void SetFields(const TRowRecordFields& fields);
 
   std::unique_ptr<TBaseRecord> Clone() const override { return std::make_unique<TRowRecord>(*this); }
   int32_t GetId() const override { return 0x0208; }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -343,6 +344,50 @@ TEST(XlsxCellValuesTest, ConversionsOfFileTexts) {
   EXPECT_EQ(XlsxDateTimeSerial("1904-01-02T06:00:00Z", true), 1.25);
   EXPECT_THROW(XlsxDateTimeSerial("2020-02-30", false), EConvertError);
   EXPECT_THROW(XlsxDateTimeSerial("yesterday", false), EConvertError);
+}
+
+// A number text reads as the double nearest its decimal value, ties to even, whichever way it is
+// written: the short plain decimals a file mostly holds, and around them the texts with more digits,
+// larger exponents or other spellings. Each expected value is the compiler's own reading of the
+// literal, which rounds the same way.
+TEST(XlsxCellValuesTest, NumberTextsReadAsTheNearestDouble) {
+  const struct {
+    const char* Text;
+    double Value;
+  } cases[] = {
+      {"40001", 40001},
+      {"0.37", 0.37},
+      {"-12.375", -12.375},
+      {"0.1", 0.1},
+      {"2.2250738585072014E-308", 2.2250738585072014E-308},
+      {"1.5E-3", 1.5E-3},
+      {"1.5e+3", 1.5e+3},
+      {"1e22", 1e22},
+      {"1e23", 1e23},    // past the exact powers of ten
+      {"1e-22", 1e-22},
+      {"1e-23", 1e-23},
+      {"9007199254740992", 9007199254740992.0},   // 2^53: still exact
+      {"9007199254740993", 9007199254740992.0},   // one more lies halfway and goes to the even one
+      {"9007199254740995", 9007199254740996.0},
+      {"1234567890123456789", 1234567890123456789.0},    // 19 digits
+      {"12345678901234567890", 12345678901234567890.0},  // 20 digits
+      {"0.30000000000000004", 0.30000000000000004},
+      {"123456.78901234567", 123456.78901234567},
+      {"1.7976931348623157e308", 1.7976931348623157e308},
+      {"4.9e-324", 4.9e-324},
+      {"1.", 1.0},
+      {".5", 0.5},
+      {"+1.5e2", 150.0},
+      {" 2.5\t", 2.5},
+      {"00012.5000", 12.5},
+      {"1e0001", 10.0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(XlsxNumber(c.Text), c.Value) << c.Text;
+  // The sign of zero is kept.
+  EXPECT_TRUE(std::signbit(XlsxNumber("-0")));
+  EXPECT_TRUE(std::signbit(XlsxNumber("-0.0e5")));
+  for (const char* text : {"", "-", "1e", "1e+", "1.2.3", "e5", "1,5", "1e999", "nan", "inf", "--1", "0x10", "1 2"})
+    EXPECT_THROW(XlsxNumber(text), EConvertError) << text;
 }
 
 TEST(XlsxSheetFormatTest, DefaultColumnWidthFromTheDigitWidth) {

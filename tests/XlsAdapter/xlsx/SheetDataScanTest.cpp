@@ -177,6 +177,14 @@ TEST(XlsxSheetDataScanTest, EveryChunkingBuildsTheSameCells) {
        "<row r=\"4\"><c r=\"A4\"><f t=\"shared\" si=\"0\">B4</f></c><c r=\"B4\"><f t=\"shared\" si=\"7\">1+</f></c>"
        "<c r=\"C4\"><f t=\"shared\" si=\"7\">2+2</f><v>4</v></c></row>",
        "2,0 kind 6 xf 0 small 0 value 6 options 0 array 0 table 0 formula B3*2"},
+      // The question whether a group has its master ends a chunk inside the cell, after its value:
+      // the value read before it must still be the cell's when the cell ends in the next chunk.
+      {"values written before the f element of a shared formula's follower",
+       "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A3\" si=\"0\">B1*2</f><v>2</v></c></row>"
+       "<row r=\"2\"><c r=\"A2\"><v>4.25</v><f t=\"shared\" si=\"0\">B2*2</f></c>"
+       "<c r=\"B2\" t=\"e\"><v>#N/A</v><f t=\"shared\" si=\"0\">B2*2</f></c></row>"
+       "<row r=\"3\"><c r=\"A3\" t=\"b\"><v>1</v><f t=\"shared\" si=\"0\">B3*2</f></c></row>",
+       "1,0 kind 6 xf 0 small 0 value 4.25 options 0 array 0 table 0 formula B2*2"},
       {"array formulas, data tables and the values of the cells they cover",
        "<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:B2\" aca=\"1\">C1:D2*2</f><v>1</v></c>"
        "<c r=\"B1\" s=\"3\"><v>2</v></c></row><row r=\"2\"><c r=\"A2\"><v>3</v></c></row>"

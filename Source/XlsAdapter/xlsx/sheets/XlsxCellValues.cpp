@@ -104,7 +104,54 @@ bool XlsxBoolean(std::string_view text) {
   RaiseCoreError(VxlErr::InvalidCellValue, {FromUtf8(text)});
 }
 
+namespace {
+
+// The number of a plain decimal text ("-12.375", "40001", "1.5E-3"), when its digits and exponent
+// leave it exact in one multiplication or division by a power of ten: at most 2^53 for the digits
+// and a power of at most 10^22, both exactly doubles, so the one rounding of that operation is the
+// correctly rounded value of the text, as from_chars gives it. Other texts (more digits, larger
+// exponents, anything from_chars reads otherwise or refuses) answer false and go to from_chars.
+bool TryExactDecimal(std::string_view text, double& value) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  uint64_t digits = 0;
+  int32_t count = 0, exponent = 0;
+  const char* const first = p;
+  for (; p != end && uint8_t(*p - '0') < 10; ++p, ++count) digits = digits * 10 + uint64_t(*p - '0');
+  if (p == first) return false;  // ".5", "inf", "nan": from_chars decides
+  if (p != end && *p == '.') {
+    const char* const fraction = ++p;
+    for (; p != end && uint8_t(*p - '0') < 10; ++p, ++count) digits = digits * 10 + uint64_t(*p - '0');
+    if (p == fraction) return false;  // "1."
+    exponent = -int32_t(p - fraction);
+  }
+  if (count > 19) return false;  // the digits may have wrapped
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool negativeExponent = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    const char* const exponentFirst = p;
+    int32_t written = 0;
+    for (; p != end && uint8_t(*p - '0') < 10 && p - exponentFirst < 4; ++p) written = written * 10 + (*p - '0');
+    if (p == exponentFirst) return false;
+    exponent += negativeExponent ? -written : written;
+  }
+  if (p != end || digits > (uint64_t(1) << 53) || exponent < -22 || exponent > 22) return false;
+  const double magnitude = exponent < 0 ? double(digits) / kPowers[-exponent] : double(digits) * kPowers[exponent];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+}  // namespace
+
 double XlsxNumber(std::string_view text) {
+  // Most texts are plain decimals without blanks around them.
+  double exact;
+  if (!text.empty() && !IsBlank(text.front()) && !IsBlank(text.back()) && TryExactDecimal(text, exact)) return exact;
   const std::string_view t = Trim(text);
   // from_chars takes no leading "+"; the file may write one.
   const std::string_view digits = !t.empty() && t.front() == '+' ? t.substr(1) : t;

@@ -54,6 +54,8 @@ std::u16string CellName(int32_t sheet, int32_t row, int32_t col) {
 
 int64_t CellKey(int32_t row, int32_t col) { return (int64_t(row) << 14) | col; }
 
+bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // Rounds halves to even, as the file's sizes are rounded.
 int32_t RoundHalfEvenToInt32(double value) { return int32_t(std::nearbyint(value)); }
 
@@ -265,7 +267,9 @@ bool TXlsxSheetDataLoader::Build(const TSheetDataChunk& chunk) {
       case TSheetDataEvent::CellEnd: CellEnd(); break;
       case TSheetDataEvent::SheetEnd: SheetEnd(); break;
       case TSheetDataEvent::Done: return true;
-      case TSheetDataEvent::Error: in.RaiseFailure();
+      case TSheetDataEvent::Error:
+        in.Int();  // the failed text's mark
+        in.RaiseFailure();
       case TSheetDataEvent::StrayFilter: {
         std::u16string element;
         in.WideText(element);
@@ -279,6 +283,12 @@ bool TXlsxSheetDataLoader::Build(const TSheetDataChunk& chunk) {
         break;
       }
     }
+  }
+  // A cell may go on in the next chunk (a shared formula's question ends this one): its value
+  // must outlive this chunk's bytes.
+  if (value_.IsAscii && !value_.Ascii.empty() && value_.Ascii.data() != keptAscii_.data()) {
+    keptAscii_.assign(value_.Ascii);
+    value_.Ascii = keptAscii_;
   }
   return false;
 }
@@ -324,22 +334,17 @@ void TXlsxSheetDataLoader::RowStart(TSheetDataCursor& in) {
   const bool thickBottom = boolAttribute();
   in.Byte();  // empty or not: the cells say
   const bool formatted = customFormat && xf >= 0 && xf < context_.CellXFCount;
-  std::unique_ptr<TRowRecord> record =
-      TRowRecord::CreateNew({.XF = formatted ? int32_t(xf) : 0,
-                             .Formatted = formatted,
-                             .Height = height,
-                             .CustomHeight = customHeight,
-                             .Hidden = hidden,
-                             .Collapsed = collapsed,
-                             .OutlineLevel = int32_t(std::clamp<int64_t>(outlineLevel, 0, 7)),
-                             .ThickTop = thickTop,
-                             .ThickBottom = thickBottom,
-                             .Phonetic = phonetic});
   TRowRecord& stored = cells_.EnsureRowRecord(row);
-  stored.Options = record->Options;
-  stored.XF = record->XF;
-  stored.ExtraFlags = record->ExtraFlags;
-  stored.Height = record->Height;
+  stored.SetFields({.XF = formatted ? int32_t(xf) : 0,
+                    .Formatted = formatted,
+                    .Height = height,
+                    .CustomHeight = customHeight,
+                    .Hidden = hidden,
+                    .Collapsed = collapsed,
+                    .OutlineLevel = int32_t(std::clamp<int64_t>(outlineLevel, 0, 7)),
+                    .ThickTop = thickTop,
+                    .ThickBottom = thickBottom,
+                    .Phonetic = phonetic});
   row_ = row;
   rowRecord_ = &stored;
   lastCol_ = -1;
@@ -349,9 +354,9 @@ void TXlsxSheetDataLoader::RowStart(TSheetDataCursor& in) {
 void TXlsxSheetDataLoader::CellStart(TSheetDataCursor& in) {
   std::string_view text = in.Text();
   int32_t col;
-  bool hasReference = false;
-  for (char c : text)
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') hasReference = true;
+  // A reference mostly starts at once with its letters; one of blanks alone is none.
+  const bool hasReference =
+      !text.empty() && (!IsXmlBlank(text.front()) || text.find_first_not_of(" \t\r\n") != std::string_view::npos);
   if (hasReference) col = XlsxColumnOfReference(text);
   else col = lastCol_ + 1;
   if (col > TCellList::MaxCol)
@@ -368,13 +373,21 @@ void TXlsxSheetDataLoader::CellStart(TSheetDataCursor& in) {
   valueMetadata_ = valueMetadata > 0 && valueMetadata <= UINT16_MAX ? uint16_t(valueMetadata) : 0;
 
   text = in.Text();
+  // Any other type (and none) is a number.
   TCellType type = TCellType::Number;
-  if (text == "b") type = TCellType::Boolean;
-  else if (text == "d") type = TCellType::Date;
-  else if (text == "e") type = TCellType::Error;
-  else if (text == "inlineStr") type = TCellType::InlineString;
-  else if (text == "s") type = TCellType::SharedString;
-  else if (text == "str") type = TCellType::Str;
+  if (text.size() == 1) {
+    switch (text.front()) {
+      case 's': type = TCellType::SharedString; break;
+      case 'b': type = TCellType::Boolean; break;
+      case 'd': type = TCellType::Date; break;
+      case 'e': type = TCellType::Error; break;
+      default: break;
+    }
+  } else if (text == "str") {
+    type = TCellType::Str;
+  } else if (text == "inlineStr") {
+    type = TCellType::InlineString;
+  }
 
   col_ = col;
   xf_ = int32_t(xf);
@@ -383,7 +396,7 @@ void TXlsxSheetDataLoader::CellStart(TSheetDataCursor& in) {
   formula_.reset();
   ranges_ = TFormulaRanges();
   value_.Text.clear();
-  value_.Ascii.clear();
+  value_.Ascii = {};
   value_.IsAscii = false;
   inlineText_.clear();
   hasValue_ = false;
@@ -398,7 +411,7 @@ void TXlsxSheetDataLoader::CellValue(TSheetDataCursor& in) {
     value_.Text.clear();
   } else {
     in.WideText(value_.Text);
-    value_.Ascii.clear();
+    value_.Ascii = {};
     if (cut) ReportCellTextCut(value_.Text);
   }
   hasValue_ = true;
@@ -430,7 +443,11 @@ void TXlsxSheetDataLoader::PlaceCell() {
   if (ranges_.HasArray || ranges_.HasTable) ExpandFormulaRange(ranges_, row, col, xf, master);
 }
 
-std::string TXlsxSheetDataLoader::TValueText::Utf8() const { return IsAscii ? Ascii : ToUtf8(Text); }
+std::string_view TXlsxSheetDataLoader::TValueText::Utf8(std::string& scratch) const {
+  if (IsAscii) return Ascii;
+  scratch = ToUtf8(Text);
+  return scratch;
+}
 std::u16string TXlsxSheetDataLoader::TValueText::Wide() const {
   return IsAscii ? std::u16string(Ascii.begin(), Ascii.end()) : Text;
 }
@@ -523,10 +540,8 @@ void TXlsxSheetDataLoader::PlaceValueCell(int32_t row, int32_t col, int32_t xf, 
     cells_.LoadCell(row, TCell::Make(col, xf, TCellKind::Blank));
     return;
   }
-  scratch_.clear();
   const bool parsed = type != TCellType::InlineString && type != TCellType::Str;
-  if (parsed && !value.IsAscii) scratch_ = ToUtf8(value.Text);
-  const std::string& utf8 = value.IsAscii ? value.Ascii : scratch_;
+  const std::string_view utf8 = parsed ? value.Utf8(scratch_) : std::string_view();
   switch (type) {
     case TCellType::Boolean:
       cells_.LoadCell(row, TCell::MakeBoolErr(col, xf, false, XlsxBoolean(utf8) ? 1 : 0));
@@ -560,10 +575,10 @@ void TXlsxSheetDataLoader::SetCachedValue(TFormulaRecord& formula, TCellType typ
   }
   switch (type) {
     case TCellType::Boolean:
-      formula.SetCachedValue(TSingleFormulaValue::CreateBoolean(XlsxBoolean(value.Utf8())));
+      formula.SetCachedValue(TSingleFormulaValue::CreateBoolean(XlsxBoolean(value.Utf8(scratch_))));
       return;
     case TCellType::Error:
-      formula.SetCachedValue(TSingleFormulaValue::CreateError(CellErrorCode(formula.Row(), formula.Col(), value.Utf8())));
+      formula.SetCachedValue(TSingleFormulaValue::CreateError(CellErrorCode(formula.Row(), formula.Col(), value.Utf8(scratch_))));
       return;
     case TCellType::Str:
       formula.SetCachedValue(TSingleFormulaValue::CreateString(value.TakeWide()));
@@ -571,7 +586,7 @@ void TXlsxSheetDataLoader::SetCachedValue(TFormulaRecord& formula, TCellType typ
     case TCellType::SharedString: {
       // Some writers (gnumeric) cache a text result as a shared string: it is read as that text, as
       // the other programs read it, and a recalculation replaces it as any result.
-      const std::string index = value.Utf8();
+      const std::string index(value.Utf8(scratch_));
       std::u16string text = SharedStringText(index);
       ReportValueMended(u"The result of the formula in " + CellName(context_.SheetIndex, formula.Row(), formula.Col()) +
                             u" is stored as shared string " + FromUtf8(index) + u"; it was read as the text \"" +
@@ -584,7 +599,7 @@ void TXlsxSheetDataLoader::SetCachedValue(TFormulaRecord& formula, TCellType typ
       RaiseInvalidSheetData(u"a formula's result is an inline string");  // read before: its text is the result
     case TCellType::Date:
     case TCellType::Number:
-      formula.SetCachedValue(TSingleFormulaValue::CreateNumber(XlsxNumber(value.Utf8())));
+      formula.SetCachedNumber(XlsxNumber(value.Utf8(scratch_)));
       return;
   }
 }
@@ -781,7 +796,7 @@ void TXlsxSheetDataLoader::ExpandFormulaRange(const TFormulaRanges& ranges, int3
 }
 
 // The entry of a shared-string index, with one more reference; XlsErr 4 outside the table.
-TSSTEntry* TXlsxSheetDataLoader::SharedString(const std::string& indexText) {
+TSSTEntry* TXlsxSheetDataLoader::SharedString(std::string_view indexText) {
   const int64_t index = XlsxInteger(indexText);
   if (!context_.SharedStrings) return context_.SST->GetEntry(index);
   if (index < 0 || index >= int64_t(context_.SharedStrings->size()))
@@ -792,13 +807,13 @@ TSSTEntry* TXlsxSheetDataLoader::SharedString(const std::string& indexText) {
   return entry;
 }
 
-std::u16string TXlsxSheetDataLoader::SharedStringText(const std::string& indexText) {
+std::u16string TXlsxSheetDataLoader::SharedStringText(std::string_view indexText) {
   TSSTEntry* entry = SharedString(indexText);
   entry->DecRef();
   return entry->Text();
 }
 
-int32_t TXlsxSheetDataLoader::CellErrorCode(int32_t row, int32_t col, const std::string& text) const {
+int32_t TXlsxSheetDataLoader::CellErrorCode(int32_t row, int32_t col, std::string_view text) const {
   bool exact = true;
   const int32_t code = XlsxErrorCode(text, exact);
   if (!exact) {
@@ -819,7 +834,7 @@ bool TXlsxSheetDataLoader::TakeCoveredCell(int32_t row, int32_t col, int32_t xf,
   TFormulaRecord& formula = *found->second;
   covered_.erase(found);
   if (type == TCellType::SharedString && hasValue) {
-    formula.SetCachedValue(TSingleFormulaValue::CreateString(SharedStringText(value.Utf8())));
+    formula.SetCachedValue(TSingleFormulaValue::CreateString(SharedStringText(value.Utf8(scratch_))));
   } else if (type == TCellType::InlineString) {
     formula.SetCachedValue(TSingleFormulaValue::CreateString(value.Wide()));
   } else {

@@ -100,14 +100,16 @@ class TXlsxSheetDataLoader {
     int32_t Row, Col, XF;
   };
   // The text of a cell's v element. Numbers, booleans, errors and shared-string indexes are parsed
-  // from UTF-8, so when they are plain ASCII they are kept as the XML's bytes (Ascii) and never
-  // widened; anything else is read as text (Text).
+  // from UTF-8, so when they are plain ASCII they are read where the chunk holds the XML's bytes
+  // (Ascii; kept by the loader when a cell goes on in the next chunk) and never widened; anything
+  // else is read as text (Text).
   struct TValueText {
     std::u16string Text;
-    std::string Ascii;
+    std::string_view Ascii;
     bool IsAscii = false;
     bool Empty() const { return IsAscii ? Ascii.empty() : Text.empty(); }
-    std::string Utf8() const;
+    // The UTF-8 text: Ascii itself, or Text converted into scratch.
+    std::string_view Utf8(std::string& scratch) const;
     std::u16string Wide() const;
     // The text, moved out when it is held wide (the next value is read into a new one).
     std::u16string TakeWide();
@@ -147,11 +149,11 @@ class TXlsxSheetDataLoader {
   void SetCachedValue(TFormulaRecord& formula, TCellType type, bool hasValue, TValueText&& value);
   void ExpandFormulaRange(const TFormulaRanges& ranges, int32_t row, int32_t col, int32_t xf,
                           const TFormulaRecord& master);
-  TSSTEntry* SharedString(const std::string& indexText);
-  std::u16string SharedStringText(const std::string& indexText);
+  TSSTEntry* SharedString(std::string_view indexText);
+  std::u16string SharedStringText(std::string_view indexText);
   // The code of an error text of the cell (0-based); an error the engine does not have is read as
   // the nearest it has, and reported as a mended value.
-  int32_t CellErrorCode(int32_t row, int32_t col, const std::string& text) const;
+  int32_t CellErrorCode(int32_t row, int32_t col, std::string_view text) const;
   bool TakeCoveredCell(int32_t row, int32_t col, int32_t xf, TCellType type, bool hasValue,
                        const TValueText& value);
 
@@ -195,6 +197,8 @@ class TXlsxSheetDataLoader {
   // Hands a waiting member formula to the list with the format given.
   void LoadWaitingMember(int32_t row, int32_t col, int32_t xf);
   std::string scratch_;
+  // The ASCII value of the cell being built, once the chunk that held it is done.
+  std::string keptAscii_;
 };
 
 }  // namespace Vexilo

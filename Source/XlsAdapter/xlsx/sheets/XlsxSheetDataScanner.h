@@ -127,7 +127,7 @@ class TSheetDataCursor {
   // An attribute's text; the reader's error where it could not decode it.
   std::string_view Text() {
     const uint32_t n = Int();
-    if (n == TSheetDataChunk::kFailedText) std::rethrow_exception(chunk_.Failures[Int()]);
+    if (n == TSheetDataChunk::kFailedText) [[unlikely]] RaiseFailure();
     const std::string_view text(p_, n);
     p_ += n;
     return text;
@@ -144,9 +144,8 @@ class TSheetDataCursor {
     std::memcpy(text.data(), p_, size_t(n) * sizeof(char16_t));
     p_ += size_t(n) * sizeof(char16_t);
   }
-  // The Error event's failure (written as a text that failed).
-  [[noreturn]] void RaiseFailure() {
-    Int();
+  // The Error event's failure (written as a text that failed); a text's, its count read.
+  [[noreturn, gnu::noinline, gnu::cold]] void RaiseFailure() {
     std::rethrow_exception(chunk_.Failures[Int()]);
   }
 
