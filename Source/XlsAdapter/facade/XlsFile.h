@@ -1185,7 +1185,6 @@ class TXlsFile : public TGlobalsExcelFile, public IFontList, public IColorContex
   mutable std::map<const TSupBookRecord*, std::unique_ptr<IEvaluationWorkbook>> cachedLinkedBooks_;
   mutable int32_t numberFormatPaletteVersion_ = 0;                      // the palette it was built from
   mutable TCompiledFormatCache compiledFormats_;  // the display texts' number formats, by cell format
-  mutable TFormattedValue shownNumber_;  // the last number's display text, whose room the next one takes
 };
 
 }  // namespace Vexilo

@@ -307,13 +307,13 @@ TRichString TXlsFile::NumberText(double x, const TCompiledNumberFormat* format, 
   // Whether the window hides zeros changes the text of a zero only: other numbers do not ask.
   TNumberFormatWorkbook& workbook = NumberFormatSettings();
   workbook.HideZeroValues = x == 0 && TXlsFile::GetHideZeroValues();
-  // Formatted into the text kept for the next cell, and handed out as a copy of just its length.
-  TFormattedValue& formatted = shownNumber_;
+  // The text is made where the caller receives it: formatted once and moved out.
+  TFormattedValue formatted;
   TVxlNumberFormat::FormatNumberCompiled(x, format, formatted, &workbook);
   // A number shows its colour and marks its fill character.
   if (formatted.HasColor) color = TUIColor::Create(formatted.ColorArgb);
   fillAt = formatted.FillAt;
-  return TRichString(std::u16string(formatted.Text));
+  return TRichString(std::move(formatted.Text));
 }
 
 TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color, int32_t& fillAt, TCellShown& shown) const {
