@@ -821,6 +821,24 @@ bool TXmlReader::TryReadPlainChild(std::string_view name, std::u16string& text, 
   return true;
 }
 
+std::string_view TXmlReader::BufferedInput(size_t want) {
+  // More is read only into the room the buffer has (Fill grows a buffer with less than 16 bytes
+  // free): a small buffer stays as small as its reader asked.
+  const size_t held = end_ - pos_;
+  if (held < want && pos_ > 0 && buf_.size() - held >= 16) Fill(pos_);
+  return {buf_.data() + pos_, end_ - pos_};
+}
+
+void TXmlReader::SkipToEndTag(size_t at) {
+  // The start tag passed over opens a namespace level, the end tag read closes it; the elements
+  // inside opened and closed theirs.
+  namespaces_.PushLevel();
+  ClearTag();
+  textWasCut_ = false;
+  pos_ += at;
+  ParseTag();
+}
+
 std::u16string TXmlReader::ReadElementText(size_t limit) {
   std::u16string text;
   textWasCut_ = false;
