@@ -836,7 +836,23 @@ void TXmlReader::SkipToEndTag(size_t at) {
   ClearTag();
   textWasCut_ = false;
   pos_ += at;
-  ParseTag();
+  // "</name>" with a name of no prefix is taken as ParseTag takes it, without its scans.
+  const char* tag = buf_.data() + pos_;
+  size_t o = 2;
+  while (pos_ + o < end_ && !IsNameEnd(tag[o]) && tag[o] != ':') ++o;
+  if (pos_ + o == end_ || tag[o] != '>' || o == 2) {
+    ParseTag();
+    return;
+  }
+  tagStart_ = pos_;
+  tagOffset_ = dropped_ + pos_;
+  isEndTag_ = true;
+  namespaces_.EndLevel();
+  const auto nameLen = static_cast<uint32_t>(o - 2);
+  name_ = {2, nameLen, 0, 2, nameLen, false};
+  tagLen_ = o + 1;
+  tagInBuffer_ = true;
+  pos_ = tagStart_ + tagLen_;
 }
 
 std::u16string TXmlReader::ReadElementText(size_t limit) {
