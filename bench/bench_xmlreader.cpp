@@ -1,15 +1,20 @@
 // The XML reader over a generated 50 MB worksheet part, beside libxml2's xmlTextReader on the same
 // bytes doing the same work: every element's name, the r and t attributes of each cell, the text of
-// each value. Both report bytes per second.
+// each value. Both report bytes per second. Also the sheet-data scanner alone (the work of the
+// second thread when a sheet opens), its chunks of cell events dropped as they fill: over the same
+// part, and over the sheet of the peer workbook as the engine writes it (PeerWorkbookCells.h).
 #include <benchmark/benchmark.h>
 #include <libxml/xmlreader.h>
 
+#include <charconv>
 #include <cstring>
 #include <string>
 
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "BenchUtil.h"
+#include "PeerWorkbookCells.h"
 #include "XlsAdapter/openxml/XmlReader.h"
+#include "XlsAdapter/xlsx/sheets/XlsxSheetDataScanner.h"
 
 namespace {
 
@@ -69,5 +74,81 @@ void BM_libxml2_TextReader_SheetPart(benchmark::State& state) {
   Vexilo::Bench::ReportRate(state, xml.size());
 }
 BENCHMARK(BM_libxml2_TextReader_SheetPart)->Unit(benchmark::kMillisecond);
+
+// The peer workbook's one sheet as the engine's package writer writes it: 100,000 rows of ten cells.
+const std::string& PeerSheet() {
+  static const std::string xml = [] {
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<dimension ref=\"A1:J100000\"/><sheetData>";
+    char number[64];
+    const auto put = [&](double value) {
+      out.append(number, std::to_chars(number, number + sizeof number, value).ptr);
+    };
+    for (int row = 0; row < kPeerRows; ++row) {
+      const std::string r = std::to_string(row + 1);
+      const auto cell = [&](char col, const char* attributes) {
+        out += "<c r=\"";
+        out += col;
+        out += r + "\"" + attributes + ">";
+      };
+      out += "<row r=\"" + r + "\" spans=\"1:10\">";
+      cell('A', ""), out += "<v>", put(PeerNumber(row)), out += "</v></c>";
+      cell('B', " t=\"s\""), out += "<v>" + std::to_string(row * 7919 % 1000 * 2) + "</v></c>";
+      cell('C', " t=\"s\""), out += "<v>" + std::to_string(row + 1000) + "</v></c>";
+      cell('D', " s=\"1\""), out += "<v>", put(PeerDate(row)), out += "</v></c>";
+      cell('E', " t=\"b\""), out += "<v>" + std::to_string(PeerBoolean(row)) + "</v></c>";
+      cell('F', ""), out += "<v>", put(PeerWhole(row)), out += "</v></c>";
+      cell('G', ""), out += "<f>A" + r + "*2+F" + r + "</f><v>", put(PeerFormulaG(row)), out += "</v></c>";
+      cell('H', ""), out += "<f>IF(E" + r + ",A" + r + ",F" + r + "/4)</f><v>", put(PeerFormulaH(row)), out += "</v></c>";
+      cell('I', " s=\"2\""), out += "<v>", put(PeerPercent(row)), out += "</v></c>";
+      cell('J', " s=\"3\""), out += "<v>", put(PeerDecimal(row)), out += "</v></c>";
+      out += "</row>";
+    }
+    out += "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+           "footer=\"0.3\"/></worksheet>";
+    return out;
+  }();
+  return xml;
+}
+
+// No shared formula group has a master: the scan goes on in the chunk it has.
+class TNoMasters : public Vexilo::TXlsxSheetDataScanner::ISharedGroups {
+ public:
+  bool HasMaster(int32_t, Vexilo::TSheetDataChunk*&) override { return false; }
+};
+
+// The scanner's walk from sheetData's start tag to past its end, chunks of the loader's size
+// cleared as they fill; reports bytes per second and the events' bytes of one walk.
+void ScanSheetData(benchmark::State& state, const std::string& xml) {
+  size_t eventBytes = 0;
+  for (auto _ : state) {
+    Vexilo::TReadOnlyMemoryStream stream(xml.data(), xml.size());
+    Vexilo::TXmlReader reader(stream);
+    while (reader.NextTag() && reader.LocalNameUtf8() != "sheetData") {
+    }
+    TNoMasters groups;
+    Vexilo::TXlsxSheetDataScanner scanner(reader, groups);
+    Vexilo::TSheetDataChunk chunk;
+    eventBytes = 0;
+    for (bool done = false; !done;) {
+      Vexilo::TSheetDataChunk* filling = &chunk;
+      done = scanner.Scan(filling, 128 * 1024);
+      eventBytes += chunk.Bytes.size();
+      chunk.Clear();
+    }
+    benchmark::DoNotOptimize(eventBytes);
+  }
+  state.counters["event_bytes"] = double(eventBytes);
+  Vexilo::Bench::ReportRate(state, xml.size());
+}
+
+void BM_SheetDataScanner_SheetPart(benchmark::State& state) { ScanSheetData(state, Sheet()); }
+BENCHMARK(BM_SheetDataScanner_SheetPart)->Unit(benchmark::kMillisecond);
+
+void BM_SheetDataScanner_PeerSheet(benchmark::State& state) { ScanSheetData(state, PeerSheet()); }
+BENCHMARK(BM_SheetDataScanner_PeerSheet)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -821,6 +821,40 @@ bool TXmlReader::TryReadPlainChild(std::string_view name, std::u16string& text, 
   return true;
 }
 
+std::string_view TXmlReader::BufferedInput(size_t want) {
+  // More is read only into the room the buffer has (Fill grows a buffer with less than 16 bytes
+  // free): a small buffer stays as small as its reader asked.
+  const size_t held = end_ - pos_;
+  if (held < want && pos_ > 0 && buf_.size() - held >= 16) Fill(pos_);
+  return {buf_.data() + pos_, end_ - pos_};
+}
+
+void TXmlReader::SkipToEndTag(size_t at) {
+  // The start tag passed over opens a namespace level, the end tag read closes it; the elements
+  // inside opened and closed theirs.
+  namespaces_.PushLevel();
+  ClearTag();
+  textWasCut_ = false;
+  pos_ += at;
+  // "</name>" with a name of no prefix is taken as ParseTag takes it, without its scans.
+  const char* tag = buf_.data() + pos_;
+  size_t o = 2;
+  while (pos_ + o < end_ && !IsNameEnd(tag[o]) && tag[o] != ':') ++o;
+  if (pos_ + o == end_ || tag[o] != '>' || o == 2) {
+    ParseTag();
+    return;
+  }
+  tagStart_ = pos_;
+  tagOffset_ = dropped_ + pos_;
+  isEndTag_ = true;
+  namespaces_.EndLevel();
+  const auto nameLen = static_cast<uint32_t>(o - 2);
+  name_ = {2, nameLen, 0, 2, nameLen, false};
+  tagLen_ = o + 1;
+  tagInBuffer_ = true;
+  pos_ = tagStart_ + tagLen_;
+}
+
 std::u16string TXmlReader::ReadElementText(size_t limit) {
   std::u16string text;
   textWasCut_ = false;

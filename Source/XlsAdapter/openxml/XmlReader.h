@@ -122,6 +122,16 @@ class TXmlReader {
   // tag and on as NextTag does.
   bool PeekPlainLastChildUtf8(std::string_view name, std::string_view parent, size_t limit, std::string_view& text);
   bool SkipPlainLastChild(std::string_view name, std::string_view parent, std::string_view text);
+  // For a caller that reads elements written plainly from the input itself (the sheet-data
+  // scanner's cells): the input from where reading goes on to the end of what is buffered, more of
+  // it read first when fewer than want bytes are held (as much as the buffer's size allows, which
+  // this never changes). The view lasts until the reader moves.
+  std::string_view BufferedInput(size_t want);
+  // Goes past an element's start tag at the reading position and its content, up to its end tag at
+  // offset at of BufferedInput(), and reads that end tag as NextTag would. The caller has checked
+  // that what it passes over is what NextTag and ReadText take without error or cut, with no
+  // namespace declaration, and that the end tag stands whole in the buffer.
+  void SkipToEndTag(size_t at);
   std::u16string ReadElementText(size_t limit = std::u16string::npos);
   int32_t ReadElementInt();
   // The markup between the current start tag and its end tag, as written. Afterwards the reader is

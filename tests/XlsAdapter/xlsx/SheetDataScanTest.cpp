@@ -27,6 +27,7 @@
 #include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/records/SSTEntry.h"
 #include "XlsAdapter/xlsx/sheets/XlsxSheetDataLoader.h"
+#include "XlsAdapter/xlsx/sheets/XlsxSheetDataScanner.h"
 
 namespace Vexilo {
 namespace {
@@ -242,6 +243,133 @@ TEST(XlsxSheetDataScanTest, ErrorsAreTheSameAndRaisedAfterTheSameCells) {
     // The rows before the damage were built.
     EXPECT_NE(reference.Cells.find("299,0 kind 2"), std::string::npos) << c.What;
     ExpectSameInEveryWay(c.Part, {}, c.What);
+  }
+}
+
+// The scanner's events for a sheet part read with a buffer of bufferSize bytes: every chunk's bytes
+// one after another, each failure they carry by its type and message. The shared formulas'
+// questions end a chunk; they are answered "no master".
+std::string ScanEvents(const std::string& part, size_t bufferSize) {
+  class TRecorder : public TXlsxSheetDataScanner::ISharedGroups {
+   public:
+    std::string Events;
+    bool HasMaster(int32_t, TSheetDataChunk*& chunk) override {
+      Take(*chunk);
+      return false;
+    }
+    void Take(TSheetDataChunk& chunk) {
+      Events.append(chunk.Bytes.data(), chunk.Bytes.size());
+      for (const std::exception_ptr& failure : chunk.Failures) {
+        try {
+          std::rethrow_exception(failure);
+        } catch (const EVexiloException& e) {
+          Events += std::string("\nfailure ") + typeid(e).name() + ": " + ToUtf8(e.Message()) + '\n';
+        } catch (const std::exception& e) {
+          Events += std::string("\nfailure ") + typeid(e).name() + ": " + e.what() + '\n';
+        }
+      }
+      chunk.Clear();
+    }
+  };
+  TMemoryStream stream(TBytes(part.begin(), part.end()));
+  TXmlReader xml(stream, bufferSize);
+  while (xml.NextTag() && !(!xml.IsEndTag() && xml.LocalNameUtf8() == "sheetData")) {
+  }
+  TRecorder recorder;
+  TXlsxSheetDataScanner scanner(xml, recorder);
+  TSheetDataChunk chunk;
+  for (bool done = false; !done;) {
+    TSheetDataChunk* filling = &chunk;
+    done = scanner.Scan(filling, 128 * 1024);
+    recorder.Take(*filling);
+  }
+  // Where the reader was left, unless it failed.
+  if (recorder.Events.find("\nfailure ") == std::string::npos)
+    recorder.Events += "\nafter " + std::string(xml.IsEndTag() ? "/" : "") + std::string(xml.LocalNameUtf8());
+  return recorder.Events;
+}
+
+// Cells written plainly, as most writers write them, are read from the reader's buffer without
+// its tag reading; the events must be those of the reader's walk, which reads the same cells with
+// blanks around each "=" (legal, and never taken from the buffer) and with buffers too small to
+// hold a cell. Every case holds many rows, so that cells also stand across the buffer's end.
+TEST(XlsxSheetDataScanTest, PlainCellsGiveTheEventsOfTheReadersWalk) {
+  struct TCase {
+    const char* What;
+    std::string Row;  // one row's cells; "#" stands for the row number
+  };
+  const std::string longFormula = "1" + [] {
+    std::string sum;
+    for (int i = 0; i < 4200; ++i) sum += "+1";
+    return sum;
+  }();
+  const std::vector<TCase> cases = {
+      {"values of every type with styles and attributes in any order, quoted either way",
+       "<c r=\"A#\"><v>1.5</v></c><c r=\"B#\" s=\"3\" t=\"s\"><v>0</v></c><c t=\"b\" r=\"C#\"><v>1</v></c>"
+       "<c r='D#' t='e'><v>#DIV/0!</v></c><c r=\"E#\" t=\"d\"><v>2024-03-01T12:00:00</v></c>"
+       "<c r=\"F#\" vm=\"1\" s=\"2\" x=\"y\" s=\"9\"><v>-2E+300</v></c><c><v></v></c><c\tr=\"H#\"\n ><v> 7 </v></c>"},
+      {"texts of formula results, ASCII, UTF-8 and cut off from the buffer's reading",
+       "<c r=\"A#\" t=\"str\"><v>plain</v></c><c r=\"B#\" t=\"str\"><v>T\xC3\xB5lge \xF0\x9F\x98\x80</v></c>"
+       "<c r=\"C#\" t=\"str\"><v>a&amp;b</v></c><c r=\"D#\" t=\"str\"><v>_x0041_</v></c>"
+       "<c r=\"E#\" t=\"str\"><v>two\r\nlines</v></c><c r=\"F#\"><v>\xC3\xBC" "1</v></c><c r=\"G#\" t=\"str\"><v/></c>"},
+      {"formulas: plain, with attributes, shared masters and followers, arrays, data tables, long",
+       "<c r=\"A#\"><f>SUM(B#:C#)*2</f><v>3</v></c><c r=\"B#\"><f ca=\"1\">NOW()</f><v>45000.5</v></c>"
+       "<c r=\"C#\"><f t=\"shared\" ref=\"C#:C900\" si=\"0\">A#+1</f><v>4</v></c>"
+       "<c r=\"D#\"><f t=\"shared\" si=\"0\"/><v>5</v></c><c r=\"E#\"><f t=\"shared\" si=\"1\">B#</f></c>"
+       "<c r=\"F#\" t=\"str\"><f>\"\xC3\xA4\"&amp;A#</f><v>\xC3\xA4" "1</v></c><c r=\"G#\" t=\"str\"><f>UPPER(\"\xC3\xA4\")</f><v>\xC3\x84</v></c>"
+       "<c r=\"H#\"><f t=\"array\" ref=\"H#\">SUM(A#:B#*2)</f><v>9</v></c><c r=\"I#\"><f></f><v>0</v></c><c r=\"J#\"><f/></c>"
+       "<c r=\"K#\"><f t=\"dataTable\" ref=\"K#:K#\" dt2D=\"0\" dtr=\"0\" r1=\"A1\"/><v>1</v></c>"
+       "<c r=\"L#\"><f>_xlfn.CONCAT(A#)</f><v>1</v></c><c r=\"M#\"><f>" + longFormula + "</f><v>4201</v></c>"},
+      {"inline strings: one plain run, runs, empty, and beside a value",
+       "<c r=\"A#\" t=\"inlineStr\"><is><t>M\xC3\xA4rkus #</t></is></c><c r=\"B#\" t=\"inlineStr\"><is><t></t></is></c>"
+       "<c r=\"C#\" t=\"inlineStr\"><is><r><t>a</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\"> b</t></r></is></c>"
+       "<c r=\"D#\" t=\"inlineStr\"><is/></c><c r=\"E#\" t=\"inlineStr\"><is><t>x</t></is><v>1</v></c>"
+       "<c r=\"F#\"><is><t>in a number cell</t></is></c>"},
+      {"empty cells, cells of no content, and what the buffer's reading leaves to the reader",
+       "<c r=\"A#\" s=\"1\"/><c r=\"B#\"><v>1</v></c><c r=\"C#\"></c><c r=\"D#\"> <v>2</v> </c>"
+       "<c r=\"E#\"><v>3</v><!-- note --></c><c r=\"F#\" s=\"&amp;\"><v>4</v></c><c r=\"G#\" s=\"1\t\"><v>5</v></c>"
+       "<c x:r=\"H#\" xmlns:x=\"urn:x\"><v>6</v></c><c r=\"I#\" xmlns=\"urn:y\"><v>7</v></c>"
+       "<c r=\"J#\" a=\"1\" b=\"1\" d=\"1\" e=\"1\" g=\"1\" h=\"1\" i=\"1\" j=\"1\" k=\"1\" l=\"1\" s=\"4\"><v>8</v></c>"
+       "<c r=\"K#\"><v>9</v></c ><x:c r=\"L#\" xmlns:x=\"urn:z\"><v>10</v></x:c><cell r=\"M#\"><v>11</v></cell>"
+       "<c r=\"N#\"><v>12</v><v>13</v></c><c r=\"O#\"><v>14</v><f>1</f></c><c r=\"P#\"><extLst/><v>15</v></c>"},
+  };
+  const auto numbered = [](std::string cells, int r) {
+    for (size_t at = cells.find('#'); at != std::string::npos; at = cells.find('#', at))
+      cells.replace(at, 1, std::to_string(r));
+    return cells;
+  };
+  const auto rows = [&](const std::string& row) {
+    std::string body;
+    for (int r = 1; r <= 40; ++r) body += "<row r=\"" + std::to_string(r) + "\">" + numbered(row, r) + "</row>";
+    return SheetPart(body);
+  };
+  const auto spaced = [](std::string part) {
+    for (size_t at = part.find("=\""); at != std::string::npos; at = part.find("=\"", at + 3)) part.replace(at, 1, " = ");
+    for (size_t at = part.find("='"); at != std::string::npos; at = part.find("='", at + 3)) part.replace(at, 1, " = ");
+    return part;
+  };
+  for (const TCase& c : cases) {
+    const std::string part = rows(c.Row);
+    const std::string reference = ScanEvents(spaced(part), TXmlReader::kDefaultBufferSize);
+    EXPECT_EQ(reference.find("failure"), std::string::npos) << c.What << '\n' << reference;
+    for (const size_t bufferSize : {size_t(16), size_t(61), size_t(300), size_t(1000), TXmlReader::kDefaultBufferSize})
+      EXPECT_EQ(ScanEvents(part, bufferSize), reference) << c.What << ", a buffer of " << bufferSize;
+  }
+  // Damaged cells: the error, and the events before it, are the reader's.
+  const std::vector<std::string> damaged = {
+      "<c r=\"A#\"><v>1</v></c><c r=\"B#\"><v>2</v></x></row>",
+      "<c r=\"A#\"><v>1</v></c><c r=\"B#\" <v>2</v></c></row>",
+      "<c r=\"A#\"><v>1</v></c><c r=\"B#\"><v>2</v></c><c r=\"C#\" s=\"&bogus;\"><v>3</v></c></row>",
+      "<c r=\"A#\"><v>1</v></c><c r=\"B#\"><v>2</v></c><c r=\"C#\"><v>3</v></c><",
+      "<c r=\"A#\"><v>1</v></c><c r=\"B#\"><v>2</v></c>",
+  };
+  const std::string manyRows = rows("<c r=\"A#\"><v>1</v></c>");
+  for (const std::string& cells : damaged) {
+    const std::string part = manyRows.substr(0, manyRows.find("</sheetData>")) + "<row r=\"41\">" + numbered(cells, 41);
+    const std::string reference = ScanEvents(spaced(part), TXmlReader::kDefaultBufferSize);
+    EXPECT_NE(reference.find("failure"), std::string::npos) << cells;
+    for (const size_t bufferSize : {size_t(16), size_t(61), size_t(300), TXmlReader::kDefaultBufferSize})
+      EXPECT_EQ(ScanEvents(part, bufferSize), reference) << cells << ", a buffer of " << bufferSize;
   }
 }
 

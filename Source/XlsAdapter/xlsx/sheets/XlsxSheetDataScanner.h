@@ -66,6 +66,13 @@ class TEventBytes {
     size_ += count;
   }
   void append(std::string_view text) { append(text.data(), text.size()); }
+  // Room for count more bytes at the end, for a writer that puts many small fields at once: it
+  // writes through the pointer and keeps what it wrote with Advance.
+  char* Room(size_t count) {
+    if (capacity_ - size_ < count) [[unlikely]] Grow(count);
+    return data_.get() + size_;
+  }
+  void Advance(size_t count) { size_ += count; }
 
  private:
   [[gnu::noinline]] void Grow(size_t more) {
@@ -181,6 +188,13 @@ class TXlsxSheetDataScanner {
   std::string_view PutAttributes(std::span<const std::string_view> names);
   void ScanRowStart();
   void ScanCell();
+  // The reader stands on the end of a cell whose events lack only CellEnd: the next cell, when it
+  // is written plainly, is read from the buffer; else the walk goes on with the next tag.
+  void FinishCell();
+  // A cell written plainly at the reading position, read from the buffered input: its events (after
+  // the CellEnd of the cell before when closing), the reader left on its end tag. False when anything
+  // in it needs the XML reader (nothing is read then).
+  bool TakePlainCell(bool closing);
   std::string_view Attribute(std::string_view name);
   void ScanValue(bool parsed);
   // A Value event of ascii_ or text_.
@@ -195,6 +209,7 @@ class TXlsxSheetDataScanner {
   TSheetDataChunk* out_ = nullptr;
   bool started_ = false;
   bool inRow_ = false;
+  bool cellOpen_ = false;  // the reader stands on the end of a cell that FinishCell is still to end
   bool done_ = false;
   size_t complete_ = 0;
   // Shared formula groups an f element with text was read for: only those can have a master.
