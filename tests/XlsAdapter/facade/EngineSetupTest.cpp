@@ -1,6 +1,9 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <link.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include "Core/errors/MessageFormatter.h"
 #include "Core/base/VexiloErrorInfo.h"
 #include "Core/graphics/GraphicsFactory.h"
+#include "Core/base/Utf.h"
 #include "Core/cells/CellValue.h"
 #include "XlsAdapter/facade/XlsFile.h"
 
@@ -72,6 +76,48 @@ void ExpectCurrentSettingsReadAheadGiveWay() {
   EXPECT_EQ(CopyCurrentFormatSettings(), DefaultLocaleSettings());
 }
 
+// Whether a shared object whose file name starts with the prefix is loaded in this process.
+bool SharedObjectLoaded(const std::string& prefix) {
+  struct TSearch {
+    const std::string* Prefix;
+    bool Found;
+  } search{&prefix, false};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* s = static_cast<TSearch*>(data);
+        const std::string path = info->dlpi_name ? info->dlpi_name : "";
+        const std::string name = path.substr(path.rfind('/') + 1);
+        if (name.compare(0, s->Prefix->size(), *s->Prefix) == 0) s->Found = true;
+        return 0;
+      },
+      &search);
+  return search.Found;
+}
+
+// The drawing libraries are loaded by the first call that needs one, not at the program's start: a
+// program that makes, saves and opens workbooks without drawing never loads them, and a font asked
+// for then loads fontconfig, FreeType and HarfBuzz and measures as the library does.
+void ExpectDrawingLibrariesLoadAtFirstUse() {
+  const char* const drawing[] = {"libcairo.so", "libfontconfig.so", "libharfbuzz.so", "libtiff.so", "libjpeg.so",
+                                 "libgif.so"};
+  InitializeEngine();
+  const std::string file = ::testing::TempDir() + "drawing_libraries_" + std::to_string(getpid()) + ".xlsx";
+  {
+    TXlsFile book;
+    book.NewFile(1, 3);
+    book.SetCellFromText(1, 1, u"=SUM(1,2)");
+    book.Save(FromUtf8(file));
+    TXlsFile read;
+    read.Open(FromUtf8(file));
+    EXPECT_EQ(read.GetCellValueOnly(1, 1).Result, TSingleFormulaValue::CreateNumber(3));
+  }
+  std::remove(file.c_str());
+  for (const char* library : drawing) EXPECT_FALSE(SharedObjectLoaded(library)) << library;
+  EXPECT_NEAR(CreateUIFont(u"Calibri", TUIFontStyle::Regular, 11)->MeasureString(u"0", 96), 7.43, 0.01);
+  for (const char* library : {"libfontconfig.so", "libfreetype.so", "libharfbuzz.so"})
+    EXPECT_TRUE(SharedObjectLoaded(library)) << library;
+}
+
 // The failures the checks report, one per line, caught instead of reported.
 std::string FailuresOf(void (*checks)()) {
   ::testing::TestPartResultArray results;
@@ -110,6 +156,8 @@ TEST(EngineSetup, TheFirstWorkbookObjectSetsTheEngineUp) { ExpectInAFreshProcess
 TEST(EngineSetup, CurrentSettingsReadAheadGiveWayToTheProgramsOwn) {
   ExpectInAFreshProcess(ExpectCurrentSettingsReadAheadGiveWay);
 }
+
+TEST(EngineSetup, DrawingLibrariesLoadAtTheirFirstUse) { ExpectInAFreshProcess(ExpectDrawingLibrariesLoadAtFirstUse); }
 
 TEST(EngineSetup, StepsRunInAscendingOrder) {
   const std::vector<int32_t> numbers = EngineSetupStepNumbers();
