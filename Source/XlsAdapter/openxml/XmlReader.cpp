@@ -821,6 +821,13 @@ bool TXmlReader::TryReadPlainChild(std::string_view name, std::u16string& text, 
   return true;
 }
 
+void TXmlReader::PassOver(size_t count, bool closeCurrent) {
+  pos_ += count;
+  if (!closeCurrent) return;
+  namespaces_.EndLevel();
+  SetEndState();
+}
+
 std::u16string TXmlReader::ReadElementText(size_t limit) {
   std::u16string text;
   textWasCut_ = false;

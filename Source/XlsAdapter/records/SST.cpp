@@ -438,7 +438,7 @@ void TSST::LoadFromSSTRecord(const TxBaseRecord& record) {
   int64_t bytes = 0;
   for (const TxBaseRecord* r = &record; r; r = r->Continue.get()) bytes += r->DataSize();
   const size_t hint = std::min<size_t>(GetUInt32At(record.Data, 4), size_t(bytes / 3));
-  loadList_.reserve(hint);
+  loadHint_ = hint;
   ReserveIndex(size_t(Count()) + hint);
 
   const TxBaseRecord* current = &record;
@@ -447,33 +447,61 @@ void TSST::LoadFromSSTRecord(const TxBaseRecord& record) {
     if (position >= current->DataSize() && current->Continue && current->Continue->DataSize() == 0 &&
         !current->Continue->Continue)
       break;  // an empty trailing CONTINUE holds nothing more
-    loadList_.push_back(FindOrInsert(TExcelString::LoadFromRecord(2, current, position)));
+    AppendLoaded(FindOrInsert(TExcelString::LoadFromRecord(2, current, position)));
   }
 }
 
 void TSST::ReserveForXlsxLoad(int64_t count) {
   if (count <= 0) return;
   const size_t hint = size_t(std::min(count, kMostReservedForLoad));
-  loadList_.reserve(loadList_.size() + hint);
+  loadHint_ += hint;
   ReserveIndex(size_t(Count()) + hint);
+}
+
+void TSST::AppendLoaded(TSSTEntry* entry) {
+  if (loadHint_ > 0) --loadHint_;
+  if (loadList_.empty() && loadInOrder_ < pooled_ && entry == &Pooled(loadInOrder_)) {
+    ++loadInOrder_;
+    return;
+  }
+  // The first string out of order: room for the ones still expected, at once.
+  if (loadList_.empty()) loadList_.reserve(loadHint_ + 1);
+  loadList_.push_back(entry);
+}
+
+void TSST::ClearLoaded() {
+  loadInOrder_ = 0;
+  loadHint_ = 0;
+  loadList_.clear();
+  loadList_.shrink_to_fit();
 }
 
 void TSST::LoadFromXlsx(std::u16string_view text, TBytes biffRuns) {
   CheckLength(text);
-  loadList_.push_back(FindOrInsert(TExcelString::Create(2, text, false, std::move(biffRuns))));
+  AppendLoaded(FindOrInsert(TExcelString::Create(2, text, false, std::move(biffRuns))));
+}
+
+void TSST::LoadPlainFromXlsx(std::u16string_view text) {
+  CheckLength(text);
+  // A plain entry equal to the text is the one FindOrInsert would find for it (see AddText).
+  const uint32_t hash = SSTTextHash(text);
+  TSSTEntry* entry = FindPlain(text, hash);
+  if (entry == nullptr) entry = Insert(text, HoldsOnlyNarrow(text) ? 0 : 1, {}, {}, hash);
+  AppendLoaded(entry);
 }
 
 TSSTEntry* TSST::GetEntry(int64_t index) {
-  if (index < 0 || index >= int64_t(loadList_.size()))
+  const size_t loaded = loadInOrder_ + loadList_.size();
+  if (index < 0 || uint64_t(index) >= loaded)
     RaiseFileValueError(u"the shared string " + FromUtf8(std::to_string(index)) + u" is past the " +
-                        FromUtf8(std::to_string(loadList_.size())) + u" strings of the workbook");
-  TSSTEntry* e = loadList_[size_t(index)];
+                        FromUtf8(std::to_string(loaded)) + u" strings of the workbook");
+  TSSTEntry* e = index < int64_t(loadInOrder_) ? &Pooled(uint32_t(index)) : loadList_[size_t(index) - loadInOrder_];
   e->AddRef();
   return e;
 }
 
 void TSST::RemoveUnused() {
-  loadList_.clear();
+  ClearLoaded();
   bool unused = false;
   ForEachNumber([this, &unused](uint32_t number) { unused = unused || Pooled(number).Refs <= 0; });
   if (!unused) return;

@@ -59,11 +59,13 @@ class TSST {
   // Appends one string of an Open XML shared-strings part to the strings cells name by index;
   // an item equal to an earlier one shares its entry. XlsErr 60 for a text above 32767 characters.
   void LoadFromXlsx(std::u16string_view text, TBytes biffRuns);
+  // The same for an item without runs.
+  void LoadPlainFromXlsx(std::u16string_view text);
   // Room for count more strings of a part about to be read (its uniqueCount, which only hints: no
   // more than kMostReservedForLoad are reserved, whatever a file claims).
   void ReserveForXlsxLoad(int64_t count);
   static constexpr int64_t kMostReservedForLoad = int64_t(1) << 18;
-  void EndLoading() { loadList_.clear(); loadList_.shrink_to_fit(); }
+  void EndLoading() { ClearLoaded(); }
   void RemoveUnused();
 
   // SST with its CONTINUE records, then EXTSST, in insertion order or sorted (CompareEntries). XlsErr
@@ -90,6 +92,9 @@ class TSST {
   TSSTEntry* Insert(std::u16string_view text, uint8_t options, std::span<const uint8_t> runs,
                     std::span<const uint8_t> phonetic, uint32_t hash);
   TSSTEntry* FindOrInsert(const TExcelString& value);
+  // The entry of the next string read (see loadInOrder_).
+  void AppendLoaded(TSSTEntry* entry);
+  void ClearLoaded();
   // The entry of the hash for which same(entry) holds, or nullptr.
   template <class TSame>
   TSSTEntry* FindInIndex(uint32_t hash, const TSame& same) const;
@@ -130,6 +135,11 @@ class TSST {
   bool inOrder_ = true;
   std::vector<uint32_t> order_;
   std::vector<uint32_t> free_;
+  // The entries of the strings read, by index: the first loadInOrder_ are the entries numbered as
+  // their index (all of them when the table was empty and no string repeated, as in the files Excel
+  // writes), loadList_ the ones after. loadHint_ is the count of strings still expected.
+  uint32_t loadInOrder_ = 0;
+  size_t loadHint_ = 0;
   std::vector<TSSTEntry*> loadList_;
   // The entries by text: open addressing with linear probing over a power-of-two number of slots,
   // at most half of them used. A slot holds an entry's number plus one in the bits of the slot
