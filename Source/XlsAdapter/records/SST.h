@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/base/HugePageMemory.h"
 #include "Core/streams/ByteHelpers.h"
 #include "XlsAdapter/records/SSTEntry.h"
 
@@ -84,6 +85,7 @@ class TSST {
   // Entries live in chunks of a fixed size that never move (cells point at them), numbered in the
   // order they were made.
   static constexpr uint32_t kChunkBits = 10;
+  static constexpr size_t kChunkBytes = sizeof(TSSTEntry) << kChunkBits;
   TSSTEntry& Pooled(uint32_t number) const {
     return chunks_[number >> kChunkBits][number & ((uint32_t(1) << kChunkBits) - 1)];
   }
@@ -101,6 +103,16 @@ class TSST {
   TSSTEntry* FindSame(const TExcelString& value, uint32_t hash) const;
   TSSTEntry* FindPlain(std::u16string_view text, uint32_t hash) const;
   void AddToIndex(uint32_t number);
+  // A chunk of new entries, from the slab while it lasts, else from the heap.
+  TSSTEntry* NewChunk();
+  // Room for count more entries and their texts, for a load that announces them: a large one
+  // takes whole huge pages, where every fresh 4 KiB page would cost a fault. With wholePages (a
+  // package's part) the index and the texts of a large load take them too, at the cost of the
+  // part of the last one the load does not fill (a binary file's table, whose open is held to
+  // its memory, leaves them to the heap).
+  void ReserveForLoad(size_t count, bool wholePages);
+  static constexpr size_t kWholePagesFrom = 65536;
+  bool wholePages_ = false;
   // Makes room for count entries without growing again; RebuildIndex indexes the table anew.
   void ReserveIndex(size_t count);
   void RebuildIndex(size_t slotCount);
@@ -130,7 +142,10 @@ class TSST {
   // The numbers of the entries in the order they were first added; those removed wait in free_
   // for reuse. Until the first removal the order is that of the numbers and is not stored
   // (inOrder_): a table of a million texts saves their 4 bytes each.
-  std::vector<std::unique_ptr<TSSTEntry[]>> chunks_;
+  std::vector<TSSTEntry*> chunks_;
+  std::vector<TLargeBuffer> chunkMemory_;  // a chunk each, or a slab of several
+  uint8_t* slabNext_ = nullptr;
+  size_t slabChunks_ = 0;
   uint32_t pooled_ = 0;
   bool inOrder_ = true;
   std::vector<uint32_t> order_;
@@ -146,10 +161,13 @@ class TSST {
   // index (0 free; numbers stay below half the slots) and the high bits of the entry's hash above
   // them, so that a probe passes other entries without reading them. Entries are removed only in
   // bulk (RemoveUnused), which rebuilds it.
-  std::vector<uint32_t> slots_;
+  TLargeBuffer slotMemory_;
+  uint32_t* slots_ = nullptr;
+  size_t slotCount_ = 0;
   // The arena: blocks that strings are copied into one after another; a long string has a block
   // of its own.
-  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  std::vector<TLargeBuffer> blocks_;
+  size_t arenaBlock_;  // the size of a new block: larger during a large load
   uint8_t* blockNext_ = nullptr;
   size_t blockLeft_ = 0;
   size_t arenaBytes_ = 0;  // allocated to strings since the last repack

@@ -449,3 +449,37 @@ TEST(SST, PackageStringsKeepTheirIndexesWhateverTheTableHeld) {
 
 }  // namespace
 }  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+// A load that announces more strings than a few huge pages of entries hold takes its memory in large
+// pieces: every string stays found by index and by text, and through the removal of the unused ones
+// and the repacking of their texts.
+TEST(SST, LargeAnnouncedLoadsKeepEveryString) {
+  constexpr int32_t kStrings = 150000;
+  const auto text = [](int32_t i) {
+    return (i % 7 == 0 ? u"\u20AC wide " : u"narrow ") + FromUtf8(std::to_string(i));
+  };
+  TSST sst;
+  sst.ReserveForXlsxLoad(kStrings);
+  for (int32_t i = 0; i < kStrings; ++i) sst.LoadPlainFromXlsx(text(i));
+  sst.LoadPlainFromXlsx(text(5));  // a repeat after them all
+  EXPECT_EQ(sst.Count(), kStrings);
+  for (int32_t i = 0; i < kStrings; i += 3) sst.GetEntry(i);  // a cell shows every third
+  // Two more show the repeated string, by either of its indexes.
+  EXPECT_EQ(sst.GetEntry(kStrings), sst.GetEntry(5));
+  sst.EndLoading();
+  sst.RemoveUnused();
+  EXPECT_EQ(sst.Count(), (kStrings + 2) / 3 + 1);
+  for (int32_t i = 0; i < kStrings; ++i) {
+    TSSTEntry* entry = sst.AddText(text(i));
+    ASSERT_EQ(entry->Text(), text(i)) << i;
+    // Kept entries are found again; removed ones are made anew, with the one reference just added.
+    EXPECT_EQ(entry->Refs, i == 5 ? 3 : (i % 3 == 0 ? 2 : 1)) << i;
+  }
+  EXPECT_EQ(sst.Count(), kStrings);
+}
+
+}  // namespace
+}  // namespace Vexilo
