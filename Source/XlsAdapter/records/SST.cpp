@@ -524,12 +524,26 @@ void TSST::LoadFromXlsx(std::u16string_view text, TBytes biffRuns) {
 }
 
 void TSST::LoadPlainFromXlsx(std::u16string_view text) {
-  CheckLength(text);
-  // A plain entry equal to the text is the one FindOrInsert would find for it (see AddText).
-  const uint32_t hash = SSTTextHash(text);
-  TSSTEntry* entry = FindPlain(text, hash);
-  if (entry == nullptr) entry = Insert(text, HoldsOnlyNarrow(text) ? 0 : 1, {}, {}, hash);
-  AppendLoaded(entry);
+  const size_t end = text.size();
+  LoadPlainBatchFromXlsx(text, std::span<const size_t>(&end, 1));
+}
+
+void TSST::LoadPlainBatchFromXlsx(std::u16string_view texts, std::span<const size_t> ends) {
+  uint32_t hashes[kLoadBatch];
+  const size_t count = std::min(ends.size(), kLoadBatch);
+  for (size_t i = 0, from = 0; i < count; from = ends[i++]) {
+    const std::u16string_view text = texts.substr(from, ends[i] - from);
+    CheckLength(text);
+    hashes[i] = SSTTextHash(text);
+    if (slotCount_ > 0) __builtin_prefetch(&slots_[hashes[i] & (slotCount_ - 1)]);
+  }
+  for (size_t i = 0, from = 0; i < count; from = ends[i++]) {
+    const std::u16string_view text = texts.substr(from, ends[i] - from);
+    // A plain entry equal to the text is the one FindOrInsert would find for it (see AddText).
+    TSSTEntry* entry = FindPlain(text, hashes[i]);
+    if (entry == nullptr) entry = Insert(text, HoldsOnlyNarrow(text) ? 0 : 1, {}, {}, hashes[i]);
+    AppendLoaded(entry);
+  }
 }
 
 TSSTEntry* TSST::GetEntry(int64_t index) {

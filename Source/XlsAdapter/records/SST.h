@@ -60,8 +60,12 @@ class TSST {
   // Appends one string of an Open XML shared-strings part to the strings cells name by index;
   // an item equal to an earlier one shares its entry. XlsErr 60 for a text above 32767 characters.
   void LoadFromXlsx(std::u16string_view text, TBytes biffRuns);
-  // The same for an item without runs.
+  // The same for an item without runs, and for a few of them in a row: texts holds them one after
+  // another, ends where each ends (at most kLoadBatch of them). The batch looks for all of them in
+  // the index at once, rather than waiting on memory for each in turn.
   void LoadPlainFromXlsx(std::u16string_view text);
+  static constexpr size_t kLoadBatch = 16;
+  void LoadPlainBatchFromXlsx(std::u16string_view texts, std::span<const size_t> ends);
   // Room for count more strings of a part about to be read (its uniqueCount, which only hints: no
   // more than kMostReservedForLoad are reserved, whatever a file claims).
   void ReserveForXlsxLoad(int64_t count);

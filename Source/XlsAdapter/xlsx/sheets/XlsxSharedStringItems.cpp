@@ -227,6 +227,18 @@ size_t TSharedStringItemScan::ScanUnread(size_t from) {
   return taken == kItemMore ? kItemOther : taken;
 }
 
+void TSharedStringItemScan::AddToBatch() {
+  batch_ += text_;
+  batchEnds_.push_back(batch_.size());
+  if (batchEnds_.size() == TSST::kLoadBatch) LoadBatch();
+}
+
+void TSharedStringItemScan::LoadBatch() {
+  if (!batchEnds_.empty()) sst_.LoadPlainBatchFromXlsx(batch_, batchEnds_);
+  batch_.clear();
+  batchEnds_.clear();
+}
+
 bool TSharedStringItemScan::TakeItems() {
   bool took = false;
   for (;;) {
@@ -235,15 +247,19 @@ bool TSharedStringItemScan::TakeItems() {
     if (lt == std::string_view::npos || bytes.size() - lt < 4) {
       // Text between items is passed over, as the element reader passes it.
       xml_.PassOver(lt == std::string_view::npos ? bytes.size() : lt, false);
-      if (!xml_.ReadMore()) return took;
-      continue;
+      if (xml_.ReadMore()) continue;
+    } else if (bytes.compare(lt, 4, "<si>") == 0) {
+      const size_t taken = ScanUnread(lt + 4);
+      if (taken != kItemOther) {
+        AddToBatch();
+        xml_.PassOver(lt + 4 + taken, false);
+        took = true;
+        continue;
+      }
     }
-    if (bytes.compare(lt, 4, "<si>") != 0) return took;
-    const size_t taken = ScanUnread(lt + 4);
-    if (taken == kItemOther) return took;
-    sst_.LoadPlainFromXlsx(text_);
-    xml_.PassOver(lt + 4 + taken, false);
-    took = true;
+    // The items taken go into the table before whatever the element reader reads next.
+    LoadBatch();
+    return took;
   }
 }
 

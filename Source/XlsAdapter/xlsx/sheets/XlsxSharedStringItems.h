@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Vexilo {
 
@@ -38,10 +39,15 @@ class TSharedStringItemScan {
   // The item content at the front of the reader's unread bytes, with more read once when they end
   // within it; kOtherShape for one left to the element reader.
   size_t ScanUnread(size_t from);
+  // The texts of items taken and not yet in the table, which goes in order.
+  void AddToBatch();
+  void LoadBatch();
 
   TXmlReader& xml_;
   TSST& sst_;
   std::u16string text_;
+  std::u16string batch_;
+  std::vector<size_t> batchEnds_;
 };
 
 }  // namespace Vexilo
