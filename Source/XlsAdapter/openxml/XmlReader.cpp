@@ -855,6 +855,13 @@ void TXmlReader::SkipToEndTag(size_t at) {
   pos_ = tagStart_ + tagLen_;
 }
 
+void TXmlReader::PassOver(size_t count, bool closeCurrent) {
+  pos_ += count;
+  if (!closeCurrent) return;
+  namespaces_.EndLevel();
+  SetEndState();
+}
+
 std::u16string TXmlReader::ReadElementText(size_t limit) {
   std::u16string text;
   textWasCut_ = false;

@@ -134,6 +134,15 @@ class TXmlReader {
   void SkipToEndTag(size_t at);
   std::u16string ReadElementText(size_t limit = std::u16string::npos);
   int32_t ReadElementInt();
+  // For a part reader that takes elements of a few shapes straight from the bytes (the items of the
+  // shared strings): the input after the current tag, as far as the buffer holds it, valid until the
+  // reader moves. ReadMore adds to it, keeping what it held (false at the end of the input, or when
+  // the buffer is full of it). PassOver passes over the first count bytes of it, which hold whole
+  // elements declaring no namespace and, with closeCurrent, the end tag of the current element,
+  // which the reader then stands on as when it has read it.
+  std::string_view Unread() const { return {buf_.data() + pos_, end_ - pos_}; }
+  bool ReadMore() { return end_ - pos_ + 16 <= buf_.size() && Fill(pos_); }
+  void PassOver(size_t count, bool closeCurrent);
   // The markup between the current start tag and its end tag, as written. Afterwards the reader is
   // in the end-tag state with the end tag consumed.
   std::u16string ReadInnerXml();

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <type_traits>
 #include <stdexcept>
 
 #include "Core/cells/CellValue.h"
@@ -258,7 +260,7 @@ bool TSSTEntry::SameString(const TExcelString& value) const {
          SameStringBytes(FarEastData(), value.FarEastData);
 }
 
-TSST::TSST() = default;
+TSST::TSST() : arenaBlock_(kArenaBlock) {}
 TSST::~TSST() = default;
 
 namespace {
@@ -267,8 +269,8 @@ uint32_t SSTTextHash(std::u16string_view text) { return uint32_t(HashString(text
 
 template <class TSame>
 TSSTEntry* TSST::FindInIndex(uint32_t hash, const TSame& same) const {
-  if (slots_.empty()) return nullptr;
-  const uint32_t mask = uint32_t(slots_.size() - 1);
+  if (slotCount_ == 0) return nullptr;
+  const uint32_t mask = uint32_t(slotCount_ - 1);
   const uint32_t tag = hash & ~mask;
   for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
     const uint32_t slot = slots_[i];
@@ -291,7 +293,7 @@ TSSTEntry* TSST::FindPlain(std::u16string_view text, uint32_t hash) const {
 }
 
 void TSST::AddToIndex(uint32_t number) {
-  const uint32_t mask = uint32_t(slots_.size() - 1);
+  const uint32_t mask = uint32_t(slotCount_ - 1);
   const uint32_t hash = Pooled(number).hash_;
   uint32_t i = hash & mask;
   while (slots_[i] != 0) i = (i + 1) & mask;
@@ -321,26 +323,64 @@ void TSST::StoreOrder() {
 }
 
 void TSST::RebuildIndex(size_t slotCount) {
-  slots_.assign(slotCount, 0);
+  // The index of a large table takes whole huge pages (whose memory comes zeroed); during a large
+  // package load one of half a huge page or more is rounded up to one.
+  const size_t bytes = slotCount * sizeof(uint32_t);
+  TLargeBuffer memory(wholePages_ && bytes >= kHugePageSize / 2 ? std::max(bytes, kHugePageSize) : bytes);
+  if (!memory.InHugePageMemory()) std::memset(memory.data(), 0, bytes);
+  slotMemory_ = std::move(memory);
+  slots_ = reinterpret_cast<uint32_t*>(slotMemory_.data());
+  slotCount_ = slotCount;
   ForEachNumber([this](uint32_t number) { AddToIndex(number); });
 }
 
 void TSST::ReserveIndex(size_t count) {
   size_t slotCount = 16;
   while (slotCount < 2 * count) slotCount *= 2;
-  if (slotCount > slots_.size()) RebuildIndex(slotCount);
+  if (slotCount > slotCount_) RebuildIndex(slotCount);
+}
+
+TSSTEntry* TSST::NewChunk() {
+  static_assert(std::is_trivially_destructible_v<TSSTEntry>, "chunk memory is freed without destroying entries");
+  uint8_t* memory;
+  if (slabChunks_ > 0) {
+    memory = slabNext_;
+    slabNext_ += kChunkBytes;
+    --slabChunks_;
+  } else {
+    memory = chunkMemory_.emplace_back(kChunkBytes).data();
+  }
+  TSSTEntry* chunk = reinterpret_cast<TSSTEntry*>(memory);
+  std::uninitialized_value_construct_n(chunk, size_t(1) << kChunkBits);
+  return chunk;
+}
+
+void TSST::ReserveForLoad(size_t count, bool wholePages) {
+  wholePages_ = wholePages && count >= kWholePagesFrom;
+  if (wholePages_) arenaBlock_ = kHugePageSize;
+  ReserveIndex(size_t(Count()) + count);
+  const size_t chunks = (size_t(pooled_) + count + (size_t(1) << kChunkBits) - 1) >> kChunkBits;
+  if (chunks <= chunks_.size() + slabChunks_) return;
+  // Whole huge pages for the chunks to come, the rest of them from the heap.
+  const size_t slabBytes = (chunks - chunks_.size() - slabChunks_) * kChunkBytes / kHugePageSize * kHugePageSize;
+  if (slabBytes == 0) return;
+  TLargeBuffer slab(slabBytes);
+  if (!slab.InHugePageMemory()) return;  // the heap serves chunk by chunk
+  slabNext_ = slab.data();
+  slabChunks_ = slabBytes / kChunkBytes;
+  chunkMemory_.push_back(std::move(slab));
 }
 
 uint8_t* TSST::AllocateBytes(size_t size) {
   arenaBytes_ += size;
   if (size > kArenaBlock / 4) {
-    blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(size));
-    return blocks_.back().get();
+    blocks_.emplace_back(size);
+    return blocks_.back().data();
   }
   if (size > blockLeft_) {
-    blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(kArenaBlock));
-    blockNext_ = blocks_.back().get();
-    blockLeft_ = kArenaBlock;
+    blocks_.emplace_back(arenaBlock_);
+    blockNext_ = blocks_.back().data();
+    blockLeft_ = arenaBlock_;
   }
   uint8_t* bytes = blockNext_;
   blockNext_ += size;
@@ -370,7 +410,7 @@ TSSTEntry* TSST::Insert(std::u16string_view text, uint8_t options, std::span<con
   uint32_t number;
   if (free_.empty()) {
     if (pooled_ == UINT32_MAX) RaiseXlsError(XlsErr::ErrorReadingRecords);
-    if ((pooled_ >> kChunkBits) == chunks_.size()) chunks_.push_back(std::make_unique<TSSTEntry[]>(size_t(1) << kChunkBits));
+    if ((pooled_ >> kChunkBits) == chunks_.size()) chunks_.push_back(NewChunk());
     number = pooled_++;
   } else {
     number = free_.back();
@@ -385,7 +425,7 @@ TSSTEntry* TSST::Insert(std::u16string_view text, uint8_t options, std::span<con
   entry->flags_ = uint8_t((narrow ? TSSTEntry::kNarrow : 0) | (extras ? TSSTEntry::kExtras : 0) |
                           (IsPlainString(options, !narrow, runs.size(), phonetic.size()) ? TSSTEntry::kPlain : 0));
   // The slots hold numbers below half their count (see slots_).
-  if (2 * size_t(pooled_) > slots_.size()) ReserveIndex(std::max<size_t>(16, 2 * size_t(pooled_)));
+  if (2 * size_t(pooled_) > slotCount_) ReserveIndex(std::max<size_t>(16, 2 * size_t(pooled_)));
   if (!inOrder_) order_.push_back(number);
   AddToIndex(number);
   return entry;
@@ -438,8 +478,8 @@ void TSST::LoadFromSSTRecord(const TxBaseRecord& record) {
   int64_t bytes = 0;
   for (const TxBaseRecord* r = &record; r; r = r->Continue.get()) bytes += r->DataSize();
   const size_t hint = std::min<size_t>(GetUInt32At(record.Data, 4), size_t(bytes / 3));
-  loadList_.reserve(hint);
-  ReserveIndex(size_t(Count()) + hint);
+  loadHint_ = hint;
+  ReserveForLoad(hint, false);
 
   const TxBaseRecord* current = &record;
   int64_t position = 8;
@@ -447,33 +487,77 @@ void TSST::LoadFromSSTRecord(const TxBaseRecord& record) {
     if (position >= current->DataSize() && current->Continue && current->Continue->DataSize() == 0 &&
         !current->Continue->Continue)
       break;  // an empty trailing CONTINUE holds nothing more
-    loadList_.push_back(FindOrInsert(TExcelString::LoadFromRecord(2, current, position)));
+    AppendLoaded(FindOrInsert(TExcelString::LoadFromRecord(2, current, position)));
   }
 }
 
 void TSST::ReserveForXlsxLoad(int64_t count) {
   if (count <= 0) return;
   const size_t hint = size_t(std::min(count, kMostReservedForLoad));
-  loadList_.reserve(loadList_.size() + hint);
-  ReserveIndex(size_t(Count()) + hint);
+  loadHint_ += hint;
+  ReserveForLoad(hint, true);
+}
+
+void TSST::AppendLoaded(TSSTEntry* entry) {
+  if (loadHint_ > 0) --loadHint_;
+  if (loadList_.empty() && loadInOrder_ < pooled_ && entry == &Pooled(loadInOrder_)) {
+    ++loadInOrder_;
+    return;
+  }
+  // The first string out of order: room for the ones still expected, at once.
+  if (loadList_.empty()) loadList_.reserve(loadHint_ + 1);
+  loadList_.push_back(entry);
+}
+
+void TSST::ClearLoaded() {
+  wholePages_ = false;
+  arenaBlock_ = kArenaBlock;
+  loadInOrder_ = 0;
+  loadHint_ = 0;
+  loadList_.clear();
+  loadList_.shrink_to_fit();
 }
 
 void TSST::LoadFromXlsx(std::u16string_view text, TBytes biffRuns) {
   CheckLength(text);
-  loadList_.push_back(FindOrInsert(TExcelString::Create(2, text, false, std::move(biffRuns))));
+  AppendLoaded(FindOrInsert(TExcelString::Create(2, text, false, std::move(biffRuns))));
+}
+
+void TSST::LoadPlainFromXlsx(std::u16string_view text) {
+  const size_t end = text.size();
+  LoadPlainBatchFromXlsx(text, std::span<const size_t>(&end, 1));
+}
+
+void TSST::LoadPlainBatchFromXlsx(std::u16string_view texts, std::span<const size_t> ends) {
+  uint32_t hashes[kLoadBatch];
+  const size_t count = std::min(ends.size(), kLoadBatch);
+  for (size_t i = 0, from = 0; i < count; from = ends[i++]) {
+    const std::u16string_view text = texts.substr(from, ends[i] - from);
+    CheckLength(text);
+    hashes[i] = SSTTextHash(text);
+    if (slotCount_ > 0) __builtin_prefetch(&slots_[hashes[i] & (slotCount_ - 1)]);
+  }
+  for (size_t i = 0, from = 0; i < count; from = ends[i++]) {
+    const std::u16string_view text = texts.substr(from, ends[i] - from);
+    // A plain entry equal to the text is the one FindOrInsert would find for it (see AddText).
+    TSSTEntry* entry = FindPlain(text, hashes[i]);
+    if (entry == nullptr) entry = Insert(text, HoldsOnlyNarrow(text) ? 0 : 1, {}, {}, hashes[i]);
+    AppendLoaded(entry);
+  }
 }
 
 TSSTEntry* TSST::GetEntry(int64_t index) {
-  if (index < 0 || index >= int64_t(loadList_.size()))
+  const size_t loaded = loadInOrder_ + loadList_.size();
+  if (index < 0 || uint64_t(index) >= loaded)
     RaiseFileValueError(u"the shared string " + FromUtf8(std::to_string(index)) + u" is past the " +
-                        FromUtf8(std::to_string(loadList_.size())) + u" strings of the workbook");
-  TSSTEntry* e = loadList_[size_t(index)];
+                        FromUtf8(std::to_string(loaded)) + u" strings of the workbook");
+  TSSTEntry* e = index < int64_t(loadInOrder_) ? &Pooled(uint32_t(index)) : loadList_[size_t(index) - loadInOrder_];
   e->AddRef();
   return e;
 }
 
 void TSST::RemoveUnused() {
-  loadList_.clear();
+  ClearLoaded();
   bool unused = false;
   ForEachNumber([this, &unused](uint32_t number) { unused = unused || Pooled(number).Refs <= 0; });
   if (!unused) return;
@@ -485,7 +569,7 @@ void TSST::RemoveUnused() {
     return true;
   });
   if (order_.size() == before) return;
-  RebuildIndex(slots_.size());
+  RebuildIndex(slotCount_);
   RepackArena();
 }
 
@@ -496,7 +580,7 @@ void TSST::RepackArena() {
   size_t used = 0;
   ForEachNumber([&](uint32_t number) { used += bytesOf(Pooled(number)); });
   if (2 * used >= arenaBytes_) return;
-  std::vector<std::unique_ptr<uint8_t[]>> old = std::move(blocks_);
+  std::vector<TLargeBuffer> old = std::move(blocks_);
   blocks_.clear();
   blockNext_ = nullptr;
   blockLeft_ = arenaBytes_ = 0;

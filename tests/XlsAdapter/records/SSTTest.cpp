@@ -402,3 +402,84 @@ TEST(SST, EntryOrderComparesOptionsTextRunsThenPhonetics) {
 
 }  // namespace
 }  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+// The strings of a package part loaded one by one, plain or with runs, into a table that may hold
+// entries already: each index names the entry of its text, whether the strings came in the order of
+// new entries, repeated one, or met entries made before.
+TEST(SST, PackageStringsKeepTheirIndexesWhateverTheTableHeld) {
+  struct Case {
+    std::vector<std::u16string> before;  // added as a cell would add them
+    std::vector<std::u16string> loaded;
+  } cases[] = {
+      {{}, {u"a", u"b", u"c"}},
+      {{}, {u"a", u"b", u"a", u"c", u"b"}},
+      {{u"a"}, {u"a", u"x", u"y"}},
+      {{u"q"}, {u"a", u"q", u"b"}},
+      {{u"q", u"r"}, {u"r", u"q", u"s", u"s"}},
+  };
+  for (const Case& c : cases) {
+    TSST sst;
+    std::vector<TSSTEntry*> held;
+    for (const std::u16string& text : c.before) held.push_back(sst.AddText(text));
+    sst.ReserveForXlsxLoad(int64_t(c.loaded.size()));
+    for (size_t i = 0; i < c.loaded.size(); ++i) {
+      if (i % 2 == 0) sst.LoadPlainFromXlsx(c.loaded[i]);
+      else sst.LoadFromXlsx(c.loaded[i], {});
+    }
+    for (size_t i = 0; i < c.loaded.size(); ++i) {
+      TSSTEntry* entry = sst.GetEntry(int64_t(i));
+      EXPECT_EQ(entry->Text(), c.loaded[i]) << i;
+      // The entry is the one every other way of adding the text finds.
+      EXPECT_EQ(entry, sst.AddText(c.loaded[i])) << i;
+      for (size_t k = 0; k < c.before.size(); ++k) {
+        if (c.before[k] == c.loaded[i]) {
+          EXPECT_EQ(entry, held[k]) << i;
+        }
+      }
+    }
+    EXPECT_EQ(testing::XlsErrorOf([&] { sst.GetEntry(int64_t(c.loaded.size())); }), 4);
+    // Ended, the load's indexes are gone.
+    sst.EndLoading();
+    EXPECT_EQ(testing::XlsErrorOf([&] { sst.GetEntry(0); }), 4);
+  }
+}
+
+}  // namespace
+}  // namespace Vexilo
+
+namespace Vexilo {
+namespace {
+
+// A load that announces more strings than a few huge pages of entries hold takes its memory in large
+// pieces: every string stays found by index and by text, and through the removal of the unused ones
+// and the repacking of their texts.
+TEST(SST, LargeAnnouncedLoadsKeepEveryString) {
+  constexpr int32_t kStrings = 150000;
+  const auto text = [](int32_t i) {
+    return (i % 7 == 0 ? u"\u20AC wide " : u"narrow ") + FromUtf8(std::to_string(i));
+  };
+  TSST sst;
+  sst.ReserveForXlsxLoad(kStrings);
+  for (int32_t i = 0; i < kStrings; ++i) sst.LoadPlainFromXlsx(text(i));
+  sst.LoadPlainFromXlsx(text(5));  // a repeat after them all
+  EXPECT_EQ(sst.Count(), kStrings);
+  for (int32_t i = 0; i < kStrings; i += 3) sst.GetEntry(i);  // a cell shows every third
+  // Two more show the repeated string, by either of its indexes.
+  EXPECT_EQ(sst.GetEntry(kStrings), sst.GetEntry(5));
+  sst.EndLoading();
+  sst.RemoveUnused();
+  EXPECT_EQ(sst.Count(), (kStrings + 2) / 3 + 1);
+  for (int32_t i = 0; i < kStrings; ++i) {
+    TSSTEntry* entry = sst.AddText(text(i));
+    ASSERT_EQ(entry->Text(), text(i)) << i;
+    // Kept entries are found again; removed ones are made anew, with the one reference just added.
+    EXPECT_EQ(entry->Refs, i == 5 ? 3 : (i % 3 == 0 ? 2 : 1)) << i;
+  }
+  EXPECT_EQ(sst.Count(), kStrings);
+}
+
+}  // namespace
+}  // namespace Vexilo

@@ -1,11 +1,15 @@
-// Shared strings, rich-text runs, run properties and colours, and the real workbooks' shared
-// strings compared with what openpyxl reads.
+// Shared strings, rich-text runs, run properties and colours, the items read straight from a part's
+// bytes beside the element reader, and the real workbooks' shared strings compared with what
+// openpyxl reads.
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <typeinfo>
 
 #include "Core/cells/FontList.h"
+#include "Core/cells/RichString.h"
 #include "XlsAdapter/records/SST.h"
+#include "XlsAdapter/xlsx/sheets/XlsxSharedStringItems.h"
 #include "XlsAdapter/xlsx/sheets/XlsxSharedStrings.h"
 #include "XlsAdapter/xlsx/XlsxTestUtil.h"
 
@@ -270,6 +274,265 @@ TEST(SharedStrings, RealWorkbooksReadAsOpenpyxlReadsThem) {
   });
   EXPECT_GT(withStrings, 10);
   EXPECT_EQ(ours, RunOpenpyxl(packages, kSharedStringsScript));
+}
+
+// The items of a shared-strings part read straight from the bytes where they have the shapes
+// writers give them: every part read gives the table, the errors and their messages that the
+// element reader gives, item by item (ReadItemsByElements below reads a part only through it, as
+// every part was read before).
+
+// A part read: the text and run bytes of each index, the table's size, the fonts of the runs, and
+// the error that ended the read (its class and message), if any.
+struct TItemPartRead {
+  std::vector<std::u16string> Texts;
+  std::vector<TBytes> Runs;
+  int32_t Count = 0;
+  size_t Fonts = 0;
+  std::string Error;
+  bool operator==(const TItemPartRead&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TItemPartRead& read) {
+  out << read.Texts.size() << " items, " << read.Count << " entries, " << read.Fonts << " fonts";
+  for (size_t i = 0; i < read.Texts.size() && i < 8; ++i) out << "\n  " << ToUtf8(read.Texts[i]) << " [" << read.Runs[i].size() << "]";
+  return out << "\n  error: " << read.Error;
+}
+
+template <class TRead>
+TItemPartRead ReadSharedStringsWith(const std::string& xml, const TRead& read) {
+  TMemoryStream stream(TBytes(xml.begin(), xml.end()));
+  std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateForXml(stream, FromUtf8(kMainNs));
+  TSST table;
+  TTestFonts fonts;
+  TItemPartRead result;
+  try {
+    reader->NextTag();
+    read(*reader, table, fonts);
+  } catch (const std::exception& e) {
+    result.Error = std::string(typeid(e).name()) + ": " + e.what();
+  }
+  for (int64_t i = 0;; ++i) {
+    TSSTEntry* entry = nullptr;
+    try {
+      entry = table.GetEntry(i);
+    } catch (const EVexiloException&) {
+      break;
+    }
+    result.Texts.push_back(entry->Text());
+    result.Runs.emplace_back(entry->RichRuns().begin(), entry->RichRuns().end());
+  }
+  result.Count = table.Count();
+  result.Fonts = fonts.Fonts.size();
+  return result;
+}
+
+// Every child of "sst" through the element reader, each item of the table as that reader gives it.
+void ReadItemsByElements(TOpenXmlReader& reader, TSST& table, IFontList& fonts) {
+  while (reader.OnStartTag()) {
+    if (reader.ElementNameUtf8() != "sst") {
+      reader.ReadElementXml();
+      continue;
+    }
+    TXlsxElementWalk walk(reader);
+    while (walk.Next()) {
+      if (reader.ElementNameUtf8() != "si") {
+        reader.ReadElementXml();
+        continue;
+      }
+      const TxSSTRecord item = ReadSharedStringItem(reader);
+      table.LoadFromXlsx(item.Text, item.Runs.empty() ? TBytes() : RunsToBiffRuns(&fonts, item.Runs));
+    }
+  }
+}
+
+TItemPartRead ReadItemsOldWay(const std::string& xml) { return ReadSharedStringsWith(xml, ReadItemsByElements); }
+TItemPartRead ReadItemsNewWay(const std::string& xml) { return ReadSharedStringsWith(xml, ReadSharedStringsPart); }
+
+const std::string kItemsSstStart = "<sst xmlns=\"" + kMainNs + "\" count=\"9\" uniqueCount=\"9\">";
+
+// Each item shape as the only item, between plain ones, and twice in a row (the second one after the
+// first was read straight or left to the element reader), with the index of the item last placed.
+std::vector<std::pair<std::string, size_t>> ItemPartsAround(const std::string& item) {
+  const std::string plain = "<si><t>plain</t></si>";
+  return {{kItemsSstStart + item + "</sst>", 0},
+          {kItemsSstStart + plain + item + plain + "</sst>", 1},
+          {kItemsSstStart + item + item + plain + item + "</sst>", 3}};
+}
+
+TEST(SharedStringItems, EachShapeReadsAsTheElementReaderReadsIt) {
+  struct Case {
+    std::string item;
+    std::u16string text;  // of the item, as Excel shows it
+  } cases[] = {
+      {"<si><t>T\xC3\xB5lge 7</t></si>", u"T\u00F5lge 7"},
+      {"<si><t xml:space=\"preserve\">  two  spaces </t></si>", u"  two  spaces "},
+      {"<si><t>&lt;a&gt; &amp; &quot;b&quot; &apos;c&apos; &#65;&#x42;&#x1f600;&#0066;</t></si>",
+       u"<a> & \"b\" 'c' AB\U0001F600B"},
+      // Excel writes a carriage return as the escape; "_x005F_" escapes the underscore of one.
+      {"<si><t>line_x000D_\nbreak _x005F_x0041_ _x41_ _xZZZZ_ _x004a_</t></si>", u"line\r\nbreak _x0041_ _x41_ _xZZZZ_ J"},
+      {"<si><t>a\r\nb\rc</t></si>", u"a\nb\nc"},
+      {"<si><t/></si>", u""},
+      {"<si><t xml:space=\"preserve\"/></si>", u""},
+      {"<si></si>", u""},
+      {"<si/>", u""},
+      // Runs, as Excel writes a rich string: read by the element reader.
+      {"<si><r><t>a</t></r><r><rPr><b/><sz val=\"11\"/><color theme=\"1\"/><rFont val=\"Calibri\"/><family val=\"2\"/>"
+       "<scheme val=\"minor\"/></rPr><t>bc</t></r><r><rPr><sz val=\"11\"/><color theme=\"1\"/><rFont val=\"Calibri\"/>"
+       "<family val=\"2\"/><scheme val=\"minor\"/></rPr><t xml:space=\"preserve\"> defg</t></r></si>",
+       u"abc defg"},
+      // Phonetic runs and properties as Excel writes them for Japanese text: not kept.
+      {"<si><t>\xE6\xBC\xA2\xE5\xAD\x97</t><rPh sb=\"0\" eb=\"2\"><t>\xE3\x82\xAB\xE3\x83\xB3\xE3\x82\xB8</t></rPh>"
+       "<phoneticPr fontId=\"1\" type=\"noConversion\"/></si>",
+       u"\u6F22\u5B57"},
+      {"<si><t>k</t><phoneticPr fontId=\"1\"/></si>", u"k"},
+      {"<si><t>k</t><rPh sb=\"0\" eb=\"1\"><t xml:space=\"preserve\">K &amp;</t></rPh></si>", u"k"},
+      {"<si><t>k</t><rPh eb=\"1\" sb=\"0\" alignment=\"left\"><t>K</t></rPh></si>", u"k"},
+      {"<si><t><![CDATA[a<b]]></t></si>", u"a<b"},
+      {"<si><t>a<!-- note -->b<?pi x?>c</t></si>", u"abc"},
+      {"<si><t>a</t><t>b</t></si>", u"ab"},
+      {"<si>\n  <t>x</t>\n  stray text\n</si>", u"x"},
+      {"<si><t>a</t><extra><t>no</t></extra></si>", u"a"},
+      {"<si><t>four-byte \xF0\x9F\x98\x80 and bad \xC3 byte</t></si>", u"four-byte \U0001F600 and bad \uFFFD byte"},
+      // Text elements of another namespace are not the item's.
+      {"<si xmlns:o=\"urn:other\"><o:t>no</o:t><t>yes</t></si>", u"yes"},
+      {"<si><t xmlns=\"urn:other\">no</t><t>yes</t></si>", u"yes"},
+      {"<si><t xml:space='preserve'> q</t></si>", u" q"},
+      {"<si ><t >a</t ></si >", u"a"},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [part, index] : ItemPartsAround(c.item)) {
+      const TItemPartRead read = ReadItemsNewWay(part);
+      EXPECT_EQ(read, ReadItemsOldWay(part)) << part;
+      EXPECT_EQ(read.Error, "") << part;
+      ASSERT_GT(read.Texts.size(), index) << part;
+      EXPECT_EQ(read.Texts[index], c.text) << part;
+    }
+  }
+}
+
+TEST(SharedStringItems, ScanTellsShapesItTakesFromOnesItLeaves) {
+  // What the scan makes of an item's content (after "<si>"): the bytes it takes, or what it leaves.
+  constexpr size_t other = TSharedStringItemScan::kOtherShape, more = TSharedStringItemScan::kIncomplete;
+  struct Case {
+    std::string content;
+    size_t taken;
+  } cases[] = {
+      {"<t>abc</t></si>", 15},
+      {"<t>abc</t></si><si>", 15},
+      {"<t>abc</t></s", more},
+      {"<t>ab", more},
+      {"<t xml:spa", more},
+      {"<t>a&am", more},
+      {"<t>a_x00", more},
+      {"<t>a\r", more},
+      {"<t>a</t><rPh sb=\"0\" eb=\"1\"><t>A</t></r", more},
+      {"<r><t>a</t></r></si>", other},
+      {"<t>a</t></sj>", other},
+      {"<t>a</x></si>", other},
+      {"<t>a&nbsp;</t></si>", other},
+      {"<t>a&#xD800;</t></si>", other},
+      {"<t>a&#0;</t></si>", other},
+      {"<t>a&#x;</t></si>", other},
+      {"<t>a&#X41;</t></si>", other},
+      {"<t>a&#123456789012;</t></si>", other},
+      {"<t>a&ampamp</t></si>", other},
+      {"<t><![CDATA[a]]></t></si>", other},
+      {"<t xml:space=\"default\">a</t></si>", other},
+      {"<t>a</t><rPh sb=\"&#48;\" eb=\"1\"><t>A</t></rPh></si>", other},
+      {"<t>a</t><rPh xmlns=\"urn:x\" sb=\"0\"><t>A</t></rPh></si>", other},
+      {"<t>a</t><phoneticPr fontId=\"1\"></phoneticPr></si>", other},
+  };
+  for (const Case& c : cases) {
+    std::u16string text;
+    EXPECT_EQ(TSharedStringItemScan::ScanItemContent(c.content, text), c.taken) << c.content;
+  }
+}
+
+// A damaged part fails the open of its workbook: what the table holds then is never seen, so only the
+// errors are compared.
+TEST(SharedStringItems, DamagedItemsFailAsTheElementReaderFails) {
+  const std::string cases[] = {
+      "<si><t>a &bogus; b</t></si>",
+      "<si><t>a &#0; b</t></si>",
+      "<si><t>a &#xD800; b</t></si>",
+      "<si><t>a &amp b</t></si>",
+      "<si><t>abc</si>",
+      "<si><t>abc</t>",
+      "<si><t>abc</t></si",
+      "<si><t>abc",
+      "<si><t>a</t><rPh sb=\"&x;\"><t>A</t></rPh></si>",
+      "<si><t>a</t><rPh sb=0><t>A</t></rPh></si>",
+      "<si><t>a</t><phoneticPr fontId=\"1\"></si>",
+      "<si><t>a</t></si><!DOCTYPE x>",
+  };
+  for (const std::string& item : cases) {
+    // As the only content, after a plain item (read straight), and cut off after it.
+    for (const std::string& part : {kItemsSstStart + item + "</sst>", kItemsSstStart + "<si><t>p</t></si>" + item + "</sst>",
+                                    kItemsSstStart + "<si><t>p</t></si>" + item}) {
+      const std::string error = ReadItemsNewWay(part).Error;
+      EXPECT_EQ(error, ReadItemsOldWay(part).Error) << part;
+      EXPECT_NE(error, "") << part;
+    }
+  }
+  // A part cut off after whole items is damaged; one that ends right after its start tag is empty.
+  for (const std::string& part : {kItemsSstStart + "<si><t>p</t></si>", kItemsSstStart + "<si><t>p</t></si>  ", kItemsSstStart}) {
+    const std::string error = ReadItemsNewWay(part).Error;
+    EXPECT_EQ(error, ReadItemsOldWay(part).Error) << part;
+    EXPECT_EQ(error.empty(), part == kItemsSstStart) << part;
+  }
+}
+
+TEST(SharedStringItems, PartsWrittenOtherwiseReadAsBefore) {
+  const std::string parts[] = {
+      // Prefixed elements, blanks between items, other children, items of another namespace.
+      "<x:sst xmlns:x=\"" + kMainNs + "\"><x:si><x:t>a</x:t></x:si><x:si><x:t>b</x:t></x:si></x:sst>",
+      kItemsSstStart + "\n  <si><t>a</t></si>\n  <si><t>b</t></si>\n</sst>",
+      kItemsSstStart + "<si><t>a</t></si><extLst><ext uri=\"u\"><si><t>no</t></si></ext></extLst><si><t>b</t></si></sst>",
+      kItemsSstStart + "<si><t>a</t></si><si xmlns=\"urn:other\"><t>no</t></si><si><t>b</t></si></sst>",
+      kItemsSstStart + "<si><t>a</t></si><!-- between --><?pi?><si><t>b</t></si></sst>",
+      "<sst xmlns=\"urn:other\"><si><t>no</t></si></sst>",
+      kItemsSstStart + "</sst>",
+      "<sst xmlns=\"" + kMainNs + "\"/>",
+      // Equal items share an entry, a plain item and a rich one of the same text do not.
+      kItemsSstStart + "<si><t>a</t></si><si><t>a</t></si><si><r><rPr><b/></rPr><t>a</t></r></si><si><t>a</t></si></sst>",
+  };
+  for (const std::string& part : parts) {
+    const TItemPartRead read = ReadItemsNewWay(part);
+    EXPECT_EQ(read, ReadItemsOldWay(part)) << part;
+    EXPECT_EQ(read.Error, "") << part;
+  }
+  EXPECT_EQ(ReadItemsNewWay(parts[0]).Texts, (std::vector<std::u16string>{u"a", u"b"}));
+  EXPECT_EQ(ReadItemsNewWay(parts[3]).Texts, (std::vector<std::u16string>{u"a", u"b"}));
+  EXPECT_EQ(ReadItemsNewWay(parts[8]).Count, 2);
+}
+
+// Items across the reader's buffer of 64 KiB at every offset a few bytes apart, texts longer than
+// that buffer, and texts above the cell limit (cut by the element reader, which reports the cut).
+TEST(SharedStringItems, LongPartsAndLongTextsReadAsBefore) {
+  std::string part = kItemsSstStart;
+  std::vector<std::u16string> expected;
+  for (int i = 0; i < 9000; ++i) {
+    const std::string n = std::to_string(i);
+    switch (i % 5) {
+      case 0: part += "<si><t>M\xC3\xA4rkus " + n + "</t></si>"; break;
+      case 1: part += "<si><t xml:space=\"preserve\"> &amp;_x000D_" + n + " </t></si>"; break;
+      case 2: part += "<si><t>" + n + "</t><phoneticPr fontId=\"1\"/></si>"; break;
+      case 3: part += "<si><t>\xE6\xBC\xA2" + n + "</t><rPh sb=\"0\" eb=\"1\"><t>K</t></rPh></si>"; break;
+      default: part += "<si><t>" + std::string(size_t(i % 97), 'x') + "</t></si>"; break;
+    }
+  }
+  const std::string wide(30000, 'w');  // 30,000 three-byte characters: more than the buffer holds
+  std::string wideUtf8;
+  for (size_t k = 0; k < wide.size(); ++k) wideUtf8 += "\xE2\x82\xAC";
+  part += "<si><t>" + wideUtf8 + "</t></si><si><t>" + std::string(40000, 'y') + "</t></si><si><t>end</t></si></sst>";
+  const TItemPartRead read = ReadItemsNewWay(part);
+  EXPECT_EQ(read, ReadItemsOldWay(part));
+  ASSERT_EQ(read.Texts.size(), 9003u);
+  EXPECT_EQ(read.Texts[5], u"M\u00E4rkus 5");
+  EXPECT_EQ(read.Texts[6], u" &\r6 ");
+  EXPECT_EQ(read.Texts[9000], std::u16string(30000, u'\u20AC'));
+  EXPECT_EQ(read.Texts[9001], std::u16string(32767, u'y'));
+  EXPECT_EQ(read.Texts[9002], u"end");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "Core/base/EngineLimits.h"
 #include "Core/base/VexiloException.h"
@@ -12,6 +13,8 @@
 #include "XlsAdapter/records/SST.h"
 #include "XlsAdapter/xlsx/OpenXmlReader.h"
 #include "XlsAdapter/xlsx/sheets/XlsxCellValues.h"
+#include "XlsAdapter/xlsx/sheets/XlsxSharedStringItems.h"
+#include "XlsAdapter/openxml/XmlReader.h"
 
 namespace Vexilo {
 
@@ -94,6 +97,7 @@ bool ReadFontProperty(TOpenXmlReader& reader, std::string_view name, TVxlFont& f
 TBytes BiffRunsOf(const TRTFRuns& runs, IFontList& fonts) { return runs.empty() ? TBytes() : RunsToBiffRuns(&fonts, runs); }
 
 }  // namespace
+
 
 void ResetRichTextRun(TRichTextRun& run) {
   run.FirstChar = 0;
@@ -186,6 +190,38 @@ void LoadSharedStringsPart(TOpenXmlReader& reader, TSST& sst, IFontList& fonts) 
   ReadSharedStringsPart(reader, sst, fonts);
 }
 
+namespace {
+
+// The children of "sst", on whose start tag the reader stands, as an element walk visits them: each
+// "si" an item of the table, anything else passed over. Where "sst" and "si" are written without a
+// prefix (and so, as the caller found, are of the part's default namespace, as the "t" in them),
+// items of the shapes writers give are taken straight from the bytes.
+void ReadSharedStringItems(TOpenXmlReader& reader, TSST& sst, IFontList& fonts) {
+  if (reader.IsEmptyElement()) {
+    reader.NextTag();
+    return;
+  }
+  const std::string name(reader.RawElementNameUtf8());
+  std::optional<TSharedStringItemScan> scan;
+  if (name == "sst" && reader.Xml() != nullptr) scan.emplace(*reader.Xml(), sst);
+  const bool took = scan && scan->TakeItems();
+  // A part that ends right after the start tag has no items; one that ends after items is cut off.
+  if (!reader.NextTag() && !took) return;
+  while (!reader.AtEndOf(name)) {
+    if (reader.ElementNameUtf8() != "si") {
+      reader.ReadElementXml();
+    } else if (scan && reader.RawElementNameUtf8() == "si" && !reader.IsEmptyElement() && scan->TakeItemContent()) {
+      scan->TakeItems();
+      reader.NextTag();
+    } else {
+      const TxSSTRecord item = ReadSharedStringItem(reader);
+      sst.LoadFromXlsx(item.Text, BiffRunsOf(item.Runs, fonts));
+    }
+  }
+}
+
+}  // namespace
+
 void ReadSharedStringsPart(TOpenXmlReader& reader, TSST& sst, IFontList& fonts) {
   while (reader.OnStartTag()) {
     if (reader.ElementNameUtf8() != "sst") {
@@ -198,15 +234,7 @@ void ReadSharedStringsPart(TOpenXmlReader& reader, TSST& sst, IFontList& fonts) 
     int64_t count = 0;
     std::from_chars(uniqueCount.data(), uniqueCount.data() + uniqueCount.size(), count);
     sst.ReserveForXlsxLoad(count);
-    TXlsxElementWalk walk(reader);
-    while (walk.Next()) {
-      if (reader.ElementNameUtf8() == "si") {
-        const TxSSTRecord item = ReadSharedStringItem(reader);
-        sst.LoadFromXlsx(item.Text, BiffRunsOf(item.Runs, fonts));
-      } else {
-        reader.ReadElementXml();
-      }
-    }
+    ReadSharedStringItems(reader, sst, fonts);
   }
 }
 
