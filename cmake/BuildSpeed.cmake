@@ -23,10 +23,12 @@ set(VEXILO_ENGINE_UNITY_BATCH 32 CACHE STRING "Most .cpp files of one unity batc
 # against 161 s): most of a test file's compile is the engine's and GoogleTest's headers and templates it shares.
 set(VEXILO_TEST_UNITY_BATCH 24 CACHE STRING "Most .cpp files of one unity batch of a test program")
 
-# Files compiled alone, by name (a move to another folder keeps them alone): none today. A file whose file-level
+# Files compiled alone, by name (a move to another folder keeps them alone). A file whose file-level
 # names (anonymous-namespace and static helpers, using-directives, macros) are also a neighbour's is renamed rather
 # than listed here: two overloads of one name in one batch compile and may call each other's.
-set(VEXILO_UNITY_ALONE)
+# DeferredLibraries.cpp: its definition of the drawing libraries' sonames is its own (a batch takes a file's
+# definitions for all of its files), and CMake compiles a file with definitions of its own alone in any case.
+set(VEXILO_UNITY_ALONE DeferredLibraries.cpp)
 
 # The standard headers the engine's files include most; the test programs add GoogleTest's.
 set(VEXILO_COMMON_HEADERS <algorithm> <array> <cstdint> <cstring> <functional> <map> <memory> <optional> <span>
