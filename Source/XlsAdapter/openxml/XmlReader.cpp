@@ -829,10 +829,10 @@ std::string_view TXmlReader::BufferedInput(size_t want) {
   return {buf_.data() + pos_, end_ - pos_};
 }
 
-void TXmlReader::SkipToEndTag(size_t at) {
-  // The start tag passed over opens a namespace level, the end tag read closes it; the elements
-  // inside opened and closed theirs.
-  namespaces_.PushLevel();
+void TXmlReader::SkipToEndTag(size_t at, int32_t opened) {
+  // Each start tag still open before the end tag opened a namespace level, the end tag read closes
+  // one; the elements passed over whole opened and closed theirs.
+  for (int32_t k = 0; k < opened; ++k) namespaces_.PushLevel();
   ClearTag();
   textWasCut_ = false;
   pos_ += at;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -289,6 +290,31 @@ std::string ScanEvents(const std::string& part, size_t bufferSize) {
   return recorder.Events;
 }
 
+// Markup with "#" standing for the row number r.
+std::string Numbered(std::string markup, int r) {
+  for (size_t at = markup.find('#'); at != std::string::npos; at = markup.find('#', at))
+    markup.replace(at, 1, std::to_string(r));
+  return markup;
+}
+
+// The same part with blanks around each attribute's "=" (legal, and never taken from the buffer):
+// the reader's walk reads all of it.
+std::string Spaced(std::string part) {
+  for (size_t at = part.find("=\""); at != std::string::npos; at = part.find("=\"", at + 3)) part.replace(at, 1, " = ");
+  for (size_t at = part.find("='"); at != std::string::npos; at = part.find("='", at + 3)) part.replace(at, 1, " = ");
+  return part;
+}
+
+// The scanner's events for part, read with buffers of each size, are those of the reader's walk
+// over the part spaced (with the default buffer), which ends in an error when damaged says so.
+void ExpectTheReadersEvents(const std::string& part, bool damaged, const std::string& what,
+                            std::initializer_list<size_t> bufferSizes) {
+  const std::string reference = ScanEvents(Spaced(part), TXmlReader::kDefaultBufferSize);
+  EXPECT_EQ(reference.find("failure") != std::string::npos, damaged) << what << '\n' << reference;
+  for (const size_t bufferSize : bufferSizes)
+    EXPECT_EQ(ScanEvents(part, bufferSize), reference) << what << ", a buffer of " << bufferSize;
+}
+
 // Cells written plainly, as most writers write them, are read from the reader's buffer without
 // its tag reading; the events must be those of the reader's walk, which reads the same cells with
 // blanks around each "=" (legal, and never taken from the buffer) and with buffers too small to
@@ -333,28 +359,14 @@ TEST(XlsxSheetDataScanTest, PlainCellsGiveTheEventsOfTheReadersWalk) {
        "<c r=\"K#\"><v>9</v></c ><x:c r=\"L#\" xmlns:x=\"urn:z\"><v>10</v></x:c><cell r=\"M#\"><v>11</v></cell>"
        "<c r=\"N#\"><v>12</v><v>13</v></c><c r=\"O#\"><v>14</v><f>1</f></c><c r=\"P#\"><extLst/><v>15</v></c>"},
   };
-  const auto numbered = [](std::string cells, int r) {
-    for (size_t at = cells.find('#'); at != std::string::npos; at = cells.find('#', at))
-      cells.replace(at, 1, std::to_string(r));
-    return cells;
-  };
-  const auto rows = [&](const std::string& row) {
+  const auto rows = [](const std::string& row) {
     std::string body;
-    for (int r = 1; r <= 40; ++r) body += "<row r=\"" + std::to_string(r) + "\">" + numbered(row, r) + "</row>";
+    for (int r = 1; r <= 40; ++r) body += "<row r=\"" + std::to_string(r) + "\">" + Numbered(row, r) + "</row>";
     return SheetPart(body);
   };
-  const auto spaced = [](std::string part) {
-    for (size_t at = part.find("=\""); at != std::string::npos; at = part.find("=\"", at + 3)) part.replace(at, 1, " = ");
-    for (size_t at = part.find("='"); at != std::string::npos; at = part.find("='", at + 3)) part.replace(at, 1, " = ");
-    return part;
-  };
-  for (const TCase& c : cases) {
-    const std::string part = rows(c.Row);
-    const std::string reference = ScanEvents(spaced(part), TXmlReader::kDefaultBufferSize);
-    EXPECT_EQ(reference.find("failure"), std::string::npos) << c.What << '\n' << reference;
-    for (const size_t bufferSize : {size_t(16), size_t(61), size_t(300), size_t(1000), TXmlReader::kDefaultBufferSize})
-      EXPECT_EQ(ScanEvents(part, bufferSize), reference) << c.What << ", a buffer of " << bufferSize;
-  }
+  for (const TCase& c : cases)
+    ExpectTheReadersEvents(rows(c.Row), false, c.What,
+                           {size_t(16), size_t(61), size_t(300), size_t(1000), TXmlReader::kDefaultBufferSize});
   // Damaged cells: the error, and the events before it, are the reader's.
   const std::vector<std::string> damaged = {
       "<c r=\"A#\"><v>1</v></c><c r=\"B#\"><v>2</v></x></row>",
@@ -365,11 +377,62 @@ TEST(XlsxSheetDataScanTest, PlainCellsGiveTheEventsOfTheReadersWalk) {
   };
   const std::string manyRows = rows("<c r=\"A#\"><v>1</v></c>");
   for (const std::string& cells : damaged) {
-    const std::string part = manyRows.substr(0, manyRows.find("</sheetData>")) + "<row r=\"41\">" + numbered(cells, 41);
-    const std::string reference = ScanEvents(spaced(part), TXmlReader::kDefaultBufferSize);
-    EXPECT_NE(reference.find("failure"), std::string::npos) << cells;
-    for (const size_t bufferSize : {size_t(16), size_t(61), size_t(300), TXmlReader::kDefaultBufferSize})
-      EXPECT_EQ(ScanEvents(part, bufferSize), reference) << cells << ", a buffer of " << bufferSize;
+    const std::string part = manyRows.substr(0, manyRows.find("</sheetData>")) + "<row r=\"41\">" + Numbered(cells, 41);
+    ExpectTheReadersEvents(part, true, cells, {size_t(16), size_t(61), size_t(300), TXmlReader::kDefaultBufferSize});
+  }
+}
+
+// Rows written plainly are read from the buffer whole, start tag, cells and end tag, one after
+// another; the events must be those of the reader's walk, for rows of every shape, with buffers
+// that end anywhere in a row.
+TEST(XlsxSheetDataScanTest, PlainRowsGiveTheEventsOfTheReadersWalk) {
+  struct TCase {
+    const char* What;
+    std::string Row;  // one row whole; "#" stands for the row number
+  };
+  const std::vector<TCase> cases = {
+      {"the attributes Excel writes, a prefixed one among them",
+       "<row r=\"#\" spans=\"1:3\" s=\"2\" customFormat=\"1\" ht=\"20.25\" customHeight=\"1\" x14ac:dyDescent=\"0.25\">"
+       "<c r=\"A#\" s=\"2\"><v>1</v></c><c r=\"B#\" t=\"s\"><v>0</v></c><c r=\"C#\"><f>A#*2</f><v>2</v></c></row>"},
+      {"every row attribute, quoted either way, and a prefixed name taken by its local name",
+       "<row r='#' hidden=\"1\" outlineLevel=\"3\" collapsed=\"true\" thickTop=\"1\" thickBot='0' ph=\"1\" ht=\"9\">"
+       "<c r=\"A#\"><v>#</v></c></row><row p:s=\"5\" s=\"6\" customFormat=\"1\"><c><v>1</v></c></row>"},
+      {"empty rows, rows of no cells, rows without numbers",
+       "<row r=\"#\"/><row></row><row spans=\"1:1\"><c r=\"B#\"><v>1</v></c></row><row r=\"#0000\" ht=\"3\"/>"},
+      {"rows with elements that are no cells, and strangers between rows",
+       // (kept as written: of no attributes, so that both readings keep the same text)
+       "<row r=\"#\"><c r=\"A#\"><v>1</v></c><keep><in/></keep><c r=\"B#\"><v>2</v></c>"
+       "<extLst><ext/></extLst></row><stranger/><row r=\"#1\"><c r=\"C#1\"><v>3</v></c></row>"},
+      {"blanks and line ends between rows, cells and their elements",
+       "\n  <row r=\"#\" spans=\"1:2\">\n    <c r=\"A#\" t=\"s\">\n      <v>1</v>\n    </c>\n    <c r=\"B#\">"
+       "<f>A#+1</f>\r\n <v>2</v></c>\n    <c r=\"C#\" t=\"inlineStr\"> <is><t>x</t></is> </c>\n  </row>\n"},
+      {"row starts the buffer's reading leaves to the reader",
+       "<row r=\"#\" ht=\"1&lt;\"><c r=\"A#\"><v>1</v></c></row><row r=\"#1\" xmlns:y=\"urn:y\" y:s=\"1\"><c><v>2</v></c></row>"
+       "<row r=\"#2\" a=\"1\" b=\"1\" d=\"1\" e=\"1\" g=\"1\" i=\"1\" j=\"1\" k=\"1\" l=\"1\" m=\"1\" n=\"1\" s=\"3\"><c/></row>"
+       "<y:row r=\"#3\" xmlns:y=\"urn:y\"><c><v>4</v></c></y:row><row r=\"#4\" spans=\"1:2\n\"><c><v>5</v></c></row>"},
+  };
+  const auto rows = [](const std::string& row) {
+    std::string body;
+    for (int r = 1; r <= 40; ++r) body += Numbered(row, r);
+    return SheetPart(body);
+  };
+  for (const TCase& c : cases)
+    ExpectTheReadersEvents(rows(c.Row), false, c.What,
+                           {size_t(16), size_t(61), size_t(300), size_t(1000), TXmlReader::kDefaultBufferSize});
+  // Damaged rows: the error, and the events before it, are the reader's.
+  const std::vector<std::string> damaged = {
+      "<row r=\"41\" s=\"&bogus;\"><c r=\"A41\"><v>1</v></c></row>",
+      "<row r=\"41\"><c r=\"A41\"><v>1</v></c></rw>",
+      // A row inside a row, kept as written: no attributes, so that both readings keep the same text.
+      "<row r=\"41\"><c r=\"A41\"><v>1</v></c><row><c><v>1</v></c></row>",
+      "<row r=\"41\"><c r=\"A41\"><v>1</v></c></row><row r=\"42\" s=",
+      "<row r=\"41\"><c r=\"A41\"><v>1</v></c></row><row r=\"42\"><c r=\"A42\"><v>2</v></c></row></sheetDat>",
+      "<row r=\"41\"><c r=\"A41\"><v>1</v></c></row></row>",
+  };
+  const std::string manyRows = rows("<row r=\"#\" spans=\"1:1\"><c r=\"A#\"><v>1</v></c></row>");
+  for (const std::string& tail : damaged) {
+    const std::string part = manyRows.substr(0, manyRows.find("</sheetData>")) + tail;
+    ExpectTheReadersEvents(part, true, tail, {size_t(16), size_t(61), size_t(300), TXmlReader::kDefaultBufferSize});
   }
 }
 

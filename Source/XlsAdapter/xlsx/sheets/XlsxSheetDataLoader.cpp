@@ -268,7 +268,7 @@ bool TXlsxSheetDataLoader::Build(const TSheetDataChunk& chunk) {
       case TSheetDataEvent::SheetEnd: SheetEnd(); break;
       case TSheetDataEvent::Done: return true;
       case TSheetDataEvent::Error:
-        in.Int();  // the failed text's mark
+        in.Byte();  // the failed text's mark
         in.RaiseFailure();
       case TSheetDataEvent::StrayFilter: {
         std::u16string element;

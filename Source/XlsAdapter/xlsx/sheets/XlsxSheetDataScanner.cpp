@@ -43,19 +43,22 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The input the plain cells are looked for in: a cell longer than this is read by the XML reader.
+// The input the plain rows and cells are looked for in: a cell longer than this is read by the
+// XML reader.
 constexpr size_t kPlainCellInput = 4096;
 
 // What the plain reading stops at: in names, the bytes a name ends at, as the XML reader has them
-// (and ":", a prefix's end); in attribute values, the quotes and what the reader decodes; in
+// (and ":", a prefix's end, in element names); in attribute values, the quotes and what the reader decodes; in
 // character data, "<" and what the reader decodes.
 struct TPlainClass {
   bool blank[256] = {};
   bool nameStop[256] = {};
+  bool attributeNameStop[256] = {};  // a ":" within is a prefix's end
   bool valueStop[256] = {};
   bool textStop[256] = {};
   constexpr TPlainClass() {
     for (char c : {' ', '\t', '\n', '\r'}) blank[uint8_t(c)] = nameStop[uint8_t(c)] = true;
+    for (char c : {' ', '\t', '\n', '\r', '/', '=', '>'}) attributeNameStop[uint8_t(c)] = true;
     for (char c : {'/', '=', '>', ':'}) nameStop[uint8_t(c)] = true;
     for (char c : {'"', '\'', '&', '\t', '\n', '\r'}) valueStop[uint8_t(c)] = true;
     for (char c : {'<', '&', '_', '\r'}) textStop[uint8_t(c)] = true;
@@ -63,9 +66,21 @@ struct TPlainClass {
 };
 constexpr TPlainClass kPlain;
 
+// The high bit of each byte of word that equals byte, at least for the first such byte (bytes after
+// it may be marked too).
+constexpr uint64_t ByteIs(uint64_t word, char byte) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  const uint64_t v = word ^ (kOnes * uint8_t(byte));
+  return (v - kOnes) & ~v & (kOnes << 7);
+}
+
+}  // namespace
+
+namespace SheetDataScan {
+
 // Markup written plainly, read from the XML reader's buffered input as the reader would read it:
 // start tags and their attributes, character data and end tags. Whatever needs more than that
-// (a prefix, a namespace declaration, an entity or character reference, a literal line end or tab
+// (a prefixed element, a namespace declaration, an entity or character reference, a literal line end or tab
 // in a value, an Office escape, more than the attributes found by index, blanks the reader allows
 // but writers do not write, the end of what is buffered) is not taken: the caller leaves the
 // element to the reader then.
@@ -74,71 +89,113 @@ class TPlainMarkup {
   explicit TPlainMarkup(std::string_view input) : begin_(input.data()), p_(begin_), end_(begin_ + input.size()) {}
 
   size_t Offset() const { return size_t(p_ - begin_); }
-  bool At(std::string_view text) const {
-    return size_t(end_ - p_) >= text.size() && std::memcmp(p_, text.data(), text.size()) == 0;
+  // Markup of a few bytes known when compiled, compared without a call.
+  template <size_t N>
+  [[gnu::always_inline]] bool At(const char (&text)[N]) const {
+    return size_t(end_ - p_) >= N - 1 && __builtin_memcmp(p_, text, N - 1) == 0;
   }
-  bool Take(std::string_view text) {
+  template <size_t N>
+  [[gnu::always_inline]] bool Take(const char (&text)[N]) {
     if (!At(text)) return false;
-    p_ += text.size();
+    p_ += N - 1;
     return true;
   }
+  // Blanks between elements, which the reader passes over as it does all text there.
+  [[gnu::always_inline]] void SkipBlanks() {
+    const char* p = p_;
+    while (p < end_ && kPlain.blank[uint8_t(*p)]) [[unlikely]] ++p;
+    p_ = p;
+  }
 
-  // A start tag "<name ...>" or "<name .../>" (empty). values[i] is the value of the first
-  // attribute named names[i], as written (empty when there is none), as the scanner's attribute
-  // events hold it.
+  // A start tag "<name ...>" or "<name .../>" (empty), at "<" and the name (checked by the caller).
+  // values[index(name)] is the value of the first attribute of a name index finds (index gives -1
+  // for the others), as written, as the scanner's attribute events hold it; count values, all empty
+  // when there is no such attribute.
+  template <class TIndex>
+  [[gnu::always_inline]] bool StartTag(size_t nameSize, size_t count, std::string_view* values, bool& empty,
+                                       TIndex index) {
+    // Read through a local pointer: the events written between calls may alias a member.
+    const char* p = p_ + 1 + nameSize;
+    const char* const end = end_;
+    // The name must end here: a ":" would make it a prefix.
+    if (p == end || !kPlain.nameStop[uint8_t(*p)] || *p == ':') return false;
+    uint32_t found = 0;
+    for (size_t i = 0; i < count; ++i) values[i] = std::string_view();
+    int32_t attributes = 0;
+    for (;;) {
+      while (p < end && kPlain.blank[uint8_t(*p)]) ++p;
+      if (p == end) return false;
+      if (*p == '>') {
+        empty = false;
+        p_ = p + 1;
+        return true;
+      }
+      if (*p == '/') {
+        empty = true;
+        if (end - p < 2 || p[1] != '>') return false;
+        p_ = p + 2;
+        return true;
+      }
+      // A name, "=" and a quote, no blanks. The reader finds attributes by their local names, so a
+      // prefix is passed over (one that declares a namespace is left to the reader).
+      const char* att = p;
+      const char* colon = nullptr;
+      for (; p < end && !kPlain.attributeNameStop[uint8_t(*p)]; ++p)
+        if (*p == ':') [[unlikely]] colon = p;
+      if (p == att || end - p < 2 || *p != '=' || (p[1] != '"' && p[1] != '\'')) return false;
+      const char* local = colon != nullptr ? colon + 1 : att;
+      const std::string_view attName(local, size_t(p - local));
+      if (++attributes > TXmlReader::kAttributesByIndex ||
+          SameName(colon != nullptr ? std::string_view(att, size_t(colon - att)) : attName, "xmlns"))
+        return false;
+      const char quote = p[1];
+      const char* value = p + 2;
+      const char* close = value;
+      for (;; ++close) {
+        if (close == end) return false;
+        if (!kPlain.valueStop[uint8_t(*close)]) [[likely]] continue;
+        if (*close == quote) break;
+        if (*close != '"' && *close != '\'') return false;
+      }
+      const int32_t i = index(attName);
+      if (i >= 0 && (found & (1u << i)) == 0) {
+        found |= 1u << i;
+        values[i] = std::string_view(value, size_t(close - value));
+      }
+      p = close + 1;
+    }
+  }
+
+  // StartTag for the attributes names lists.
   bool StartTag(std::string_view name, std::span<const std::string_view> names, std::string_view* values,
                 bool& empty) {
     if (size_t(end_ - p_) < name.size() + 2 || p_[0] != '<' || std::memcmp(p_ + 1, name.data(), name.size()) != 0)
       return false;
-    p_ += 1 + name.size();
-    // The name must end here: a ":" would make it a prefix.
-    if (!kPlain.nameStop[uint8_t(*p_)] || *p_ == ':') return false;
-    bool found[8] = {};
-    if (names.size() > std::size(found)) return false;
-    std::fill(values, values + names.size(), std::string_view());
-    int32_t count = 0;
-    for (;;) {
-      while (p_ < end_ && kPlain.blank[uint8_t(*p_)]) ++p_;
-      if (p_ == end_) return false;
-      if (*p_ == '>' || *p_ == '/') {
-        empty = *p_ == '/';
-        if (empty && (end_ - p_ < 2 || p_[1] != '>')) return false;
-        p_ += empty ? 2 : 1;
-        return true;
-      }
-      const char* att = p_;
-      while (p_ < end_ && !kPlain.nameStop[uint8_t(*p_)]) ++p_;
-      // A name, "=" and a quote; no prefix, no blanks.
-      if (p_ == att || end_ - p_ < 2 || *p_ != '=' || (p_[1] != '"' && p_[1] != '\'')) return false;
-      const std::string_view attName(att, size_t(p_ - att));
-      if (SameName(attName, "xmlns") || ++count > TXmlReader::kAttributesByIndex) return false;
-      const char quote = p_[1];
-      const char* value = p_ + 2;
-      const char* close = value;
-      for (;; ++close) {
-        if (close == end_) return false;
-        if (!kPlain.valueStop[uint8_t(*close)]) continue;
-        if (*close == quote) break;
-        if (*close != '"' && *close != '\'') return false;
-      }
+    return StartTag(name.size(), names.size(), values, empty, [names](std::string_view attName) {
       for (size_t i = 0; i < names.size(); ++i)
-        if (!found[i] && SameName(attName, names[i])) {
-          found[i] = true;
-          values[i] = std::string_view(value, size_t(close - value));
-          break;
-        }
-      p_ = close + 1;
-    }
+        if (SameName(attName, names[i])) return int32_t(i);
+      return int32_t(-1);
+    });
   }
 
   // Character data up to the next "<" that the reader takes as it is written (no entity, Office
   // escape or carriage return); ascii says whether all of it is ASCII.
-  bool Text(std::string_view& text, bool& ascii) {
+  [[gnu::always_inline]] bool Text(std::string_view& text, bool& ascii) {
+    const char* const end = end_;
     const char* c = p_;
-    uint8_t high = 0;
-    for (; c < end_ && !kPlain.textStop[uint8_t(*c)]; ++c) high |= uint8_t(*c);
-    if (c == end_ || *c != '<') return false;
-    ascii = high < 0x80;
+    uint64_t high = 0;
+    // Eight bytes at a time while none of them stops the text.
+    while (end - c >= 8) {
+      uint64_t word;
+      std::memcpy(&word, c, 8);
+      const uint64_t stops = ByteIs(word, '<') | ByteIs(word, '&') | ByteIs(word, '_') | ByteIs(word, '\r');
+      if (stops != 0) break;
+      high |= word;
+      c += 8;
+    }
+    for (; c < end && !kPlain.textStop[uint8_t(*c)]; ++c) high |= uint8_t(*c);
+    if (c == end || *c != '<') return false;
+    ascii = (high & 0x8080808080808080ull) == 0;
     text = std::string_view(p_, size_t(c - p_));
     p_ = c;
     return true;
@@ -150,8 +207,14 @@ class TPlainMarkup {
   const char* end_;
 };
 
+}  // namespace SheetDataScan
+
+namespace {
+
+using SheetDataScan::TPlainMarkup;
+
 // Copies a few bytes without a call: most fields of cell events are shorter than 16 bytes.
-inline void CopyFew(char* to, const char* from, size_t count) {
+[[gnu::always_inline]] inline void CopyFew(char* to, const char* from, size_t count) {
   if (count >= 8 && count <= 16) {
     uint64_t head, tail;
     std::memcpy(&head, from, 8);
@@ -174,44 +237,38 @@ inline void CopyFew(char* to, const char* from, size_t count) {
 }
 
 // Writes events into room taken for them at once, laid out as TSheetDataChunk's Put methods lay
-// them out: kind bytes, bytes, texts as a 32-bit length and their bytes (UTF-16 ones by units).
+// them out: kind bytes, bytes, texts as a length code and their bytes.
 class TEventWriter {
  public:
   explicit TEventWriter(char* at) : start_(at), w_(at) {}
   size_t Written() const { return size_t(w_ - start_); }
   void Put(TSheetDataEvent kind) { *w_++ = char(kind); }
   void PutByte(uint8_t value) { *w_++ = char(value); }
-  void PutText(std::string_view text) {
-    PutInt(uint32_t(text.size()));
+  [[gnu::always_inline]] void PutText(std::string_view text) {
+    w_ = SheetDataLength::Put(w_, uint32_t(text.size()));
     CopyFew(w_, text.data(), text.size());
     w_ += text.size();
   }
-  // The UTF-16 form of ASCII bytes.
-  void PutWidenedAscii(std::string_view text) {
-    PutInt(uint32_t(text.size()));
-    for (const char c : text) {
-      const char16_t unit = char16_t(uint8_t(c));
-      std::memcpy(w_, &unit, sizeof unit);
-      w_ += sizeof unit;
-    }
+  // A UTF-16 text given as its ASCII bytes, held as they are.
+  [[gnu::always_inline]] void PutAsciiAsWide(std::string_view text) {
+    w_ = SheetDataLength::Put(w_, SheetDataLength::WideCode(text.size(), true));
+    CopyFew(w_, text.data(), text.size());
+    w_ += text.size();
   }
-  void PutText(std::u16string_view text) {
-    PutInt(uint32_t(text.size()));
+  // A UTF-16 text that is not all ASCII.
+  void PutWide(std::u16string_view text) {
+    w_ = SheetDataLength::Put(w_, SheetDataLength::WideCode(text.size(), false));
     std::memcpy(w_, text.data(), text.size() * sizeof(char16_t));
     w_ += text.size() * sizeof(char16_t);
   }
 
  private:
-  void PutInt(uint32_t value) {
-    std::memcpy(w_, &value, sizeof value);
-    w_ += sizeof value;
-  }
   char* start_;
   char* w_;
 };
 
 // The room the texts of events take at most: a length, and two bytes for each byte of UTF-8.
-size_t TextRoom(std::string_view text) { return 4 + 2 * text.size(); }
+size_t TextRoom(std::string_view text) { return SheetDataLength::kMost + 2 * text.size(); }
 
 }  // namespace
 
@@ -267,6 +324,7 @@ std::string_view TXlsxSheetDataScanner::Attribute(std::string_view name) {
 // The walk of the one-thread reader, cut into chunks between rows and cells.
 bool TXlsxSheetDataScanner::Scan(TSheetDataChunk*& chunk, size_t limit) {
   out_ = chunk;
+  limit_ = limit;
   complete_ = out_->Bytes.size();
   try {
     if (!started_) {
@@ -279,7 +337,7 @@ bool TXlsxSheetDataScanner::Scan(TSheetDataChunk*& chunk, size_t limit) {
           FinishCell();
         } else if (AtEndOf("row")) {
           inRow_ = false;
-          xml_.NextTag();
+          if (!TakePlainRows()) xml_.NextTag();
         } else {
           if (xml_.IsEndTag()) RaiseStrayEndTag(xml_, u"row");
           if (xml_.LocalNameUtf8() == "c") {
@@ -333,13 +391,10 @@ void TXlsxSheetDataScanner::ScanRowStart() {
   EndEvent();
   if (empty) {
     xml_.NextTag();
-  } else if (TakePlainCell(false)) {
-    inRow_ = true;
-    cellOpen_ = true;
-  } else {
-    Next();
-    inRow_ = true;
+    return;
   }
+  inRow_ = true;
+  if (!TakePlainRows()) Next();
 }
 
 void TXlsxSheetDataScanner::ScanCell() {
@@ -377,21 +432,108 @@ void TXlsxSheetDataScanner::ScanCell() {
 }
 
 void TXlsxSheetDataScanner::FinishCell() {
-  if (TakePlainCell(true)) return;
+  if (TakePlainRows()) return;
   cellOpen_ = false;
   xml_.NextTag();
   out_->Put(TSheetDataEvent::CellEnd);
   EndEvent();
 }
 
+bool TXlsxSheetDataScanner::TakePlainRows() {
+  // What was refused here is refused again: the reader reads it.
+  if (uint64_t(xml_.Offset()) == refusedAt_) return false;
+  const std::string_view input = xml_.BufferedInput(kPlainCellInput);
+  TPlainMarkup in(input);
+  const size_t start = out_->Bytes.size();
+  // Elements open before the end tags met, beyond those open at the reading position: the row's
+  // when it starts here.
+  const int32_t outside = inRow_ ? 0 : 1;
+  bool inRow = inRow_, cellOpen = cellOpen_;
+  // The last end tag taken: where it stands, the elements open before it beyond those open at the
+  // reading position, the events up to it, and the walk's state on it (on a row's end tag the walk
+  // is still in the row until Scan sees that end tag).
+  struct TTaken {
+    size_t EndTag = 0;
+    int32_t Opened = 0;
+    size_t Events = 0;
+    bool InRow = false, CellOpen = false;
+  };
+  TTaken taken{0, 0, start, inRow_, cellOpen_};
+  bool any = false;
+  // Where the element being read starts, and whether the reading stopped at what it refuses
+  // (rather than at the chunk's limit).
+  size_t element = 0;
+  bool refused = true;
+  for (;;) {
+    in.SkipBlanks();
+    element = in.Offset();
+    if (inRow) {
+      if (in.At("<c")) {
+        // "<c" then a name's end (StartTag checks it).
+        if (!TakePlainCell(in, cellOpen)) break;
+        cellOpen = true;
+        taken = {in.Offset(), 1 + outside, out_->Bytes.size(), true, true};
+        in.Take("</c>");
+      } else if (in.At("</row>")) {
+        if (cellOpen) out_->Put(TSheetDataEvent::CellEnd);
+        cellOpen = inRow = false;
+        taken = {in.Offset(), outside, out_->Bytes.size(), true, false};
+        in.Take("</row>");
+      } else {
+        break;
+      }
+      any = true;
+      if (out_->Bytes.size() >= limit_) {
+        refused = false;
+        break;
+      }
+    } else {
+      // A row's start tag is taken with what follows it: the reader cannot be left on one.
+      bool empty = false;
+      if (!in.At("<row") || !TakePlainRowStart(in, empty)) break;
+      inRow = !empty;
+    }
+  }
+  out_->Bytes.resize(taken.Events);
+  // An element the buffer may have cut is looked at again once more is read.
+  refused = refused && input.size() - element >= kPlainCellInput;
+  if (any) {
+    EndEvent();
+    inRow_ = taken.InRow;
+    cellOpen_ = taken.CellOpen;
+    xml_.SkipToEndTag(taken.EndTag, taken.Opened);
+  }
+  if (refused) refusedAt_ = uint64_t(xml_.Offset());
+  return any;
+}
+
+bool TXlsxSheetDataScanner::TakePlainRowStart(TPlainMarkup& in, bool& empty) {
+  std::string_view row[std::size(kRowAttributes)];
+  if (!in.StartTag("row", kRowAttributes, row, empty)) return false;
+  size_t room = 2;
+  for (const std::string_view value : row) room += TextRoom(value);
+  TEventWriter out(out_->Bytes.Room(room));
+  out.Put(TSheetDataEvent::RowStart);
+  for (const std::string_view value : row) out.PutText(value);
+  out.PutByte(empty);
+  out_->Bytes.Advance(out.Written());
+  return true;
+}
+
 // The forms the one-thread walk reads without more than copying: "<c ...>", then "<f ...>text</f>"
 // or "<f .../>" if there is one, then "<v>text</v>", or "<is><t>text</t></is>" alone, then "</c>".
 // The events are those ScanCell, ScanFormula, ScanValue and ScanInlineString write for it.
-bool TXlsxSheetDataScanner::TakePlainCell(bool closing) {
-  TPlainMarkup in(xml_.BufferedInput(kPlainCellInput));
+bool TXlsxSheetDataScanner::TakePlainCell(TPlainMarkup& in, bool closing) {
   std::string_view cell[std::size(kCellAttributes)];
   bool empty = false;
-  if (!in.StartTag("c", kCellAttributes, cell, empty) || empty) return false;
+  // The cell's few attributes told apart by their names' letters.
+  static_assert(kCellAttributes[0] == "r" && kCellAttributes[1] == "s" && kCellAttributes[2] == "vm" &&
+                kCellAttributes[3] == "t");
+  const auto cellAttribute = [](std::string_view name) -> int32_t {
+    if (name.size() == 1) return name[0] == 'r' ? 0 : name[0] == 's' ? 1 : name[0] == 't' ? 3 : -1;
+    return name.size() == 2 && name[0] == 'v' && name[1] == 'm' ? 2 : -1;
+  };
+  if (!in.StartTag(1, std::size(cell), cell, empty, cellAttribute) || empty) return false;
   const std::string_view type = cell[std::size(kCellAttributes) - 1];
   const bool parsed = type != "str" && type != "inlineStr";
 
@@ -399,6 +541,7 @@ bool TXlsxSheetDataScanner::TakePlainCell(bool closing) {
   std::string_view formulaText;
   bool hasFormula = false, formulaEmpty = false, formulaAscii = true;
   int32_t group = -1;
+  in.SkipBlanks();
   if (in.At("<f")) {
     if (!in.StartTag("f", kFormulaAttributes, formula, formulaEmpty) || formula[0] == "dataTable") return false;
     group = SharedGroupOf(formula[0] == "shared", formula[1]);
@@ -407,6 +550,7 @@ bool TXlsxSheetDataScanner::TakePlainCell(bool closing) {
                           formulaText.size() > size_t(MaxFormulaLength()) + 1 || !in.Take("</f>")))
       return false;
     hasFormula = true;
+    in.SkipBlanks();
   }
   const size_t limit = size_t(MaxCellTextLength());
   std::string_view valueText;
@@ -419,6 +563,7 @@ bool TXlsxSheetDataScanner::TakePlainCell(bool closing) {
     if (!in.Text(valueText, valueAscii) || valueText.size() > limit || !in.Take("</t></is>")) return false;
     hasInline = true;
   }
+  in.SkipBlanks();
   if (!in.At("</c>")) return false;
 
   // Room for every event: kinds and bytes, the texts as they stand or widened.
@@ -437,33 +582,30 @@ bool TXlsxSheetDataScanner::TakePlainCell(bool closing) {
     out.Put(TSheetDataEvent::FormulaBody);
     out.PutByte(uint8_t(formulaEmpty ? TFormulaBody::Empty : TFormulaBody::Text));
     if (!formulaEmpty && formulaAscii) {
-      out.PutWidenedAscii(formulaText);
+      out.PutAsciiAsWide(formulaText);
     } else if (!formulaEmpty) {
       text_.clear();
       AppendFromUtf8(text_, formulaText);
-      out.PutText(std::u16string_view(text_));
+      out.PutWide(text_);
     }
   }
   if (hasValue) {
     out.Put(TSheetDataEvent::Value);
     out.PutByte(parsed);  // the ASCII bytes of a value read from its bytes, else UTF-16
     out.PutByte(false);
-    if (parsed) {
-      out.PutText(valueText);
-    } else if (valueAscii) {
-      out.PutWidenedAscii(valueText);
+    if (parsed || valueAscii) {
+      if (parsed) out.PutText(valueText);
+      else out.PutAsciiAsWide(valueText);
     } else {
       text_.clear();
       AppendFromUtf8(text_, valueText);
-      out.PutText(std::u16string_view(text_));
+      out.PutWide(text_);
     }
   } else if (hasInline) {
     out.Put(TSheetDataEvent::InlineUtf8);
     out.PutText(valueText);
   }
   out_->Bytes.Advance(out.Written());
-  EndEvent();
-  xml_.SkipToEndTag(in.Offset());
   return true;
 }
 

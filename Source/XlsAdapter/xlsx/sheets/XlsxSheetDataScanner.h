@@ -20,6 +20,9 @@
 namespace Vexilo {
 
 class TXmlReader;
+namespace SheetDataScan {
+class TPlainMarkup;  // markup written plainly, read from the buffer
+}
 
 enum class TSheetDataEvent : uint8_t {
   RowStart,      // the row attributes (kRowAttributes), then whether the row is empty
@@ -87,11 +90,32 @@ class TEventBytes {
   size_t capacity_ = 0;
 };
 
-// Events one after another in one byte array: a kind byte, then its fields (bytes, and texts as a
-// 32-bit length and the bytes). An attribute the reader could not decode is kept as its error
-// (kFailedText and the error's index), raised where the builder reads it.
+// A text's length as events hold it: one byte below kLongText, else kLongText and 32 bits; a text
+// the reader could not decode is kFailedText and its error's index (32 bits). Most texts of cells
+// are a few bytes long: their lengths take one byte. A UTF-16 text is held as its ASCII bytes when
+// it is all ASCII (its length code then odd), else as its code units (even).
+namespace SheetDataLength {
+inline constexpr uint8_t kLongText = 0xFE;
+inline constexpr uint8_t kFailedText = 0xFF;
+// Bytes a length code takes at most.
+inline constexpr size_t kMost = 5;
+inline char* Put(char* at, uint32_t code) {
+  if (code < kLongText) [[likely]] {
+    *at = char(code);
+    return at + 1;
+  }
+  *at = char(kLongText);
+  std::memcpy(at + 1, &code, sizeof code);
+  return at + 1 + sizeof code;
+}
+// The code of a UTF-16 text of count units: ASCII bytes (narrow) or code units.
+inline uint32_t WideCode(size_t count, bool narrow) { return uint32_t(count) * 2 + (narrow ? 1 : 0); }
+}  // namespace SheetDataLength
+
+// Events one after another in one byte array: a kind byte, then its fields (bytes, 32-bit numbers,
+// and texts as a length code and the bytes). An attribute the reader could not decode is kept as
+// its error (kFailedText and the error's index), raised where the builder reads it.
 struct TSheetDataChunk {
-  static constexpr uint32_t kFailedText = UINT32_MAX;
   TEventBytes Bytes;
   std::vector<std::exception_ptr> Failures;
 
@@ -103,17 +127,30 @@ struct TSheetDataChunk {
   void PutByte(uint8_t value) { Bytes.push_back(char(value)); }
   void PutInt(uint32_t value) { Bytes.append(reinterpret_cast<const char*>(&value), sizeof value); }
   void PutText(std::string_view text) {
-    PutInt(uint32_t(text.size()));
+    PutLength(uint32_t(text.size()));
     Bytes.append(text.data(), text.size());
   }
   void PutText(std::u16string_view text) {
-    PutInt(uint32_t(text.size()));
-    Bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+    const bool narrow = std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; });
+    PutLength(SheetDataLength::WideCode(text.size(), narrow));
+    if (!narrow) {
+      Bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+      return;
+    }
+    char* at = Bytes.Room(text.size());
+    for (const char16_t unit : text) *at++ = char(unit);
+    Bytes.Advance(text.size());
   }
   void PutFailure(std::exception_ptr failure) {
-    PutInt(kFailedText);
+    PutByte(SheetDataLength::kFailedText);
     PutInt(uint32_t(Failures.size()));
     Failures.push_back(std::move(failure));
+  }
+
+ private:
+  void PutLength(uint32_t code) {
+    char* at = Bytes.Room(SheetDataLength::kMost);
+    Bytes.Advance(size_t(SheetDataLength::Put(at, code) - at));
   }
 };
 
@@ -133,30 +170,42 @@ class TSheetDataCursor {
   }
   // An attribute's text; the reader's error where it could not decode it.
   std::string_view Text() {
-    const uint32_t n = Int();
-    if (n == TSheetDataChunk::kFailedText) [[unlikely]] RaiseFailure();
+    const uint32_t n = Length();
     const std::string_view text(p_, n);
     p_ += n;
     return text;
   }
   // Past an attribute's text that is not read (its error too).
   void SkipText() {
-    const uint32_t n = Int();
-    if (n == TSheetDataChunk::kFailedText) Int();
-    else p_ += n;
+    const uint8_t code = uint8_t(*p_);
+    if (code == SheetDataLength::kFailedText) p_ += 1 + sizeof(uint32_t);
+    else p_ += Length();
   }
   void WideText(std::u16string& text) {
-    const uint32_t n = Int();
+    const uint32_t code = Length();
+    const size_t n = code / 2;
     text.resize(n);
-    std::memcpy(text.data(), p_, size_t(n) * sizeof(char16_t));
-    p_ += size_t(n) * sizeof(char16_t);
+    if (code % 2 != 0) {
+      for (size_t i = 0; i < n; ++i) text[i] = char16_t(uint8_t(p_[i]));
+      p_ += n;
+    } else {
+      std::memcpy(text.data(), p_, n * sizeof(char16_t));
+      p_ += n * sizeof(char16_t);
+    }
   }
-  // The Error event's failure (written as a text that failed); a text's, its count read.
+  // The Error event's failure (written as a text that failed, its mark read); a text's.
   [[noreturn, gnu::noinline, gnu::cold]] void RaiseFailure() {
     std::rethrow_exception(chunk_.Failures[Int()]);
   }
 
  private:
+  uint32_t Length() {
+    const uint8_t code = Byte();
+    if (code < SheetDataLength::kLongText) [[likely]] return code;
+    if (code == SheetDataLength::kFailedText) [[unlikely]] RaiseFailure();
+    return Int();
+  }
+
   const TSheetDataChunk& chunk_;
   const char* p_;
   const char* end_;
@@ -188,13 +237,23 @@ class TXlsxSheetDataScanner {
   std::string_view PutAttributes(std::span<const std::string_view> names);
   void ScanRowStart();
   void ScanCell();
-  // The reader stands on the end of a cell whose events lack only CellEnd: the next cell, when it
-  // is written plainly, is read from the buffer; else the walk goes on with the next tag.
+  // The reader stands on the end of a cell whose events lack only CellEnd: the cells and rows
+  // after it, as far as they are written plainly, are read from the buffer; else the walk goes on
+  // with the next tag.
   void FinishCell();
-  // A cell written plainly at the reading position, read from the buffered input: its events (after
-  // the CellEnd of the cell before when closing), the reader left on its end tag. False when anything
-  // in it needs the XML reader (nothing is read then).
-  bool TakePlainCell(bool closing);
+  // Rows and cells written plainly from the reading position on (the reader on a cell's end tag, a
+  // row's start tag or a row's end tag, as inRow_ and cellOpen_ say), read from the buffered
+  // input: their events, up to the last end tag of a cell or row that the chunk's limit or the
+  // buffer's end lets in, the reader left on that end tag. False when nothing was taken (no
+  // event written then).
+  bool TakePlainRows();
+  // A cell written plainly at in (on its "<c"): its events (after the CellEnd of the cell before
+  // when closing), in left on its end tag. False when anything in it needs the XML reader
+  // (nothing written then).
+  bool TakePlainCell(SheetDataScan::TPlainMarkup& in, bool closing);
+  // A row's start tag written plainly at in (on its "<row"): its RowStart event. False when it
+  // needs the reader (nothing written then).
+  bool TakePlainRowStart(SheetDataScan::TPlainMarkup& in, bool& empty);
   std::string_view Attribute(std::string_view name);
   void ScanValue(bool parsed);
   // A Value event of ascii_ or text_.
@@ -211,6 +270,9 @@ class TXlsxSheetDataScanner {
   bool inRow_ = false;
   bool cellOpen_ = false;  // the reader stands on the end of a cell that FinishCell is still to end
   bool done_ = false;
+  size_t limit_ = 0;  // the chunk's limit of this Scan
+  // Where the reading position stood when the plain reading last refused what follows it.
+  uint64_t refusedAt_ = UINT64_MAX;
   size_t complete_ = 0;
   // Shared formula groups an f element with text was read for: only those can have a master.
   std::unordered_set<int32_t> groupsWithText_;
