@@ -2,18 +2,27 @@
 // bytes doing the same work: every element's name, the r and t attributes of each cell, the text of
 // each value. Both report bytes per second. Also the sheet-data scanner alone (the work of the
 // second thread when a sheet opens), its chunks of cell events dropped as they fill: over the same
-// part, and over the sheet of the peer workbook as the engine writes it (PeerWorkbookCells.h).
+// part, and over the sheet of the peer workbook as the engine writes it (PeerWorkbookCells.h). And
+// the whole load of the peer sheet into a cell list on one thread (the scan and the building of its
+// cells, the two threads' work of an open), with the freeing of the cells after it as a counter.
 #include <benchmark/benchmark.h>
 #include <libxml/xmlreader.h>
 
+#include <chrono>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "Core/base/SheetArena.h"
 #include "Core/streams/ReadOnlyMemoryStream.h"
 #include "BenchUtil.h"
 #include "PeerWorkbookCells.h"
 #include "XlsAdapter/openxml/XmlReader.h"
+#include "XlsAdapter/records/CellList.h"
+#include "XlsAdapter/records/SST.h"
+#include "XlsAdapter/xlsx/sheets/XlsxSheetDataLoader.h"
 #include "XlsAdapter/xlsx/sheets/XlsxSheetDataScanner.h"
 
 namespace {
@@ -150,5 +159,44 @@ BENCHMARK(BM_SheetDataScanner_SheetPart)->Unit(benchmark::kMillisecond);
 
 void BM_SheetDataScanner_PeerSheet(benchmark::State& state) { ScanSheetData(state, PeerSheet()); }
 BENCHMARK(BM_SheetDataScanner_PeerSheet)->Unit(benchmark::kMillisecond);
+
+// The peer sheet loaded into a cell list on the caller's thread, as a sheet part's load lays it (in
+// a sheet arena), its shared strings a table of as many items as the sheet names; the list's
+// freeing is timed apart (free_ms), as a workbook's close frees it.
+void BM_SheetDataLoader_PeerSheet(benchmark::State& state) {
+  const std::string& xml = PeerSheet();
+  Vexilo::TSST sst;
+  std::vector<Vexilo::TSSTEntry*> items;
+  for (int i = 0; i < kPeerRows + 1000; ++i) {
+    const std::string text = "item " + std::to_string(i);
+    items.push_back(sst.AddText(std::u16string(text.begin(), text.end())));
+  }
+  double freeMs = 0;
+  for (auto _ : state) {
+    auto cells = std::make_unique<Vexilo::TCellList>(sst);
+    {
+      Vexilo::TSheetArenaScope arena;
+      Vexilo::TReadOnlyMemoryStream stream(xml.data(), xml.size());
+      Vexilo::TXmlReader reader(stream);
+      while (reader.NextTag() && reader.LocalNameUtf8() != "sheetData") {
+      }
+      Vexilo::TXlsxSheetDataContext context;
+      context.SST = &sst;
+      context.SharedStrings = &items;
+      context.ScanThread = Vexilo::TXlsxSheetDataContext::TScanThread::Caller;
+      Vexilo::TXlsxSheetDataLoader loader(reader, *cells, context);
+      loader.Read();
+    }
+    benchmark::DoNotOptimize(cells->CellTotal());
+    state.PauseTiming();
+    const auto start = std::chrono::steady_clock::now();
+    cells.reset();
+    freeMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.ResumeTiming();
+  }
+  state.counters["free_ms"] = freeMs / double(state.iterations());
+  Vexilo::Bench::ReportRate(state, xml.size());
+}
+BENCHMARK(BM_SheetDataLoader_PeerSheet)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -30,6 +30,7 @@ namespace {
 constexpr int kBlockShift = 16;
 constexpr size_t kBlockSize = size_t(1) << kBlockShift;  // also the alignment of a block
 constexpr size_t kGrain = 8;
+constexpr int64_t kScopeCounts = int64_t(kBlockSize / kGrain);  // more than the objects a block holds
 #if defined(__SANITIZE_ADDRESS__)
 constexpr size_t kRedZone = 16;  // poisoned room after each object, so that overruns are seen
 #else
@@ -150,8 +151,13 @@ TBlockChunks& BlockChunks() {
 
 }  // namespace
 
+// A block's count: its objects, and while a scope lays objects in it, the counts that scope holds.
+// The scope takes at once more counts than the block has room for objects and hands one to each
+// object it lays (a plain addition in the scope, where a locked one on the shared count would cost
+// each of a load's million objects); on leaving the block it gives back those it did not hand out.
+// The count stays above the objects freed meanwhile, on any thread, until the scope has left.
 struct TSheetArenaScope::TBlock {
-  std::atomic<int64_t> Count{1};  // the objects in the block, and one for the scope laying them
+  std::atomic<int64_t> Count{kScopeCounts};
 };
 
 namespace {
@@ -186,7 +192,13 @@ TSheetArenaScope::~TSheetArenaScope() {
       }
     }
   }
-  if (block_) Release(block_);
+  LeaveBlock();
+}
+
+void TSheetArenaScope::LeaveBlock() noexcept {
+  if (block_) Release(block_, kScopeCounts - laid_);
+  block_ = nullptr;
+  laid_ = 0;
 }
 
 bool TSheetArenaScope::StartBlock() {
@@ -203,7 +215,7 @@ bool TSheetArenaScope::StartBlock() {
   madvise(memory, kBlockSize, MADV_POPULATE_WRITE);
 #endif
   TBlock* block = new (memory) TBlock();
-  if (block_) Release(block_);
+  LeaveBlock();
   block_ = block;
   next_ = static_cast<char*>(memory) + kFirstObject;
   end_ = static_cast<char*>(memory) + kBlockSize;
@@ -232,7 +244,7 @@ void* SheetArenaNew(size_t size, size_t alignment) {
   }
   scope->next_ = at + room;
   VEXILO_ARENA_UNPOISON(at, size);
-  scope->block_->Count.fetch_add(1, std::memory_order_relaxed);
+  ++scope->laid_;  // one of the counts the scope holds of its block
   return at;
 }
 

@@ -62,8 +62,11 @@ class TSheetArenaScope {
   static constexpr size_t kRoomSizes = kLargestInBlock / 8 + 5;
 
   bool StartBlock();
+  // Gives back the counts of block_ that no object took.
+  void LeaveBlock() noexcept;
 
-  TBlock* block_ = nullptr;  // where objects are laid now; the scope holds one count of it
+  TBlock* block_ = nullptr;  // where objects are laid now; the scope holds counts of it (SheetArena.cpp)
+  int64_t laid_ = 0;         // the objects laid in block_, each holding one of those counts
   char* next_ = nullptr;
   char* end_ = nullptr;
   // Freed rooms by size (in 8 bytes), those on 16-byte boundaries apart from the others, linked

@@ -295,7 +295,9 @@ int32_t TCellList::GetXF(int32_t row, int32_t col) const {
 
 TCellRow& TCellList::EnsureRow(int32_t row) {
   CheckRow(row);
-  if (row >= RowCount()) rows_.resize(size_t(row) + 1);
+  // Rows mostly come one after another: the next one is appended.
+  if (row == RowCount()) rows_.emplace_back();
+  else if (row > RowCount()) rows_.resize(size_t(row) + 1);
   auto& slot = rows_[size_t(row)];
   if (!slot) slot = std::make_unique<TCellRow>();
   // Neighbouring rows tend to hold as many cells: reserving that many saves the doubling slack. A

@@ -141,6 +141,9 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   // formulas (and take those a formula calls through an external name); may be null.
   void BeginLoading(INameRecordList* names = nullptr);
   void EndLoading();
+  // Room for the rows a sheet states it holds before its rows come (the caller bounds a stated
+  // count by what the file can hold): the list of rows then does not grow by doubling.
+  void ReserveRows(int32_t rows);
   // Places an entry a file reader built (the row takes over its string reference or record);
   // appended while loading, like the cells of LoadCellBody. The row and column must be in the sheet.
   void LoadCell(int32_t row, const TCell& cell) { PutLoadedCell(row, cell); }

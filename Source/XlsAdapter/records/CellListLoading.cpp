@@ -220,6 +220,11 @@ void TCellList::BeginLoading(INameRecordList* names) {
   repeatedFormulas_ = std::make_unique<TRepeatedFormulas>();
 }
 
+void TCellList::ReserveRows(int32_t rows) {
+  if (InVirtualMode()) return;  // no rows are kept
+  rows_.reserve(size_t(std::clamp(rows, 0, MaxRow + 1)));
+}
+
 void TCellList::EndLoading() {
   sharedFormulas_.Clear();
   lostSharedMasters_.clear();

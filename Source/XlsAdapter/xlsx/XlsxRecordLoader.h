@@ -153,6 +153,7 @@ class TXlsxRecordLoader {
   std::vector<std::u16string> nameFormulas_;  // the text of each defined name read, in order
   double defaultDigitWidth_ = 0;  // pixels; 0 until a sheet needs it
   std::vector<std::u16string> externalLinks_;  // relationship ids of the external references, in order
+  int32_t statedRows_ = 0;  // the rows the current sheet's dimension spans (0: none stated)
   std::vector<std::u16string> strayFilters_;        // the filter elements among the current sheet's rows
   std::vector<std::u16string> legacyDrawingIds_;    // the sheet's "legacyDrawing" relationship ids, in order
   std::vector<std::u16string> legacyDrawingHFIds_;  // its "legacyDrawingHF" ones

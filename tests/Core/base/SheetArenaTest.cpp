@@ -123,6 +123,26 @@ TEST(SheetArenaTest, ObjectsMayBeFreedOnOtherThreads) {
   for (const auto& piece : pieces) EXPECT_EQ(piece, nullptr);
 }
 
+// While a load lays objects in a block, every object laid there so far may be freed elsewhere: the
+// block stays for the objects the load lays after them, and goes once they are freed too.
+TEST(SheetArenaTest, TheBlockALoadFillsOutlivesItsObjectsFreedMeanwhileOnOtherThreads) {
+  std::vector<std::unique_ptr<TPiece<24>>> later;
+  {
+    TSheetArenaScope load;
+    for (int round = 0; round < 3; ++round) {
+      std::vector<std::unique_ptr<TPiece<24>>> early;
+      for (int i = 0; i < 100; ++i) early.push_back(std::make_unique<TPiece<24>>(uint8_t(i)));
+      std::thread other([&early] { early.clear(); });
+      other.join();
+      // Laid after them in the same block.
+      for (int i = 0; i < 100; ++i) later.push_back(std::make_unique<TPiece<24>>(uint8_t(round * 100 + i)));
+    }
+  }
+  for (size_t i = 0; i < later.size(); ++i) ASSERT_TRUE(later[i]->Holds(uint8_t(i))) << i;
+  std::thread other([&later] { later.clear(); });
+  other.join();
+}
+
 TEST(SheetArenaTest, AFreeBatchKeepsEveryBlockUntilItsLastObjectIsCountedOff) {
   std::vector<std::unique_ptr<TPiece<48>>> pieces;
   {

@@ -38,8 +38,9 @@ struct TLoadedSheet {
   TSST SST;
   TCellList Cells{SST};
 
-  // Reads <sheetData>body</sheetData>; the 1904 flag picks the date system.
-  void Load(const std::string& body, bool dates1904 = false) {
+  // Reads <sheetData>body</sheetData>; the 1904 flag picks the date system, statedRows is what the
+  // sheet's dimension says.
+  void Load(const std::string& body, bool dates1904 = false, int32_t statedRows = 0) {
     const std::string xml = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
                             "<sheetData>" + body + "</sheetData><after/></worksheet>";
     TMemoryStream stream(TBytes(xml.begin(), xml.end()));
@@ -50,6 +51,7 @@ struct TLoadedSheet {
     context.File = &Book;
     context.SST = &SST;
     context.Dates1904 = dates1904;
+    context.StatedRows = statedRows;
     TXlsxSheetDataLoader(reader, Cells, context).Read();
     EXPECT_EQ(reader.LocalNameUtf8(), "after");  // left on the tag after sheetData
   }
@@ -151,6 +153,34 @@ TEST(XlsxSheetDataTest, RowAttributesMakeTheRowRecord) {
   EXPECT_EQ(s.Cells.GetRowRecord(2)->GetXF(), 4);
   EXPECT_EQ(s.Cells.GetRowRecord(3)->GetHeight(), 255);  // the sheet's default height
   EXPECT_TRUE(s.Cells.GetRowRecord(3)->IsAutoHeight());
+}
+
+TEST(XlsxSheetDataTest, DimensionGivesTheRowsToMakeRoomFor) {
+  const struct {
+    std::string_view Reference;
+    int32_t Rows;
+  } cases[] = {
+      {"A1:J100000", 100000}, {"B2", 2}, {"$A$1:$C$7", 7}, {" A1:C5 ", 5},
+      {"A1:XFD1048576", 1048576},
+      {"A1:A99999999", 1048576},  // past the sheet: its last row
+      {"A:C", 0}, {"", 0}, {"A1:", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TXlsxSheetDataLoader::RowsOfDimension(c.Reference), c.Rows) << c.Reference;
+}
+
+// The rows a dimension states only make room: the list holds the rows the part gives, whether the
+// dimension says more (an over-large or lying one) or fewer.
+TEST(XlsxSheetDataTest, StatedRowsLeaveTheRowsAsThePartGivesThem) {
+  const std::string body = "<row r=\"2\"><c r=\"A2\"><v>1</v></c></row><row r=\"5\"><c r=\"B5\"><v>2</v></c></row>";
+  for (const int32_t stated : {0, 1, 5, 1048576}) {
+    TLoadedSheet s;
+    s.Load(body, false, stated);
+    EXPECT_EQ(s.Cells.RowCount(), 5) << stated;
+    EXPECT_EQ(s.Cells.CellTotal(), 2) << stated;
+    EXPECT_EQ(s.Cells.GetValue(4, 1).ToString().ToString(), u"2") << stated;
+    EXPECT_EQ(s.Cells.GetRow(2), nullptr) << stated;  // no row 3 made by the room
+  }
 }
 
 TEST(XlsxSheetDataTest, SharedFormulaFollowersResolveAtTheirCell) {

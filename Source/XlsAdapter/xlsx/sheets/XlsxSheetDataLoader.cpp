@@ -1,5 +1,6 @@
 #include "XlsAdapter/xlsx/sheets/XlsxSheetDataLoader.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <condition_variable>
@@ -223,11 +224,27 @@ void TXlsxSheetDataLoader::Read() {
     return;
   }
   cells_.BeginLoading();
+  // The list of rows is made as long as the dimension says at once, but a dimension may say
+  // anything: no longer than the part has room for rows (an empty row element takes 6 bytes).
+  constexpr int64_t kLeastRowBytes = 6;
+  if (context_.StatedRows > 0)
+    cells_.ReserveRows(int32_t(std::min<int64_t>(context_.StatedRows, xml_.InputSize() / kLeastRowBytes)));
   const size_t chunkBytes = std::max<size_t>(1, context_.ChunkBytes);
   using TScanThread = TXlsxSheetDataContext::TScanThread;
   const bool second = context_.ScanThread == TScanThread::Second ||
                       (context_.ScanThread == TScanThread::Auto && xml_.InputSize() >= kSecondThreadFrom);
   if (!second || !ReadOnSecondThread(chunkBytes)) ReadOnCallerThread(chunkBytes);
+}
+
+int32_t TXlsxSheetDataLoader::RowsOfDimension(std::string_view reference) {
+  // The digits that end the reference: the last cell's row.
+  size_t digits = reference.size();
+  while (digits > 0 && IsXmlBlank(reference[digits - 1])) --digits;
+  const size_t end = digits;
+  while (digits > 0 && reference[digits - 1] >= '0' && reference[digits - 1] <= '9') --digits;
+  int64_t rows = 0;
+  for (size_t i = digits; i < end && rows <= TCellList::MaxRow + 1; ++i) rows = rows * 10 + (reference[i] - '0');
+  return int32_t(std::min<int64_t>(rows, TCellList::MaxRow + 1));
 }
 
 // ---- building the cells ------------------------------------------------------------------------

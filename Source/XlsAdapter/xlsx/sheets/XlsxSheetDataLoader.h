@@ -66,6 +66,7 @@ struct TXlsxSheetDataContext {
   bool Dates1904 = false;
   int32_t DefaultRowHeight = 255;  // twips, for rows without "ht"
   int32_t CellXFCount = 65536;     // "s" at or beyond it is XF 0
+  int32_t StatedRows = 0;          // the rows the sheet's dimension says it spans (0: unknown)
   // Where the XML is scanned: on a second thread from a part of kSecondThreadFrom bytes on (Auto).
   enum class TScanThread : uint8_t { Auto, Caller, Second };
   TScanThread ScanThread = TScanThread::Auto;
@@ -81,6 +82,9 @@ class TXlsxSheetDataLoader {
   // Cells one array formula or data table may cover (a whole column).
   static constexpr int64_t kMaxCoveredCells = 1048576;
   static constexpr int64_t kSecondThreadFrom = 1024 * 1024;
+  // The rows a dimension's reference ("A1:J100000", "B2") spans from the sheet's first: its last
+  // row number; 0 for a reference without one. Read leniently: the element only sizes the list.
+  static int32_t RowsOfDimension(std::string_view reference);
 
   TXlsxSheetDataLoader(TXmlReader& xml, TCellList& cells, const TXlsxSheetDataContext& context);
   ~TXlsxSheetDataLoader();

@@ -137,6 +137,7 @@ void TXlsxRecordLoader::ReadSheetElement(TSheet& sheet, int32_t sheetIndex) {
   TXlsxElementWalk walk(reader_);
   bool filterRead = false;
   strayFilters_.clear();
+  statedRows_ = 0;
   while (walk.Next()) {
     // One right after an element kept as raw XML reaches the walk unresolved.
     if (reader_.IsAlternateContentStart()) {
@@ -172,7 +173,10 @@ void TXlsxRecordLoader::ReadSheetElement(TSheet& sheet, int32_t sheetIndex) {
       KeepSheetElements(sheet, name);
     else if (kept_ && (name == "oleObjects" || name == "controls"))
       KeepSheetObjects(sheet, name == "controls");
-    else if (IsSkippedSheetChild(name)) reader_.SkipElement();
+    else if (name == "dimension") {
+      statedRows_ = TXlsxSheetDataLoader::RowsOfDimension(reader_.GetAttributeUtf8("ref"));
+      reader_.SkipElement();
+    } else if (IsSkippedSheetChild(name)) reader_.SkipElement();
     else KeepElementAndRelationships(sheet.XlsxFutureStorage, sheet.KeptParts.XmlRelationships);
   }
   // A filter in its place wins over one among the rows.
@@ -248,6 +252,7 @@ void TXlsxRecordLoader::ReadSheetData(TSheet& sheet, int32_t sheetIndex) {
   context.MacroSheet = sheet.SheetType() == TSheetType::MacroSheet;
   context.Dates1904 = globals_.Date1904;
   context.DefaultRowHeight = sheet.GetDefaultRowHeight();
+  context.StatedRows = statedRows_;
   if (workbook_.VirtualReader != nullptr) workbook_.VirtualReader->BeginSheet(sheetIndex - 1, sheet.Cells);  // 1-based here
   TXlsxSheetDataLoader loader(*reader_.Xml(), sheet.Cells, context);
   loader.Read();
