@@ -79,3 +79,38 @@ TEST(FloatText, ShortDecimalDigitsOfBinaryFractionsReadBack) {
     }
   }
 }
+
+TEST(FloatText, ShortDecimalWithDecimalsGivesTheUnitsOfTheLastDecimal) {
+  struct Case {
+    double Value;
+    int Decimals;
+    int64_t Expected;  // -1: not a decimal of that many decimals below 10^15 units
+  };
+  const Case cases[] = {
+      {1500, 2, 150000},
+      {0.25, 2, 25},
+      {0.25, 4, 2500},
+      {0.125, 2, -1},  // three decimals
+      {0.37, 2, 37},
+      {0.37, 1, -1},
+      {1.1099999999999999, 2, -1},  // 0.37 * 3
+      {999999999999.75, 2, 99999999999975},
+      {999999999999.75, 4, -1},  // 10^15 units or more
+      {999999999999999, 0, 999999999999999},
+      {1e15, 0, -1},
+      {3, 22, -1},
+      {0.5, 22, -1},
+      {5e-23, 22, -1},
+      {0, 2, 0},
+      {-1.5, 1, -1},
+      {1.5, -1, -1},
+      {1.5, 23, -1},
+      {std::numeric_limits<double>::infinity(), 2, -1},
+      {std::numeric_limits<double>::quiet_NaN(), 2, -1},
+  };
+  for (const Case& c : cases) {
+    uint64_t whole = 0;
+    const bool found = ShortDecimalWithDecimals(c.Value, c.Decimals, whole);
+    EXPECT_EQ(found ? int64_t(whole) : -1, c.Expected) << c.Value << " with " << c.Decimals;
+  }
+}
