@@ -473,12 +473,15 @@ void TDigitTemplate::RenderPlainLayout(const TDigits& digits, const TRegionalSet
 }
 
 bool TDigitTemplate::RenderPlainWhole(double v, const TRegionalSettings& settings, std::u16string& out) const {
-  const TPlainLayout& layout = plain_;
   // Most values shown with a fixed count of decimals have no more decimals than that (prices,
   // amounts): such a value is a whole number of the last decimal's units, whose digits need no
   // rounding.
   uint64_t whole = 0;
-  if (!ShortDecimalWithDecimals(v, layout.Decimals, whole)) return false;
+  return ShortDecimalWithDecimals(v, plain_.Decimals, whole) && RenderPlainUnits(whole, settings, out);
+}
+
+bool TDigitTemplate::RenderPlainUnits(uint64_t whole, const TRegionalSettings& settings, std::u16string& out) const {
+  const TPlainLayout& layout = plain_;
   // Written from the right into room for the template, fifteen digits beyond it and separators.
   const size_t length = template_.size();
   char16_t buffer[128];
@@ -715,7 +718,14 @@ bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegional
   if (!std::isfinite(v)) return false;
   const int32_t decimals = static_cast<int32_t>(mantissa_.Positions.size()) - mantissa_.IntegerCount;
   if (!scientific && plain_.Plain) {
-    if (!RenderPlainWhole(v, settings, out)) {
+    // A percentage of a short decimal with no more decimals than it shows two places on (0.123 as
+    // "12.30%") is a whole number of the last decimal's units, as the product's rounding
+    // (12.299999999999999) is not: the decimal's units are the text's.
+    uint64_t units = 0;
+    const bool percentOfUnits = percentCount_ == 1 && thousandsDivisions_ == 0 &&
+                                ShortDecimalWithDecimals(unscaled, plain_.Decimals + 2, units) &&
+                                RenderPlainUnits(units, settings, out);
+    if (!percentOfUnits && !RenderPlainWhole(v, settings, out)) {
       // A percentage of a short decimal (0.123 is 12.3%) has that decimal's digits two places on:
       // the product's rounding (12.299999999999999) stays within 1.3 of its units in the last place
       // of 100 times the decimal, nearer than any other decimal of fifteen digits lies, so its

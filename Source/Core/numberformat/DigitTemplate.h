@@ -68,6 +68,9 @@ class TDigitTemplate {
   void AppendTemplateText(int32_t from, int32_t to, const TRegionalSettings& settings, char16_t* at) const;
   // The plain layout of a value with no more decimals than it shows; false for any other value.
   bool RenderPlainWhole(double v, const TRegionalSettings& settings, std::u16string& out) const;
+  // The plain layout of whole units of the last decimal place it shows; false when the template
+  // is too long to be written so.
+  bool RenderPlainUnits(uint64_t whole, const TRegionalSettings& settings, std::u16string& out) const;
   bool RenderPlain(double v, bool denominatorMode, const TRegionalSettings& settings, std::u16string& out,
                    int32_t* fillAt = nullptr) const;
   // The fill character's index in out after a plain layout was appended from index before on: the

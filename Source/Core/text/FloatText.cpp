@@ -1,9 +1,12 @@
 #include "Core/text/FloatText.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <iterator>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace Vexilo {
@@ -171,9 +174,60 @@ std::u16string WriteDecimalDigits(const TDecimalDigits& d, bool scientific, int 
   return out;
 }
 
+// The powers of five 5^0 .. 5^22, and the largest whole number below 10^15 that each divides.
+constexpr auto kPowersOfFive = [] {
+  std::array<uint64_t, kLargestScale + 1> powers{};
+  uint64_t power = 1;
+  for (uint64_t& p : powers) {
+    p = power;
+    power *= 5;
+  }
+  return powers;
+}();
+constexpr uint64_t kShortDecimalLimit = 999999999999999;  // 10^15 - 1
+
+// A double that is a whole number of halves, quarters, eighths... (1.25, 62499.75, and every whole
+// number) is exactly the decimal with as many decimals as it has binary fractional digits:
+// m / 2^t is m * 5^t / 10^t. With m odd, that decimal ends in a digit other than zero (or is
+// whole), so no decimal of fewer digits lies as near the double: it is the short decimal, found
+// from the double's bits without a division. False for any other double, or where the decimal has
+// 10^15 or more units of its last place.
+bool BinaryFractionDecimal(double v, uint64_t& whole, int& scale) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  const int biased = int(bits >> 52);  // with the sign: a negative v is none
+  if (biased == 0 || biased >= 0x7FF) return false;
+  uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int zeros = std::countr_zero(mantissa);
+  mantissa >>= zeros;
+  const int power = biased - 1075 + zeros;  // v = mantissa * 2^power, mantissa odd
+  if (power >= 0) {
+    if (power >= 50 || mantissa > kShortDecimalLimit >> power) return false;
+    whole = mantissa << power;
+    scale = 0;
+    return true;
+  }
+  if (-power > kLargestScale || mantissa > kShortDecimalLimit / kPowersOfFive[size_t(-power)]) return false;
+  whole = mantissa * kPowersOfFive[size_t(-power)];
+  scale = -power;
+  return true;
+}
+
+// The digits of whole / 10^scale without trailing zeros, and the power of ten of the first.
+int WriteDecimalOf(uint64_t whole, int scale, char* digits, int& firstPower) {
+  char* const end = std::to_chars(digits, digits + 16, whole).ptr;
+  int count = int(end - digits);
+  firstPower = count - 1 - scale;
+  while (digits[count - 1] == '0') --count;
+  return count;
+}
+
 }  // namespace
 
 int ShortDecimalDigits(double v, char* digits, int& firstPower) {
+  uint64_t whole = 0;
+  int scale = 0;
+  if (BinaryFractionDecimal(v, whole, scale)) return WriteDecimalOf(whole, scale, digits, firstPower);
   for (int k = 0; k <= kLargestScale; ++k) {
     const double scaled = ScaledBelowLimit(v, k);
     if (!(scaled >= 0)) return 0;
@@ -183,13 +237,8 @@ int ShortDecimalDigits(double v, char* digits, int& firstPower) {
     // 1.1099999999999999) would otherwise pay at every scale up to 10^15.
     const double nearest = double(uint64_t(scaled + 0.5));
     if (std::fabs(scaled - nearest) > scaled * 1e-15) continue;
-    uint64_t whole = 0;
     if (!IsDecimalOf(v, k, scaled, whole) || whole == 0) continue;
-    char* const end = std::to_chars(digits, digits + 16, whole).ptr;
-    int count = int(end - digits);
-    firstPower = count - 1 - k;
-    while (digits[count - 1] == '0') --count;
-    return count;
+    return WriteDecimalOf(whole, k, digits, firstPower);
   }
   return 0;
 }

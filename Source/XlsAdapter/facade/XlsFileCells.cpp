@@ -251,7 +251,7 @@ namespace {
 }  // namespace
 
 TNumberFormatWorkbook& TXlsFile::NumberFormatSettings() const {
-  TWorkbookGlobals& globals = Globals();
+  TWorkbookGlobals& globals = workbook_->Globals();
   const int32_t paletteVersion = globals.GetPaletteVersion();
   // Made again when the date system or a palette colour changed since it was made.
   if (!numberFormatWorkbook_ || numberFormatWorkbook_->Dates1904 != globals.Date1904 ||
@@ -276,7 +276,7 @@ namespace {
 }  // namespace
 
 const TCompiledNumberFormat* TXlsFile::DisplayNumberFormat(int32_t xf) const {
-  const TWorkbookGlobals& globals = Globals();
+  const TWorkbookGlobals& globals = workbook_->Globals();
   const TXFRecordList& xfs = globals.CellXFs;
   if (xf < 0 || xf >= xfs.Count()) xf = 0;
   if (xfs.Count() == 0) return compiledFormats_.Get(xf, {});
@@ -292,7 +292,8 @@ const TCompiledNumberFormat* TXlsFile::DisplayNumberFormat(int32_t xf) const {
 
 TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color) const {
   int32_t fillAt = -1;
-  return GetCellString(row, col, color, fillAt);
+  TCellShown shown;
+  return GetCellString(row, col, color, fillAt, shown);
 }
 
 TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color, int32_t& fillAt) const {
@@ -319,13 +320,15 @@ TRichString TXlsFile::NumberText(double x, const TCompiledNumberFormat* format, 
 TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color, int32_t& fillAt, TCellShown& shown) const {
   fillAt = -1;
   shown = {};
-  CheckOpen();
-  CheckRow(row);
-  CheckCol(col);
+  // A walk over a sheet asks this for every cell: the checks that pass are made inline, the errors
+  // raised out of line.
+  if (activeSheet_ < 1) CheckOpen();
+  if (uint32_t(row) - 1 > uint32_t(TCellList::MaxRow)) CheckRow(row);
+  if (uint32_t(col) - 1 > uint32_t(TCellList::MaxCol)) CheckCol(col);
   // The cell is looked up once for its value and its format. Only the result of a formula is
   // shown: its text is not needed. The usual texts are made where the caller receives them, without
   // a cell value made for them.
-  const TCell& cell = ActiveSheet().Cells.GetCell(row - 1, col - 1);
+  const TCell& cell = SheetAt(activeSheet_).Cells.GetCell(row - 1, col - 1);
   const TCompiledNumberFormat* const format = DisplayNumberFormat(cell.IsEmpty() ? -1 : cell.XF);
   shown.GeneralFormat = format == nullptr;
   switch (cell.Kind) {

@@ -75,8 +75,8 @@ int32_t ColOfStoredCell(const TCellList& cells, int32_t row, int32_t index) {
 // A walk over a sheet asks this for every stored cell: the active sheet's cells are read here, not
 // through the call for any sheet.
 int32_t TXlsFile::GetColFromIndex(int32_t row, int32_t index) const {
-  CheckOpen();
-  CheckRow(row);
+  if (activeSheet_ < 1) CheckOpen();
+  if (uint32_t(row) - 1 > uint32_t(TCellList::MaxRow)) CheckRow(row);
   return ColOfStoredCell(SheetAt(activeSheet_).Cells, row, index);
 }
 
