@@ -22,6 +22,7 @@
 #include "Core/formula/tokens/KeptTextToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/tokens/TableRefToken.h"
+#include "Core/formula/tokens/TokenReplacement.h"
 #include "XlsAdapter/facade/BinarySaveConversions.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/records/ArrayRecord.h"
@@ -49,29 +50,15 @@ std::unique_ptr<TParsedTokenList> TableTokensAsRanges(const TParsedTokenList& to
                                                       const std::vector<TSheetTable*>& tables,
                                                       const std::vector<std::u16string>& sheetNames, int32_t sheet,
                                                       int32_t row, int32_t col, const TRangeParse& parseRange) {
-  std::vector<TTokenPtr> result;
-  bool any = false;
-  for (int32_t i = 0; i < tokens.Count(); ++i) {
-    const TBaseParsedToken& token = tokens.GetToken(i);
+  return TokensWithReplacements(tokens, [&](const TBaseParsedToken& token) {
     const TTableRefToken* table = AsTableRefToken(token);
-    if (table == nullptr) {
-      result.push_back(token.Clone());
-      continue;
-    }
+    if (table == nullptr) return TTokenReplacement::Kept();
     const std::optional<std::u16string> range =
         TableReferenceAsRange(table->Reference(), tables, sheetNames, sheet, row, col);
     std::unique_ptr<TParsedTokenList> cells = range ? parseRange(*range) : nullptr;
-    if (!cells || cells->Count() != 1) return nullptr;
-    std::vector<TTokenPtr> taken = cells->TakeTokens();
-    TTokenPtr replacement = std::move(taken[0]);
-    if (const int32_t id = replacement->GetTokenId(); (id & 0x60) != 0) {
-      TBaseParsedToken* changed = replacement->ChangeTokenId((id & ~0x60) | (table->GetTokenId() & 0x60), nullptr);
-      if (changed != replacement.get()) replacement = TTokenPtr(changed);
-    }
-    result.push_back(std::move(replacement));
-    any = true;
-  }
-  return any ? std::make_unique<TParsedTokenList>(std::move(result)) : nullptr;
+    if (!cells || cells->Count() != 1) return TTokenReplacement::None();
+    return TTokenReplacement::By(std::move(cells->TakeTokens()[0]));
+  });
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/tokens/RefToken.h"
 #include "Core/formula/tokens/TableRefToken.h"
+#include "Core/formula/tokens/TokenReplacement.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/openxml/KeptParts.h"
@@ -111,34 +112,29 @@ struct TTableTokenEdit {
 };
 using TTableTokenChange = std::function<TTableTokenEdit(TTableReference& reference)>;
 
-// The token a reference that went becomes, of the reference's class: a cell's formula holds a
-// reference error, as one whose cells were deleted; a formula of no cell the #REF! error itself, as
-// it reads "#REF!" written alone.
+// The token a reference that went becomes (it takes the reference's class in its formula): a cell's
+// formula holds a reference error, as one whose cells were deleted; a formula of no cell the #REF!
+// error itself, as it reads "#REF!" written alone.
 TTokenPtr GoneTableToken(const TTableRefToken& table) {
   if (!table.InCell()) return TTokenPtr(new TErrDataToken(kErrorRef));
   constexpr int32_t kPtgRefErr = 0x2A;
-  TTokenPtr error(new TRefToken(kPtgRefErr, 0, 0, false, false));
-  TBaseParsedToken* changed = error->ChangeTokenId((kPtgRefErr & ~0x60) | (table.GetTokenId() & 0x60), nullptr);
-  return changed != error.get() ? TTokenPtr(changed) : std::move(error);
+  return TTokenPtr(new TRefToken(kPtgRefErr, 0, 0, false, false));
 }
 
 // A copy of the formula's tokens with the change made to its table reference tokens; nullptr when
 // it changed none.
 std::unique_ptr<TParsedTokenList> ChangedTableTokens(const TParsedTokenList& tokens, const TTableTokenChange& change) {
-  std::vector<TTokenPtr> copy;
-  bool changed = false;
-  for (int32_t i = 0; i < tokens.Count(); ++i) {
-    TTokenPtr token = tokens.GetToken(i).Clone();
-    if (TTableRefToken* table = AsTableRefToken(*token)) {
-      TTableReference reference = table->Reference();
-      const TTableTokenEdit edit = change(reference);
-      if (edit.Kind == TTableTokenEdit::Gone) token = GoneTableToken(*table);
-      else if (edit.Kind == TTableTokenEdit::Changed) table->SetReference(std::move(reference));
-      changed = changed || edit.Kind != TTableTokenEdit::Kept;
-    }
-    copy.push_back(std::move(token));
-  }
-  return changed ? std::make_unique<TParsedTokenList>(std::move(copy)) : nullptr;
+  return TokensWithReplacements(tokens, [&change](const TBaseParsedToken& token) {
+    const TTableRefToken* table = AsTableRefToken(token);
+    if (table == nullptr) return TTokenReplacement::Kept();
+    TTableReference reference = table->Reference();
+    const TTableTokenEdit edit = change(reference);
+    if (edit.Kind == TTableTokenEdit::Kept) return TTokenReplacement::Kept();
+    if (edit.Kind == TTableTokenEdit::Gone) return TTokenReplacement::By(GoneTableToken(*table));
+    TTokenPtr changed = table->Clone();
+    AsTableRefToken(*changed)->SetReference(std::move(reference));
+    return TTokenReplacement::By(std::move(changed));
+  });
 }
 
 // Every formula of the workbook kept as its text, with the rewrite made for its place (sheet, row
@@ -249,23 +245,14 @@ std::unique_ptr<TParsedTokenList> StandInNamesAsTables(TXlsFile& file, const TNa
     const TNameRecord& record = *names[name->NameIndex - 1];
     return record.AddedForUse && record.Formula().IsEmpty() && file.HasTable(record.Name) ? &record : nullptr;
   };
-  std::vector<TTokenPtr> copy;
-  bool changed = false;
-  for (int32_t i = 0; i < tokens.Count(); ++i) {
-    const TBaseParsedToken& token = tokens.GetToken(i);
+  return TokensWithReplacements(tokens, [&](const TBaseParsedToken& token) {
     const TNameRecord* name = standsIn(token);
-    if (name == nullptr) {
-      copy.push_back(token.Clone());
-      continue;
-    }
+    if (name == nullptr) return TTokenReplacement::Kept();
     TTableReference reference;
     reference.Table = name->Name;
     reference.NameAlone = true;
-    const int32_t id = (TTableRefToken::kTokenId & ~0x60) | (token.GetTokenId() & 0x60);
-    copy.push_back(TTokenPtr(new TTableRefToken(id, std::move(reference), inCell)));
-    changed = true;
-  }
-  return changed ? std::make_unique<TParsedTokenList>(std::move(copy)) : nullptr;
+    return TTokenReplacement::By(TTokenPtr(new TTableRefToken(TTableRefToken::kTokenId, std::move(reference), inCell)));
+  });
 }
 
 // The formula of the name that stands for the table (a reference to its data rows), added to those
