@@ -22,6 +22,7 @@
 #include "Core/formula/tokens/KeptTextToken.h"
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/tokens/TableRefToken.h"
+#include "Core/formula/tokens/TokenReplacement.h"
 #include "XlsAdapter/facade/BinarySaveConversions.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/records/ArrayRecord.h"
@@ -30,6 +31,7 @@
 #include "XlsAdapter/sheets/DataValidation.h"
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/SheetTables.h"
+#include "XlsAdapter/workbook/FormulaHolderVisitor.h"
 #include "XlsAdapter/workbook/GlobalsExcelFile.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -49,29 +51,15 @@ std::unique_ptr<TParsedTokenList> TableTokensAsRanges(const TParsedTokenList& to
                                                       const std::vector<TSheetTable*>& tables,
                                                       const std::vector<std::u16string>& sheetNames, int32_t sheet,
                                                       int32_t row, int32_t col, const TRangeParse& parseRange) {
-  std::vector<TTokenPtr> result;
-  bool any = false;
-  for (int32_t i = 0; i < tokens.Count(); ++i) {
-    const TBaseParsedToken& token = tokens.GetToken(i);
+  return TokensWithReplacements(tokens, [&](const TBaseParsedToken& token) {
     const TTableRefToken* table = AsTableRefToken(token);
-    if (table == nullptr) {
-      result.push_back(token.Clone());
-      continue;
-    }
+    if (table == nullptr) return TTokenReplacement::Kept();
     const std::optional<std::u16string> range =
         TableReferenceAsRange(table->Reference(), tables, sheetNames, sheet, row, col);
     std::unique_ptr<TParsedTokenList> cells = range ? parseRange(*range) : nullptr;
-    if (!cells || cells->Count() != 1) return nullptr;
-    std::vector<TTokenPtr> taken = cells->TakeTokens();
-    TTokenPtr replacement = std::move(taken[0]);
-    if (const int32_t id = replacement->GetTokenId(); (id & 0x60) != 0) {
-      TBaseParsedToken* changed = replacement->ChangeTokenId((id & ~0x60) | (table->GetTokenId() & 0x60), nullptr);
-      if (changed != replacement.get()) replacement = TTokenPtr(changed);
-    }
-    result.push_back(std::move(replacement));
-    any = true;
-  }
-  return any ? std::make_unique<TParsedTokenList>(std::move(result)) : nullptr;
+    if (!cells || cells->Count() != 1) return TTokenReplacement::None();
+    return TTokenReplacement::By(std::move(cells->TakeTokens()[0]));
+  });
 }
 
 }  // namespace
@@ -82,7 +70,6 @@ void TBinarySaveConversions::ConvertTableReferences() {
   // each is written as the #REF! it gives.
   const std::vector<TSheetTable*> tables = PackageTables(workbook);
   const std::vector<std::u16string> sheetNames = workbook.SheetNames();
-  TWorkbookGlobals& globals = workbook.Globals();
   // The tokens for the formula at its place with ranges for its table references, or nullptr: a
   // formula of tokens has them replaced, one kept as its text has them replaced in the text.
   const auto converted = [&](const TParsedTokenList& tokens, int32_t sheet, int32_t row,
@@ -95,30 +82,23 @@ void TBinarySaveConversions::ConvertTableReferences() {
       return ParseTableRangesFormula(file_, range, sheet, row, col);
     });
   };
-  for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
-    TCellList& cells = workbook.Sheets[s]->Cells;
-    for (int32_t row = 0; row < cells.RowCount(); ++row)
-      for (int32_t i = 0; i < cells.CellCount(row); ++i) {
-        const TCell& cell = cells.CellAt(row, i);
-        auto* formula = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaRecord() : nullptr;
-        if (formula == nullptr) continue;
-        if (TArrayRecord* array = formula->ArrayRecord()) {
-          if (array->Tokens() == nullptr) continue;
-          std::unique_ptr<TParsedTokenList> tokens = converted(*array->Tokens(), s, row, cell.Col);
-          if (!tokens) continue;
-          tableArrays_.emplace_back(array, std::move(*array->Tokens()));
-          array->ReplaceTokens(std::move(*tokens));
-          continue;
-        }
-        std::unique_ptr<TParsedTokenList> tokens;
-        if (const TFormulaRecord::TCellTokens own = formula->CellTokens()) tokens = converted(*own, s, row, cell.Col);
-        if (!tokens) continue;
-        tableFormulas_.emplace_back(formula, std::move(*formula->MutableTokens()));
-        formula->ReplaceTokens(std::move(tokens));
-      }
-  }
-  for (int32_t i = 0; i < globals.Names.Count(); ++i) {
-    TNameRecord& name = *globals.Names[i];
+  TFormulaHolderVisitor visit;
+  visit.Cell = [&](int32_t s, int32_t row, int32_t col, TFormulaRecord& formula, TArrayRecord* array) {
+    if (array != nullptr) {
+      if (array->Tokens() == nullptr) return;
+      std::unique_ptr<TParsedTokenList> tokens = converted(*array->Tokens(), s, row, col);
+      if (!tokens) return;
+      tableArrays_.emplace_back(array, std::move(*array->Tokens()));
+      array->ReplaceTokens(std::move(*tokens));
+      return;
+    }
+    std::unique_ptr<TParsedTokenList> tokens;
+    if (const TFormulaRecord::TCellTokens own = formula.CellTokens()) tokens = converted(*own, s, row, col);
+    if (!tokens) return;
+    tableFormulas_.emplace_back(&formula, std::move(*formula.MutableTokens()));
+    formula.ReplaceTokens(std::move(tokens));
+  };
+  visit.Name = [&](int32_t i, TNameRecord& name) {
     // A name that stands for a table (one only formulas use, defined nowhere) holds the table's data
     // rows for the save: the formulas that still use it read so, and a save drops a name nothing uses
     // or defines, whose place the tokens kept for afterwards count on.
@@ -127,13 +107,14 @@ void TBinarySaveConversions::ConvertTableReferences() {
       std::u16string text;
       bool missing = false, isFunction = false;
       formula = file_.GetNamedRangeTokens(i + 1, text, missing, isFunction);
-      if (formula == nullptr) continue;
+      if (formula == nullptr) return;
     }
     std::unique_ptr<TParsedTokenList> tokens = converted(*formula, -1, -1, -1);
-    if (!tokens) continue;
+    if (!tokens) return;
     tableNames_.emplace_back(&name, std::move(name.Formula()));
     name.SetFormula(std::move(*tokens));
-  }
+  };
+  VisitFormulaHolders(workbook, visit);
   ConvertRuleTableReferences(tables);
 }
 
@@ -165,29 +146,19 @@ void TBinarySaveConversions::ConvertRuleTableReferences(const std::vector<TSheet
     formula = TKeptFormula();
     formula.Tokens = std::move(tokens);
   };
+  // The rules are read on their sheet.
+  const auto onSheet = [&](int32_t sheet, int32_t baseRow, int32_t baseCol, TKeptFormula& formula) {
+    file_.SetActiveSheet(sheet + 1);
+    convert(formula, sheet, baseRow, baseCol);
+  };
+  TFormulaHolderVisitor visit;
+  visit.Rule = [&](int32_t sheet, TDataValidation& rule, int32_t baseRow, int32_t baseCol, TKeptFormula& formula) {
+    if (rule.RangeValuesList->Count() > 0) onSheet(sheet, baseRow, baseCol, formula);
+  };
+  visit.FormatRule = onSheet;
   const int32_t active = file_.GetActiveSheet();
   try {
-    for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
-      TSheet& sheet = *workbook.Sheets[s];
-      file_.SetActiveSheet(s + 1);
-      for (int32_t i = 0; i < sheet.DataValidations.Count(); ++i) {
-        TDataValidation& rule = sheet.DataValidations[i];
-        const std::vector<TXlsCellRange> ranges = rule.GetRanges(false);
-        if (ranges.empty()) continue;
-        int32_t baseRow = ranges[0].Top, baseCol = ranges[0].Left;
-        for (const TXlsCellRange& r : ranges)
-          if (r.Left < baseCol || r.Top < baseRow) baseRow = r.Top, baseCol = r.Left;
-        convert(rule.FirstFormula, s, baseRow, baseCol);
-        convert(rule.SecondFormula, s, baseRow, baseCol);
-      }
-      for (int32_t b = 0; b < sheet.ConditionalFormats.Count(); ++b) {
-        TCondFmt& block = sheet.ConditionalFormats[b];
-        for (const auto& rule : block.Rules) {
-          convert(rule->FirstFormula, s, block.Bounds.R1, block.Bounds.C1);
-          convert(rule->SecondFormula, s, block.Bounds.R1, block.Bounds.C1);
-        }
-      }
-    }
+    VisitFormulaHolders(workbook, visit);
   } catch (...) {
     file_.SetActiveSheet(active);
     throw;

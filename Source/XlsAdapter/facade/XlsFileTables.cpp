@@ -40,6 +40,7 @@
 #include "Core/formula/tokens/ParsedTokenList.h"
 #include "Core/formula/tokens/RefToken.h"
 #include "Core/formula/tokens/TableRefToken.h"
+#include "Core/formula/tokens/TokenReplacement.h"
 #include "Core/text/StringUtils.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/openxml/KeptParts.h"
@@ -50,6 +51,7 @@
 #include "XlsAdapter/sheets/Sheet.h"
 #include "XlsAdapter/sheets/SheetTables.h"
 #include "XlsAdapter/sheets/TablesReadCheck.h"
+#include "XlsAdapter/workbook/FormulaHolderVisitor.h"
 #include "XlsAdapter/workbook/GlobalsExcelFile.h"
 #include "XlsAdapter/workbook/NameRecord.h"
 #include "XlsAdapter/workbook/Workbook.h"
@@ -111,34 +113,29 @@ struct TTableTokenEdit {
 };
 using TTableTokenChange = std::function<TTableTokenEdit(TTableReference& reference)>;
 
-// The token a reference that went becomes, of the reference's class: a cell's formula holds a
-// reference error, as one whose cells were deleted; a formula of no cell the #REF! error itself, as
-// it reads "#REF!" written alone.
+// The token a reference that went becomes (it takes the reference's class in its formula): a cell's
+// formula holds a reference error, as one whose cells were deleted; a formula of no cell the #REF!
+// error itself, as it reads "#REF!" written alone.
 TTokenPtr GoneTableToken(const TTableRefToken& table) {
   if (!table.InCell()) return TTokenPtr(new TErrDataToken(kErrorRef));
   constexpr int32_t kPtgRefErr = 0x2A;
-  TTokenPtr error(new TRefToken(kPtgRefErr, 0, 0, false, false));
-  TBaseParsedToken* changed = error->ChangeTokenId((kPtgRefErr & ~0x60) | (table.GetTokenId() & 0x60), nullptr);
-  return changed != error.get() ? TTokenPtr(changed) : std::move(error);
+  return TTokenPtr(new TRefToken(kPtgRefErr, 0, 0, false, false));
 }
 
 // A copy of the formula's tokens with the change made to its table reference tokens; nullptr when
 // it changed none.
 std::unique_ptr<TParsedTokenList> ChangedTableTokens(const TParsedTokenList& tokens, const TTableTokenChange& change) {
-  std::vector<TTokenPtr> copy;
-  bool changed = false;
-  for (int32_t i = 0; i < tokens.Count(); ++i) {
-    TTokenPtr token = tokens.GetToken(i).Clone();
-    if (TTableRefToken* table = AsTableRefToken(*token)) {
-      TTableReference reference = table->Reference();
-      const TTableTokenEdit edit = change(reference);
-      if (edit.Kind == TTableTokenEdit::Gone) token = GoneTableToken(*table);
-      else if (edit.Kind == TTableTokenEdit::Changed) table->SetReference(std::move(reference));
-      changed = changed || edit.Kind != TTableTokenEdit::Kept;
-    }
-    copy.push_back(std::move(token));
-  }
-  return changed ? std::make_unique<TParsedTokenList>(std::move(copy)) : nullptr;
+  return TokensWithReplacements(tokens, [&change](const TBaseParsedToken& token) {
+    const TTableRefToken* table = AsTableRefToken(token);
+    if (table == nullptr) return TTokenReplacement::Kept();
+    TTableReference reference = table->Reference();
+    const TTableTokenEdit edit = change(reference);
+    if (edit.Kind == TTableTokenEdit::Kept) return TTokenReplacement::Kept();
+    if (edit.Kind == TTableTokenEdit::Gone) return TTokenReplacement::By(GoneTableToken(*table));
+    TTokenPtr changed = table->Clone();
+    AsTableRefToken(*changed)->SetReference(std::move(reference));
+    return TTokenReplacement::By(std::move(changed));
+  });
 }
 
 // Every formula of the workbook kept as its text, with the rewrite made for its place (sheet, row
@@ -151,62 +148,39 @@ void RewriteKeptFormulas(TWorkbook& workbook,
                          const std::function<TFormulaTextRewrite(int32_t sheet, int32_t row, int32_t col)>& rewriteAt,
                          const std::function<TTableTokenChange(int32_t sheet, int32_t row, int32_t col)>& tokenChangeAt,
                          const TTextParse& parse = {}, const TTextParse& ruleParse = {}) {
+  // The new tokens of a formula for its place (sheet, row, col): through its table reference tokens
+  // where it holds them, else through its text, read by textParse at (textSheet, textRow, textCol).
+  const auto changed = [&](const TParsedTokenList* tokens, int32_t sheet, int32_t row, int32_t col,
+                           const TTextParse& textParse, int32_t textSheet, int32_t textRow, int32_t textCol) {
+    if (tokens != nullptr && HoldsTableReference(*tokens)) return ChangedTableTokens(*tokens, tokenChangeAt(sheet, row, col));
+    return Rewritten(tokens, rewriteAt(sheet, row, col), textParse, textSheet, textRow, textCol);
+  };
+  TFormulaHolderVisitor visit;
+  visit.Cell = [&](int32_t s, int32_t row, int32_t col, TFormulaRecord& formula, TArrayRecord* array) {
+    std::unique_ptr<TParsedTokenList> tokens =
+        changed(array ? array->Tokens() : formula.Tokens(), s, row, col, parse, s, row, col);
+    if (tokens && array) array->ReplaceTokens(std::move(*tokens));
+    else if (tokens) formula.ReplaceTokens(std::move(tokens));
+  };
+  // A rule's formula counts from the top-left corner of its ranges.
+  visit.Rule = [&](int32_t s, TDataValidation&, int32_t baseRow, int32_t baseCol, TKeptFormula& formula) {
+    if (std::unique_ptr<TParsedTokenList> tokens = changed(formula.Tokens.get(), s, -1, -1, ruleParse, s, baseRow, baseCol))
+      formula.Change([&tokens](TParsedTokenList& list) { list = std::move(*tokens); });
+  };
+  visit.Name = [&](int32_t, TNameRecord& name) {
+    if (std::unique_ptr<TParsedTokenList> tokens = changed(&name.Formula(), name.NameSheetIndex, -1, -1, parse, -1, -1, -1))
+      name.SetFormula(std::move(*tokens));
+  };
+  VisitFormulaHolders(workbook, visit);
+  // A package's conditional formats and the formulas of elements the engine does not read keep
+  // their XML.
   for (int32_t s = 0; s < workbook.SheetCount(); ++s) {
     TSheet& sheet = *workbook.Sheets[s];
-    TCellList& cells = sheet.Cells;
-    for (int32_t row = 0; row < cells.RowCount(); ++row)
-      for (int32_t i = 0; i < cells.CellCount(row); ++i) {
-        const TCell& cell = cells.CellAt(row, i);
-        auto* formula = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaRecord() : nullptr;
-        if (formula == nullptr) continue;
-        TArrayRecord* array = formula->ArrayRecord();
-        const TParsedTokenList* tokens = array ? array->Tokens() : formula->Tokens();
-        if (tokens != nullptr && HoldsTableReference(*tokens)) {
-          std::unique_ptr<TParsedTokenList> changed = ChangedTableTokens(*tokens, tokenChangeAt(s, row, cell.Col));
-          if (changed && array) array->ReplaceTokens(std::move(*changed));
-          else if (changed) formula->ReplaceTokens(std::move(changed));
-          continue;
-        }
-        std::unique_ptr<TParsedTokenList> changed =
-            Rewritten(tokens, rewriteAt(s, row, cell.Col), parse, s, row, cell.Col);
-        if (!changed) continue;
-        if (array) array->ReplaceTokens(std::move(*changed));
-        else formula->ReplaceTokens(std::move(changed));
-      }
     const TFormulaTextRewrite outside = rewriteAt(s, -1, -1);
-    for (int32_t i = 0; i < sheet.DataValidations.Count(); ++i) {
-      TDataValidation& rule = sheet.DataValidations[i];
-      // A rule's formula counts from the top-left corner of its ranges.
-      int32_t baseRow = 0, baseCol = 0;
-      if (!rule.RangeValuesList->GetTopLeftCorner(baseRow, baseCol)) baseRow = baseCol = 0;
-      for (TKeptFormula* formula : {&rule.FirstFormula, &rule.SecondFormula}) {
-        if (formula->Tokens && HoldsTableReference(*formula->Tokens)) {
-          if (std::unique_ptr<TParsedTokenList> changed = ChangedTableTokens(*formula->Tokens, tokenChangeAt(s, -1, -1)))
-            formula->Change([&changed](TParsedTokenList& list) { list = std::move(*changed); });
-          continue;
-        }
-        if (std::unique_ptr<TParsedTokenList> changed =
-                Rewritten(formula->Tokens.get(), outside, ruleParse, s, baseRow, baseCol))
-          formula->Change([&changed](TParsedTokenList& list) { list = std::move(*changed); });
-      }
-    }
     for (std::u16string& xml : sheet.XlsxConditionalFormats)
-      if (std::optional<std::u16string> changed = RewriteElementTexts(xml, {"formula", "f"}, outside)) xml = *changed;
+      if (std::optional<std::u16string> rewritten = RewriteElementTexts(xml, {"formula", "f"}, outside)) xml = *rewritten;
     for (std::u16string& xml : sheet.XlsxFutureStorage)
-      if (std::optional<std::u16string> changed = RewriteElementTexts(xml, {"f"}, outside)) xml = *changed;
-  }
-  TNameRecordList& names = workbook.Globals().Names;
-  for (int32_t i = 0; i < names.Count(); ++i) {
-    if (HoldsTableReference(names[i]->Formula())) {
-      if (std::unique_ptr<TParsedTokenList> changed =
-              ChangedTableTokens(names[i]->Formula(), tokenChangeAt(names[i]->NameSheetIndex, -1, -1)))
-        names[i]->SetFormula(std::move(*changed));
-      continue;
-    }
-    if (std::unique_ptr<TParsedTokenList> changed =
-            Rewritten(&names[i]->Formula(), rewriteAt(names[i]->NameSheetIndex, -1, -1), parse, -1,
-                      -1, -1))
-      names[i]->SetFormula(std::move(*changed));
+      if (std::optional<std::u16string> rewritten = RewriteElementTexts(xml, {"f"}, outside)) xml = *rewritten;
   }
 }
 
@@ -249,23 +223,14 @@ std::unique_ptr<TParsedTokenList> StandInNamesAsTables(TXlsFile& file, const TNa
     const TNameRecord& record = *names[name->NameIndex - 1];
     return record.AddedForUse && record.Formula().IsEmpty() && file.HasTable(record.Name) ? &record : nullptr;
   };
-  std::vector<TTokenPtr> copy;
-  bool changed = false;
-  for (int32_t i = 0; i < tokens.Count(); ++i) {
-    const TBaseParsedToken& token = tokens.GetToken(i);
+  return TokensWithReplacements(tokens, [&](const TBaseParsedToken& token) {
     const TNameRecord* name = standsIn(token);
-    if (name == nullptr) {
-      copy.push_back(token.Clone());
-      continue;
-    }
+    if (name == nullptr) return TTokenReplacement::Kept();
     TTableReference reference;
     reference.Table = name->Name;
     reference.NameAlone = true;
-    const int32_t id = (TTableRefToken::kTokenId & ~0x60) | (token.GetTokenId() & 0x60);
-    copy.push_back(TTokenPtr(new TTableRefToken(id, std::move(reference), inCell)));
-    changed = true;
-  }
-  return changed ? std::make_unique<TParsedTokenList>(std::move(copy)) : nullptr;
+    return TTokenReplacement::By(TTokenPtr(new TTableRefToken(TTableRefToken::kTokenId, std::move(reference), inCell)));
+  });
 }
 
 // The formula of the name that stands for the table (a reference to its data rows), added to those
@@ -338,76 +303,54 @@ void TXlsFile::ReadTableFormulas() {
   bool standIns = false;
   for (int32_t i = 0; i < names.Count() && !standIns; ++i)
     standIns = names[i]->AddedForUse && names[i]->Formula().IsEmpty() && HasTable(names[i]->Name);
-  // The tokens of a text kept for its table references, read by parse; nullptr for any other.
-  const auto tableTokens = [](const TParsedTokenList* tokens, const auto& parse) -> std::unique_ptr<TParsedTokenList> {
-    const TKeptTextToken* kept = AsKeptTextFormula(tokens);
-    return kept != nullptr && kept->Unreadable().empty() ? parse(kept->Text()) : nullptr;
+  // The tokens of a text kept for its table references, read by parse; for a formula of tokens,
+  // those with the names that stand for tables made the tables' references (inCell: a cell's
+  // formula); nullptr where neither changes anything.
+  const auto tableTokens = [&](const TParsedTokenList* tokens, bool inCell,
+                               const auto& parse) -> std::unique_ptr<TParsedTokenList> {
+    if (tokens == nullptr) return nullptr;
+    if (const TKeptTextToken* kept = AsKeptTextFormula(tokens)) return kept->Unreadable().empty() ? parse(kept->Text()) : nullptr;
+    return standIns ? StandInNamesAsTables(*this, names, *tokens, inCell) : nullptr;
   };
-  for (int32_t s = 0; s < workbook_->SheetCount(); ++s) {
-    TSheet& sheet = *workbook_->Sheets[s];
-    const TCellList& cells = sheet.Cells;
-    for (int32_t row = 0; row < cells.RowCount(); ++row)
-      for (int32_t i = 0; i < cells.CellCount(row); ++i) {
-        const TCell& cell = cells.CellAt(row, i);
-        auto* formula = cell.Kind == TCellKind::Record ? cell.Payload.Record->AsFormulaRecord() : nullptr;
-        if (formula == nullptr) continue;
-        const auto parseAtCell = [&](std::u16string_view text) { return ParseTableFormula(*this, text, s, row, cell.Col); };
-        // A formula of tokens naming a table alone holds the name it read for it then.
-        if (TArrayRecord* array = formula->ArrayRecord()) {
-          if (std::unique_ptr<TParsedTokenList> tokens = tableTokens(array->Tokens(), parseAtCell))
-            array->ReplaceTokens(std::move(*tokens));
-          else if (standIns && array->Tokens() != nullptr)
-            if (std::unique_ptr<TParsedTokenList> tables = StandInNamesAsTables(*this, names, *array->Tokens(), true))
-              array->ReplaceTokens(std::move(*tables));
-          continue;
-        }
-        if (standIns)
-          if (const TFormulaRecord::TCellTokens tokens = formula->CellTokens())
-            if (std::unique_ptr<TParsedTokenList> tables = StandInNamesAsTables(*this, names, *tokens, true)) {
-              formula->ReplaceTokens(std::move(tables));
-              continue;
-            }
-        // Shared tokens are read for each cell they stand in when it is calculated.
-        if (formula->SharesTokens()) continue;
-        TKeptTextToken* kept = AsKeptTextFormula(formula->MutableTokens());
-        if (kept == nullptr) continue;
-        if (std::unique_ptr<TParsedTokenList> tokens = tableTokens(formula->MutableTokens(), parseAtCell)) {
-          formula->ReplaceTokens(std::move(tokens));
-          continue;
-        }
-        kept->ReadForCell(*this, s + 1, row, cell.Col);
-      }
-    for (int32_t i = 0; i < sheet.DataValidations.Count(); ++i) {
-      TDataValidation& rule = sheet.DataValidations[i];
-      int32_t baseRow = 0, baseCol = 0;
-      if (!rule.RangeValuesList->GetTopLeftCorner(baseRow, baseCol)) baseRow = baseCol = 0;
-      const auto parseRule = [&](std::u16string_view text) { return ParseTableRuleFormula(*this, text, s, baseRow, baseCol); };
-      for (TKeptFormula* formula : {&rule.FirstFormula, &rule.SecondFormula})
-        if (std::unique_ptr<TParsedTokenList> tokens = tableTokens(formula->Tokens.get(), parseRule))
-          formula->Change([&tokens](TParsedTokenList& list) { list = std::move(*tokens); });
+  TFormulaHolderVisitor visit;
+  visit.Cell = [&](int32_t s, int32_t row, int32_t col, TFormulaRecord& formula, TArrayRecord* array) {
+    const auto parseAtCell = [&](std::u16string_view text) { return ParseTableFormula(*this, text, s, row, col); };
+    if (array != nullptr) {
+      if (std::unique_ptr<TParsedTokenList> tokens = tableTokens(array->Tokens(), true, parseAtCell))
+        array->ReplaceTokens(std::move(*tokens));
+      return;
     }
-  }
-  for (int32_t i = 0; i < names.Count(); ++i) {
-    TNameRecord& name = *names[i];
+    // A formula of tokens naming a table alone holds the name it read for it then.
+    if (standIns)
+      if (const TFormulaRecord::TCellTokens tokens = formula.CellTokens())
+        if (std::unique_ptr<TParsedTokenList> tables = StandInNamesAsTables(*this, names, *tokens, true)) {
+          formula.ReplaceTokens(std::move(tables));
+          return;
+        }
+    // Shared tokens are read for each cell they stand in when it is calculated.
+    if (formula.SharesTokens()) return;
+    TKeptTextToken* kept = AsKeptTextFormula(formula.MutableTokens());
+    if (kept == nullptr) return;
+    if (std::unique_ptr<TParsedTokenList> tokens = tableTokens(formula.MutableTokens(), true, parseAtCell)) {
+      formula.ReplaceTokens(std::move(tokens));
+      return;
+    }
+    kept->ReadForCell(*this, s + 1, row, col);
+  };
+  visit.Rule = [&](int32_t s, TDataValidation&, int32_t baseRow, int32_t baseCol, TKeptFormula& formula) {
+    const auto parseRule = [&](std::u16string_view text) { return ParseTableRuleFormula(*this, text, s, baseRow, baseCol); };
+    if (std::unique_ptr<TParsedTokenList> tokens = tableTokens(formula.Tokens.get(), false, parseRule))
+      formula.Change([&tokens](TParsedTokenList& list) { list = std::move(*tokens); });
+  };
+  visit.Name = [&](int32_t, TNameRecord& name) {
     // A name's references carry their sheets; it is read in its scope, as the package's names are.
     const auto parseName = [&](std::u16string_view text) {
       return ParseTableFormula(*this, text, name.NameSheetIndex, -1, -1);
     };
-    if (std::unique_ptr<TParsedTokenList> tokens = tableTokens(&name.Formula(), parseName))
+    if (std::unique_ptr<TParsedTokenList> tokens = tableTokens(&name.Formula(), false, parseName))
       name.SetFormula(std::move(*tokens));
-  }
-  // A validation rule or a defined name holding a table's stand-in name takes its reference as well.
-  for (int32_t s = 0; s < workbook_->SheetCount() && standIns; ++s) {
-    TDataValidationList& rules = workbook_->Sheets[s]->DataValidations;
-    for (int32_t i = 0; i < rules.Count(); ++i)
-      for (TKeptFormula* formula : {&rules[i].FirstFormula, &rules[i].SecondFormula})
-        if (formula->Tokens)
-          if (std::unique_ptr<TParsedTokenList> tables = StandInNamesAsTables(*this, names, *formula->Tokens, false))
-            formula->Change([&tables](TParsedTokenList& list) { list = std::move(*tables); });
-  }
-  for (int32_t i = 0; i < names.Count() && standIns; ++i)
-    if (std::unique_ptr<TParsedTokenList> tables = StandInNamesAsTables(*this, names, names[i]->Formula(), false))
-      names[i]->SetFormula(std::move(*tables));
+  };
+  VisitFormulaHolders(*workbook_, visit);
 }
 
 uint64_t TXlsFile::EvaluationTablesVersion() {
