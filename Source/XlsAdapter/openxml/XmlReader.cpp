@@ -829,15 +829,19 @@ std::string_view TXmlReader::BufferedInput(size_t want) {
   return {buf_.data() + pos_, end_ - pos_};
 }
 
-void TXmlReader::SkipToEndTag(size_t at, int32_t opened) {
-  // Each start tag still open before the end tag opened a namespace level, the end tag read closes
-  // one; the elements passed over whole opened and closed theirs.
+void TXmlReader::SkipToTag(size_t at, int32_t opened) {
+  // Each start tag still open before the tag opened a namespace level, an end tag read closes one;
+  // the elements passed over whole opened and closed theirs.
   for (int32_t k = 0; k < opened; ++k) namespaces_.PushLevel();
   ClearTag();
   textWasCut_ = false;
   pos_ += at;
-  // "</name>" with a name of no prefix is taken as ParseTag takes it, without its scans.
   const char* tag = buf_.data() + pos_;
+  if (tag[1] != '/') {
+    ParseTag();
+    return;
+  }
+  // "</name>" with a name of no prefix is taken as ParseTag takes it, without its scans.
   size_t o = 2;
   while (pos_ + o < end_ && !IsNameEnd(tag[o]) && tag[o] != ':') ++o;
   if (pos_ + o == end_ || tag[o] != '>' || o == 2) {

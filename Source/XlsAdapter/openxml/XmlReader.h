@@ -127,13 +127,13 @@ class TXmlReader {
   // it read first when fewer than want bytes are held (as much as the buffer's size allows, which
   // this never changes). The view lasts until the reader moves.
   std::string_view BufferedInput(size_t want);
-  // Goes past the markup from the reading position up to an end tag at offset at of
-  // BufferedInput(), and reads that end tag as NextTag would. opened is how many more elements are
-  // open just before that end tag than at the reading position (1 for one element whole up to its
-  // end tag, 0 for the end tag of the element the reader is in). The caller has checked that what
-  // it passes over is what NextTag and ReadText take without error or cut, with no namespace
-  // declaration, and that the end tag stands whole in the buffer.
-  void SkipToEndTag(size_t at, int32_t opened = 1);
+  // Goes past the markup from the reading position up to a tag at offset at of BufferedInput(), and
+  // reads that tag as NextTag would. opened is how many more elements are open just before that
+  // tag than at the reading position (1 for an element whole up to its end tag, 0 for the end tag
+  // of the element the reader is in). The caller has checked that what it passes over is what
+  // NextTag and ReadText take without error or cut, with no namespace declaration, and that the
+  // tag stands whole in the buffer.
+  void SkipToTag(size_t at, int32_t opened = 1);
   std::u16string ReadElementText(size_t limit = std::u16string::npos);
   int32_t ReadElementInt();
   // For a part reader that takes elements of a few shapes straight from the bytes (the items of the

@@ -393,7 +393,13 @@ TEST(XlsxSheetDataScanTest, PlainRowsGiveTheEventsOfTheReadersWalk) {
   const std::vector<TCase> cases = {
       {"the attributes Excel writes, a prefixed one among them",
        "<row r=\"#\" spans=\"1:3\" s=\"2\" customFormat=\"1\" ht=\"20.25\" customHeight=\"1\" x14ac:dyDescent=\"0.25\">"
-       "<c r=\"A#\" s=\"2\"><v>1</v></c><c r=\"B#\" t=\"s\"><v>0</v></c><c r=\"C#\"><f>A#*2</f><v>2</v></c></row>"},
+       "<c r=\"A#\" s=\"2\"><v>1</v></c><c r=\"B#\" t=\"s\"><v>0</v></c><c r=\"C#\"><f>A#*2</f><v>2</v></c>"
+       "<c r=\"D#\" s=\"2\"/><c r=\"E#\"><v>3</v></c><c r=\"F#\" s=\"3\"/></row>"},
+      {"rows of empty cells alone, longer than a small buffer", "<row r=\"#\">" + [] {
+         std::string cells;
+         for (int col = 0; col < 60; ++col) cells += "<c r=\"" + std::string(1, char('A' + col % 26)) + "#\" s=\"1\"/>";
+         return cells;
+       }() + "</row><row r=\"#1\"><c r=\"A#1\"/></row>"},
       {"every row attribute, quoted either way, and a prefixed name taken by its local name",
        "<row r='#' hidden=\"1\" outlineLevel=\"3\" collapsed=\"true\" thickTop=\"1\" thickBot='0' ph=\"1\" ht=\"9\">"
        "<c r=\"A#\"><v>#</v></c></row><row p:s=\"5\" s=\"6\" customFormat=\"1\"><c><v>1</v></c></row>"},

@@ -449,11 +449,12 @@ bool TXlsxSheetDataScanner::TakePlainRows() {
   // when it starts here.
   const int32_t outside = inRow_ ? 0 : 1;
   bool inRow = inRow_, cellOpen = cellOpen_;
-  // The last end tag taken: where it stands, the elements open before it beyond those open at the
-  // reading position, the events up to it, and the walk's state on it (on a row's end tag the walk
-  // is still in the row until Scan sees that end tag).
+  // The last tag taken that the reader can be left on (an end tag, or an empty cell's tag): where
+  // it stands, the elements open before it beyond those open at the reading position, the events
+  // up to it, and the walk's state on it (on a row's end tag the walk is still in the row until
+  // Scan sees that end tag).
   struct TTaken {
-    size_t EndTag = 0;
+    size_t Tag = 0;
     int32_t Opened = 0;
     size_t Events = 0;
     bool InRow = false, CellOpen = false;
@@ -470,10 +471,16 @@ bool TXlsxSheetDataScanner::TakePlainRows() {
     if (inRow) {
       if (in.At("<c")) {
         // "<c" then a name's end (StartTag checks it).
-        if (!TakePlainCell(in, cellOpen)) break;
+        bool empty = false;
+        if (!TakePlainCell(in, cellOpen, empty)) break;
         cellOpen = true;
-        taken = {in.Offset(), 1 + outside, out_->Bytes.size(), true, true};
-        in.Take("</c>");
+        // The reader is left on an empty cell's tag, or on the end tag of one with content.
+        if (empty) {
+          taken = {element, outside, out_->Bytes.size(), true, true};
+        } else {
+          taken = {in.Offset(), 1 + outside, out_->Bytes.size(), true, true};
+          in.Take("</c>");
+        }
       } else if (in.At("</row>")) {
         if (cellOpen) out_->Put(TSheetDataEvent::CellEnd);
         cellOpen = inRow = false;
@@ -501,7 +508,7 @@ bool TXlsxSheetDataScanner::TakePlainRows() {
     EndEvent();
     inRow_ = taken.InRow;
     cellOpen_ = taken.CellOpen;
-    xml_.SkipToEndTag(taken.EndTag, taken.Opened);
+    xml_.SkipToTag(taken.Tag, taken.Opened);
   }
   if (refused) refusedAt_ = uint64_t(xml_.Offset());
   return any;
@@ -520,12 +527,12 @@ bool TXlsxSheetDataScanner::TakePlainRowStart(TPlainMarkup& in, bool& empty) {
   return true;
 }
 
-// The forms the one-thread walk reads without more than copying: "<c ...>", then "<f ...>text</f>"
-// or "<f .../>" if there is one, then "<v>text</v>", or "<is><t>text</t></is>" alone, then "</c>".
+// The forms the one-thread walk reads without more than copying: "<c .../>", or "<c ...>", then
+// "<f ...>text</f>" or "<f .../>" if there is one, then "<v>text</v>", or "<is><t>text</t></is>"
+// alone, then "</c>".
 // The events are those ScanCell, ScanFormula, ScanValue and ScanInlineString write for it.
-bool TXlsxSheetDataScanner::TakePlainCell(TPlainMarkup& in, bool closing) {
+bool TXlsxSheetDataScanner::TakePlainCell(TPlainMarkup& in, bool closing, bool& empty) {
   std::string_view cell[std::size(kCellAttributes)];
-  bool empty = false;
   // The cell's few attributes told apart by their names' letters.
   static_assert(kCellAttributes[0] == "r" && kCellAttributes[1] == "s" && kCellAttributes[2] == "vm" &&
                 kCellAttributes[3] == "t");
@@ -533,7 +540,18 @@ bool TXlsxSheetDataScanner::TakePlainCell(TPlainMarkup& in, bool closing) {
     if (name.size() == 1) return name[0] == 'r' ? 0 : name[0] == 's' ? 1 : name[0] == 't' ? 3 : -1;
     return name.size() == 2 && name[0] == 'v' && name[1] == 'm' ? 2 : -1;
   };
-  if (!in.StartTag(1, std::size(cell), cell, empty, cellAttribute) || empty) return false;
+  if (!in.StartTag(1, std::size(cell), cell, empty, cellAttribute)) return false;
+  if (empty) {
+    size_t room = 3;
+    for (const std::string_view value : cell) room += TextRoom(value);
+    TEventWriter out(out_->Bytes.Room(room));
+    if (closing) out.Put(TSheetDataEvent::CellEnd);
+    out.Put(TSheetDataEvent::CellStart);
+    for (const std::string_view value : cell) out.PutText(value);
+    out.PutByte(true);
+    out_->Bytes.Advance(out.Written());
+    return true;
+  }
   const std::string_view type = cell[std::size(kCellAttributes) - 1];
   const bool parsed = type != "str" && type != "inlineStr";
 

@@ -243,14 +243,14 @@ class TXlsxSheetDataScanner {
   void FinishCell();
   // Rows and cells written plainly from the reading position on (the reader on a cell's end tag, a
   // row's start tag or a row's end tag, as inRow_ and cellOpen_ say), read from the buffered
-  // input: their events, up to the last end tag of a cell or row that the chunk's limit or the
-  // buffer's end lets in, the reader left on that end tag. False when nothing was taken (no
+  // input: their events, up to the last end tag of a cell or row (or empty cell) that the chunk's
+  // limit or the buffer's end lets in, the reader left on that tag. False when nothing was taken (no
   // event written then).
   bool TakePlainRows();
   // A cell written plainly at in (on its "<c"): its events (after the CellEnd of the cell before
-  // when closing), in left on its end tag. False when anything in it needs the XML reader
-  // (nothing written then).
-  bool TakePlainCell(SheetDataScan::TPlainMarkup& in, bool closing);
+  // when closing), in left on its end tag, or after it when it is empty. False when anything in it
+  // needs the XML reader (nothing written then).
+  bool TakePlainCell(SheetDataScan::TPlainMarkup& in, bool closing, bool& empty);
   // A row's start tag written plainly at in (on its "<row"): its RowStart event. False when it
   // needs the reader (nothing written then).
   bool TakePlainRowStart(SheetDataScan::TPlainMarkup& in, bool& empty);
