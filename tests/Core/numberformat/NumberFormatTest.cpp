@@ -377,6 +377,16 @@ TEST(NumberFormat, FixedDecimalsRoundTheFifteenDigitValueHalfAwayFromZero) {
       {99999.995, u"#,##0.00", "100,000.00"},
       {999999.5, u"#,##0", "1,000,000"},
       {0.999, u"#.##", "1."},
+      // A computed value with a tail rounds as its fifteen digits do; a tie stored a little below
+      // (2.675 is 2.67499999999999982...) still goes up.
+      {1.1099999999999999, u"0.00", "1.11"},
+      {1.0 / 3, u"#,##0.00", "0.33"},
+      {2.0 / 3, u"0.000", "0.667"},
+      {100.0 / 7, u"0.0", "14.3"},
+      {0.1 + 0.2, u"0.00", "0.30"},
+      {2.675, u"0.00", "2.68"},
+      {1.015, u"0.00", "1.02"},
+      {1234567.8949999999, u"#,##0.00", "1,234,567.90"},
       // Digits past the fifteenth are rounded away before the decimals are.
       {123456789.123456789, u"#,##0.000000000", "123,456,789.123457000"},
       {0.00499999999999999, u"0.00", "0.00"},
