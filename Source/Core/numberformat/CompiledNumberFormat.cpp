@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
@@ -186,6 +188,54 @@ void ReadScientific(const char* text, const char* end, TRoundedDigits& rounded) 
   std::from_chars(e + 1 + (e[1] == '+'), end, rounded.Exponent);
 }
 
+// The doubles nearest 10^-22 .. 10^22.
+constexpr int32_t kLowestPower = -22;
+constexpr double kNearestPowersOfTen[] = {1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12,
+                                   1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,
+                                   1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,   1e9,   1e10,
+                                   1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21, 1e22};
+constexpr int32_t kHighestPower = kLowestPower + int32_t(std::size(kNearestPowersOfTen)) - 1;
+
+double PowerOfTen(int32_t power) { return kNearestPowersOfTen[size_t(power - kLowestPower)]; }
+
+// The power of ten of the first digit of a double from 10^-22 to below 10^22, as the doubles nearest
+// the powers of ten bound it; false outside. From the binary exponent, which gives the power or the
+// one below it.
+bool DecimalExponent(double magnitude, int32_t& exponent) {
+  if (!(magnitude >= PowerOfTen(kLowestPower) && magnitude < PowerOfTen(kHighestPower))) return false;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int32_t binary = int32_t((bits >> 52) & 0x7FF) - 1023;
+  // 1233 / 4096 is log10(2) a little short.
+  int32_t power = std::max((binary * 1233) >> 12, kLowestPower);
+  while (power < kHighestPower - 1 && magnitude >= PowerOfTen(power + 1)) ++power;
+  exponent = power;
+  return true;
+}
+
+// A value of no short decimal (a computed 1/7, 0.37 * 3) rounded to precision digits from its product
+// with the power of ten that makes them whole, where that product lies clear of a half unit by more
+// than the product's rounding and the double's distance from its shortest digits can move it: the
+// digits of the double rounded, without the conversion to its shortest digits. False for a value
+// near a tie, which those digits decide.
+bool RoundedFromProduct(double magnitude, int32_t precision, TRoundedDigits& rounded) {
+  int32_t exponent = 0;
+  if (precision > 14 || !DecimalExponent(magnitude, exponent)) return false;
+  const int32_t decimals = precision - 1 - exponent;
+  if (decimals < 0 || decimals > 22) return false;
+  const double scaled = magnitude * PowerOfTen(decimals);
+  const uint64_t below = static_cast<uint64_t>(scaled);  // below 10^precision
+  const double fraction = scaled - static_cast<double>(below);
+  if (std::fabs(fraction - 0.5) <= scaled * 1e-14) return false;
+  const uint64_t units = below + (fraction > 0.5 ? 1 : 0);
+  char* const end = std::to_chars(rounded.Digits, rounded.Digits + 20, units).ptr;
+  int32_t count = int32_t(end - rounded.Digits);
+  rounded.Exponent = count - 1 - decimals;
+  while (count > 1 && rounded.Digits[count - 1] == '0') --count;
+  rounded.Count = count;
+  return count <= precision;
+}
+
 TRoundedDigits RoundSignificant(double magnitude, int32_t precision) {
   TRoundedDigits rounded;
   // Most cells hold short decimals (ShortDecimalDigits): one of no more digits than the precision
@@ -200,6 +250,7 @@ TRoundedDigits RoundSignificant(double magnitude, int32_t precision) {
       return rounded;
     }
   }
+  if (RoundedFromProduct(magnitude, precision, rounded)) return rounded;
   char buffer[40];
   // From the shortest digits that identify the double, which are several times quicker to make than
   // its 17 digits and, for a normal double (within 2^-53 of them relatively), round alike to at most

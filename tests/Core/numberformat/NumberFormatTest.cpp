@@ -123,6 +123,11 @@ TEST(NumberFormat, GeneralTextOfAnEmptyCode) {
       {-2.0 / 3, u"", "-0.666666667"},
       {0.000123456789, u"", "0.000123457"},
       {1234.56789012345, u"", "1234.56789"},
+      // Computed values with a tail show their rounded digits.
+      {100.0 / 7, u"", "14.28571429"},
+      {0.37 * 3, u"", "1.11"},
+      {0.1 + 0.2, u"", "0.3"},
+      {1.0000000005, u"", "1.000000001"},  // a tie of the tenth digit goes up
       {1.23456789012345e-05, u"", "1.23457E-05"},
       {1.23456789e100, u"", "1.2346E+100"},
       {-2.5, u"", "-2.5"},
@@ -377,6 +382,16 @@ TEST(NumberFormat, FixedDecimalsRoundTheFifteenDigitValueHalfAwayFromZero) {
       {99999.995, u"#,##0.00", "100,000.00"},
       {999999.5, u"#,##0", "1,000,000"},
       {0.999, u"#.##", "1."},
+      // A computed value with a tail rounds as its fifteen digits do; a tie stored a little below
+      // (2.675 is 2.67499999999999982...) still goes up.
+      {1.1099999999999999, u"0.00", "1.11"},
+      {1.0 / 3, u"#,##0.00", "0.33"},
+      {2.0 / 3, u"0.000", "0.667"},
+      {100.0 / 7, u"0.0", "14.3"},
+      {0.1 + 0.2, u"0.00", "0.30"},
+      {2.675, u"0.00", "2.68"},
+      {1.015, u"0.00", "1.02"},
+      {1234567.8949999999, u"#,##0.00", "1,234,567.90"},
       // Digits past the fifteenth are rounded away before the decimals are.
       {123456789.123456789, u"#,##0.000000000", "123,456,789.123457000"},
       {0.00499999999999999, u"0.00", "0.00"},
