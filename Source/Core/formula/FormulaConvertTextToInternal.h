@@ -17,6 +17,10 @@ namespace Vexilo {
 class TFunctionCache;
 struct TRowNumberRecord;
 
+// The class a defined name's formula is read in: a name refers to cells, and Excel stores the
+// reference it stands for in the reference class (a name of one range holds ptgArea3d 0x3B).
+inline constexpr int32_t kNameFormulaClass = 1;
+
 // The token id of a base id (the reference-class form) for a class: 0 value, 1 reference, 2 array.
 int32_t MakeTokenId(int32_t baseId, int32_t tokenClass);
 // 1 reference (class bits 0x20, or the reference operators 15, 16, 17), 2 array, else 0 value.

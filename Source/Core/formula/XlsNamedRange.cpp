@@ -66,6 +66,7 @@ std::unique_ptr<TParsedTokenList> TXlsNamedRange::ToTokens(const TXlsNamedRange&
   const int32_t sheet = range.NameSheetIndex == 0 ? 1 : range.NameSheetIndex - base + 1;
   TFormulaConvertTextToInternal parser(&workbook, workbook.GetActiveSheet(), text);
   parser.SetSheetMode(workbook.GetSheetName(sheet));
+  parser.SetFormulaClass(kNameFormulaClass);
   parser.Parse();
   return parser.GetParsedTokens();
 }

@@ -310,6 +310,7 @@ void TXlsxRecordLoader::ParseDefinedNames() {
     parser.SetExternalNameMode();
     parser.SetRelativeMode(true);
     parser.SetBaseCell(0, 0);
+    parser.SetFormulaClass(kNameFormulaClass);
     bool kept = false;
     record.SetFormula(std::move(*ParsePackageFormula(parser, text, kept)));
   }

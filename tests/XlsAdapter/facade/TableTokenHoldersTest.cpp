@@ -174,5 +174,20 @@ TEST_F(TableTokenHolders, TableEditsChangeNamesArraysAndRulesAsTheyChangeCells) 
   }
 }
 
+// A name over a table column is saved in a .xls as the column's cells, in the reference class Excel
+// stores a name's range in (ptgArea3d 0x3B, as the NAME records of
+// tests/data/real/xlrd/invalid_formula.xls hold it), not the value class of a cell's operand.
+TEST_F(TableTokenHolders, ANameOverATableColumnIsSavedAsItsCellsInTheReferenceClass) {
+  TXlsFile book(true);
+  book.Open(FromUtf8(HoldersPackage(folder_.File("holders.xlsx"))));
+  const std::string binary = folder_.File("names.xls");
+  book.Save(FromUtf8(binary));
+  EXPECT_EQ(RunPython(binary,
+                      "for n in sorted(xlrd.open_workbook(sys.argv[1]).name_obj_list, key=lambda n: n.name):\n"
+                      "    print(n.name, n.scope, hex(bytearray(n.raw_formula)[0]), n.result.text)"),
+            "LocalQty 0 0x3b Data!$C$3:$C$4\n"
+            "Prices -1 0x3b Data!$D$3:$D$4\n");
+}
+
 }  // namespace
 }  // namespace Vexilo

@@ -114,6 +114,58 @@ for n in book.name_obj_list:
             "Total 1 Sheet2!$B$2:$C$4\nRATE -1 0.5\nTotals -1 Sheet1!$D$5\n");
 }
 
+// A name refers to cells: Excel stores a name of one range in the reference class, ptgArea3d 0x3B
+// and ptgRef3d 0x3A (as the NAME records of tests/data/real/xlrd/invalid_formula.xls hold them:
+// "dcl" 0x3B, "存货93期初" 0x3A), never the value class 0x5B/0x5A of a cell's operand. So does a
+// .xls save, for a name typed through the workbook object and for one a package's save read back;
+// the formulas using the names calculate as before.
+TEST(XlsFileNamesTest, ANameOfOneRangeIsSavedInTheReferenceClass) {
+  TTempFolder folder;
+  TXlsFile workbook;
+  workbook.NewFile(1, 0);
+  for (int32_t row = 1; row <= 3; ++row) workbook.SetCellValue(row, 1, TCellValue::CreateNumber(row), -1);
+  workbook.SetCellValue(1, 5, TCellValue::CreateNumber(7), -1);
+  workbook.AddNamedRange(TXlsNamedRange::CreateFromFormula(u"Block", 0, 0, u"=Sheet1!$A$1:$A$3"));
+  workbook.AddNamedRange(TXlsNamedRange::CreateFromFormula(u"Corner", 0, 0, u"=Sheet1!$E$1"));
+  workbook.AddNamedRange(TXlsNamedRange::CreateFromFormula(u"Rate", 0, 0, u"=0.25"));
+  const struct {
+    int32_t Row, Col;
+    std::u16string Formula;
+    double Result;
+  } cells[] = {
+      {2, 2, u"=SUM(Block)", 6},
+      {2, 3, u"=Block", 2},  // one cell of the block: the one in the formula's row
+      {1, 4, u"=Corner*2", 14},
+      {3, 4, u"=Rate*4", 1},
+  };
+  for (const auto& c : cells)
+    workbook.SetCellValue(c.Row, c.Col, TCellValue::CreateFormula(TFormula::Create(c.Formula, {}, TFormulaExtent::CreateDefault())), -1);
+  // The first token of each name's formula, and its text, as xlrd reads the saved file.
+  const std::string script =
+      "for n in xlrd.open_workbook(sys.argv[1]).name_obj_list:\n"
+      "    print(n.name, hex(bytearray(n.raw_formula)[0]), n.result.text)";
+  const std::string expected =
+      "Block 0x3b Sheet1!$A$1:$A$3\n"
+      "Corner 0x3a Sheet1!$E$1\n"
+      "Rate 0x1f 0.25\n";  // a constant has no class
+  const auto check = [&](TXlsFile& book, const std::string& as) {
+    SCOPED_TRACE(as);
+    book.RecalcForced();
+    for (const auto& c : cells) {
+      int32_t xf = 0;
+      EXPECT_EQ(book.GetCellValue(c.Row, c.Col, xf).Result.Number, c.Result) << ToUtf8(c.Formula);
+    }
+    const std::string saved = folder.File(as + ".xls");
+    book.Save(FromUtf8(saved));
+    EXPECT_EQ(RunPython(saved, script), expected);
+  };
+  check(workbook, "typed");
+  workbook.Save(FromUtf8(folder.File("names.xlsx")));
+  TXlsFile reopened;
+  reopened.Open(FromUtf8(folder.File("names.xlsx")));
+  check(reopened, "from_package");
+}
+
 TEST(XlsFileNamesTest, OmittingRangeFormulaTextsKeepsTheBoundsAndOtherFormulas) {
   TXlsFile workbook;
   workbook.NewFileWithSheets(2);

@@ -144,6 +144,7 @@ std::unique_ptr<TParsedTokenList> ParsePlacedFormula(IFormulaParsingWorkbook& wo
       parser.SetSheetMode(workbook.GetSheetName(sheet >= 0 ? sheet + 1 : 1));
       parser.SetRelativeMode(true);
       parser.SetBaseCell(0, 0);
+      parser.SetFormulaClass(kNameFormulaClass);
     }
     parser.Parse();
     // Ranges in place of the references leave none; a text read for its references has some.
