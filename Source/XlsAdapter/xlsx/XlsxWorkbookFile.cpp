@@ -59,8 +59,15 @@ void LoadXlsxSheetPart(TStream& part, TWorkbook& workbook, IFormulaParsingWorkbo
   globals.EnsureDefaultRecords();
   const int32_t index = globals.SheetCount();
   globals.BoundSheets.AddRecord(TBoundSheetRecord::CreateWithRelId(0, u"", u"Sheet" + FromUtf8(std::to_string(index + 1))));
-  std::unique_ptr<TOpenXmlReader> reader = TOpenXmlReader::CreateForXml(part, kSpreadsheetMLNamespaceUri);
-  TXlsxRecordLoader(*reader, workbook, formulaContext).ReadSheetPart(index);
+  // A value the part cannot hold (a row number "1.", a height that is no number) is the file's
+  // error, as it is when the part is read from its package.
+  std::unique_ptr<TOpenXmlReader> reader;
+  try {
+    reader = TOpenXmlReader::CreateForXml(part, kSpreadsheetMLNamespaceUri);
+    TXlsxRecordLoader(*reader, workbook, formulaContext).ReadSheetPart(index);
+  } catch (...) {
+    RaiseInPartBeingRead(reader.get());
+  }
 }
 
 }  // namespace Vexilo
