@@ -81,11 +81,12 @@ bool Expect(std::string_view text, size_t& pos, char c) {
 int32_t XlsxColumnOfReference(std::string_view reference) {
   // Most references are upper-case letters from their first byte, then the row's digits: read in
   // one short loop; anything else (blanks, lower case, too many letters) goes the long way.
-  int32_t letters = 0, plain = 0;
-  for (; letters < int32_t(reference.size()) && letters < 4 && uint8_t(reference[size_t(letters)] - 'A') < 26; ++letters)
-    plain = plain * 26 + (reference[size_t(letters)] - 'A' + 1);
+  size_t letters = 0;
+  int32_t plain = 0;
+  for (; letters < reference.size() && letters < 4 && uint8_t(reference[letters] - 'A') < 26; ++letters)
+    plain = plain * 26 + (reference[letters] - 'A' + 1);
   if (letters >= 1 && letters <= 3 && plain - 1 <= kMaxCol &&
-      (size_t(letters) == reference.size() || uint8_t(reference[size_t(letters)] - 'a') >= 26))
+      (letters == reference.size() || uint8_t(reference[letters] - 'a') >= 26))
     return plain - 1;
   const std::string_view text = Trim(reference);
   size_t pos = 0;
