@@ -192,10 +192,14 @@ void TCellList::Clear() {
   // Every cell goes: the formula cache forgets all of its formulas at once rather than unlinking
   // them one by one (a fifth of the instructions of closing a sheet of formulas).
   formulas_.Clear();
+  // Each row goes right after its cells, while the row and its entries are still in the cache
+  // (a second walk over the rows would fetch them again).
   TSheetArenaFreeBatch batch;
-  for (auto& r : rows_)
-    if (r)
-      for (const TCell& c : r->Cells) FreeCell(c);
+  for (auto& r : rows_) {
+    if (!r) continue;
+    for (const TCell& c : r->Cells) FreeCell(c);
+    r.reset();
+  }
   rows_.clear();
 }
 

@@ -368,6 +368,9 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   void LeaveOutLostSharedFormula(TFormulaRecord& formula) const;
   std::vector<std::unique_ptr<TCellRow>> rows_;
   bool loading_ = false;
+  // While loading: the row the last cell went to (PutLoadedCell).
+  int32_t loadingRow_ = -1;
+  TCellRow* loadingCells_ = nullptr;
   IVirtualCellSink* sink_ = nullptr;  // not owned
   std::vector<int32_t> unsortedRows_;  // rows that got cells out of column order while loading
 };

@@ -127,7 +127,13 @@ void TCellList::PutLoadedCell(int32_t row, const TCell& cell) {
     PutCell(row, cell);
     return;
   }
-  TCellRow& r = EnsureRow(row);
+  // The cells of a row come one after another: the row of the last one is taken again while it is
+  // still that row's (a row the list dropped or moved meanwhile is looked up anew).
+  if (row != loadingRow_ || size_t(row) >= rows_.size() || rows_[size_t(row)].get() != loadingCells_) {
+    loadingCells_ = &EnsureRow(row);
+    loadingRow_ = row;
+  }
+  TCellRow& r = *loadingCells_;
   if (!r.Cells.empty() && r.Cells.back().Col == cell.Col) {
     // A cell written again replaces the one before at once: a part that rewrites one cell many
     // times keeps only the last value.

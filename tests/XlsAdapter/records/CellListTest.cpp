@@ -576,6 +576,25 @@ TEST(CellListLoading, CellsOutOfColumnOrderAreSortedOnceAndTheLastOfAColumnWins)
   EXPECT_EQ(cells.CellAt(100, 0).Col, 3);
 }
 
+// Cells of one row come one after another and go to the row the last one went to; a row the list
+// dropped meanwhile is made again for the next cell rather than written through.
+TEST(CellListLoading, ARowDroppedWhileLoadingIsMadeAgainForItsNextCell) {
+  TSST sst;
+  TCellList cells(sst);
+  cells.BeginLoading();
+  cells.LoadCellBody(0x0203, NumberBody(3, 1, 1), nullptr);
+  cells.LoadCellBody(0x0203, NumberBody(3, 4, 4), nullptr);
+  cells.Clear();
+  cells.LoadCellBody(0x0203, NumberBody(3, 2, 2), nullptr);
+  cells.LoadCellBody(0x0203, NumberBody(3, 0, 7), nullptr);
+  cells.EndLoading();
+  ASSERT_EQ(cells.CellCount(3), 2);
+  EXPECT_EQ(cells.CellAt(3, 0).Col, 0);
+  EXPECT_EQ(cells.GetValue(3, 0).AsNumber(), 7.0);
+  EXPECT_EQ(cells.GetValue(3, 2).AsNumber(), 2.0);
+  EXPECT_TRUE(cells.GetCell(3, 4).IsEmpty());
+}
+
 TEST(CellListLoading, OnlyRecordsWithoutTextAreReadFromTheirBody) {
   const struct {
     int32_t id;

@@ -347,6 +347,37 @@ TEST(XlsxSheetDataTest, BadCellTextsRaiseTheirErrors) {
   for (const TCase& c : cases) EXPECT_EQ(CoreErrorOf(c.Body), int32_t(c.Error)) << c.Body;
 }
 
+// References and whole numbers as files write them (upper-case letters, plain digits) and in the
+// other forms the reader takes or refuses.
+TEST(XlsxCellValuesTest, ColumnsOfReferencesAndWholeNumbers) {
+  const struct {
+    std::string_view Reference;
+    int32_t Col;  // -1: refused
+  } columns[] = {
+      {"A1", 0}, {"Z9", 25}, {"AA1", 26}, {"XFD1048576", 16383}, {"C", 2}, {"B$3", 1},
+      {"Ab3", 27}, {"aB3", 27}, {" C2", 2}, {"\tzz1", 701},  // other cases and leading blanks
+      {"XFE1", -1}, {"ABCD1", -1}, {"abcd1", -1}, {"1A", -1}, {"", -1}, {" ", -1},
+  };
+  for (const auto& c : columns) {
+    if (c.Col < 0) EXPECT_THROW(XlsxColumnOfReference(c.Reference), EVexiloCoreException) << c.Reference;
+    else EXPECT_EQ(XlsxColumnOfReference(c.Reference), c.Col) << c.Reference;
+  }
+  const struct {
+    std::string_view Text;
+    int64_t Value;
+    bool Valid;
+  } integers[] = {
+      {"0", 0, true}, {"007", 7, true}, {"123456789012345678", 123456789012345678, true},
+      {"1234567890123456789", 1234567890123456789, true}, {"9223372036854775807", INT64_MAX, true},
+      {" 42 ", 42, true}, {"+5", 5, true}, {"-12", -12, true},
+      {"9223372036854775808", 0, false}, {"4x", 0, false}, {"1.0", 0, false}, {"", 0, false}, {"+", 0, false},
+  };
+  for (const auto& i : integers) {
+    if (!i.Valid) EXPECT_THROW(XlsxInteger(i.Text), EConvertError) << i.Text;
+    else EXPECT_EQ(XlsxInteger(i.Text), i.Value) << i.Text;
+  }
+}
+
 TEST(XlsxCellValuesTest, ConversionsOfFileTexts) {
   EXPECT_EQ(XlsxColumnOfReference(" aa12"), 26);
   EXPECT_EQ(XlsxColumnOfReference("XFD1"), 16383);

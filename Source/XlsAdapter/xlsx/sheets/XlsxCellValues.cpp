@@ -79,6 +79,15 @@ bool Expect(std::string_view text, size_t& pos, char c) {
 }  // namespace
 
 int32_t XlsxColumnOfReference(std::string_view reference) {
+  // Most references are upper-case letters from their first byte, then the row's digits: read in
+  // one short loop; anything else (blanks, lower case, too many letters) goes the long way.
+  size_t letters = 0;
+  int32_t plain = 0;
+  for (; letters < reference.size() && letters < 4 && uint8_t(reference[letters] - 'A') < 26; ++letters)
+    plain = plain * 26 + (reference[letters] - 'A' + 1);
+  if (letters >= 1 && letters <= 3 && plain - 1 <= kMaxCol &&
+      (letters == reference.size() || uint8_t(reference[letters] - 'a') >= 26))
+    return plain - 1;
   const std::string_view text = Trim(reference);
   size_t pos = 0;
   const int32_t col = ReadColumnLetters(text, pos);
@@ -163,6 +172,13 @@ double XlsxNumber(std::string_view text) {
 }
 
 int64_t XlsxInteger(std::string_view text) {
+  // Most are a few digits alone, which 18 of cannot overflow.
+  if (!text.empty() && text.size() <= 18) {
+    int64_t plain = 0;
+    size_t i = 0;
+    for (; i < text.size() && uint8_t(text[i] - '0') < 10; ++i) plain = plain * 10 + (text[i] - '0');
+    if (i == text.size()) return plain;
+  }
   const std::string_view t = Trim(text);
   const std::string_view digits = !t.empty() && t.front() == '+' ? t.substr(1) : t;
   int64_t value = 0;
