@@ -21,7 +21,7 @@ using namespace Vexilo;
 
 namespace {
 
-constexpr double kFormulas = 2.0 * kPeerRows;
+constexpr double kFormulas = 2.0 * double(kPeerRows);
 
 // The values typed, made before the clock runs.
 const std::vector<TCellValue>& TypedValues() {
