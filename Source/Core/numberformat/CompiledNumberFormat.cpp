@@ -222,12 +222,8 @@ bool RoundedFromProduct(double magnitude, int32_t precision, TRoundedDigits& rou
   int32_t exponent = 0;
   if (precision > 14 || !DecimalExponent(magnitude, exponent)) return false;
   const int32_t decimals = precision - 1 - exponent;
-  if (decimals < 0 || decimals > 22) return false;
-  const double scaled = magnitude * PowerOfTen(decimals);
-  const uint64_t below = static_cast<uint64_t>(scaled);  // below 10^precision
-  const double fraction = scaled - static_cast<double>(below);
-  if (std::fabs(fraction - 0.5) <= scaled * 1e-14) return false;
-  const uint64_t units = below + (fraction > 0.5 ? 1 : 0);
+  uint64_t units = 0;  // below 10^precision
+  if (!RoundedDecimalUnits(magnitude, decimals, units)) return false;
   char* const end = std::to_chars(rounded.Digits, rounded.Digits + 20, units).ptr;
   int32_t count = int32_t(end - rounded.Digits);
   rounded.Exponent = count - 1 - decimals;

@@ -31,25 +31,6 @@ bool IsBlank(std::u16string_view text) {
 
 int32_t FloorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// v >= 0 rounded to the decimals as a whole number of the last one's units, where that rounding is
-// the one of v's fifteen-digit rounding (a value is never shown with more digits): v * 10^decimals
-// below 10^15 and clear of a half unit by more than fifteen-digit rounding and the product's own
-// can move it. A computed value (1/3, 0.37 * 3 = 1.1099999999999999) is so shown without the
-// rounding conversion; false for one near a tie, which the fifteen digits decide.
-bool RoundedUnits(double v, int32_t decimals, uint64_t& units) {
-  if (decimals < 0 || decimals >= int32_t(std::size(kPowersOfTen)) || !(v >= 0)) return false;
-  const double scaled = v * kPowersOfTen[decimals];
-  if (!(scaled < 1e15)) return false;
-  const uint64_t below = static_cast<uint64_t>(scaled);
-  const double fraction = scaled - static_cast<double>(below);  // exact below 2^52
-  if (std::fabs(fraction - 0.5) <= scaled * 1e-14) return false;
-  units = below + (fraction > 0.5 ? 1 : 0);
-  return true;
-}
-
 }  // namespace
 
 // The decimal digits of a non-negative value: Text[0] stands for 10^Exponent, Text[1] for
@@ -746,7 +727,7 @@ bool TDigitTemplate::RenderPlain(double v, bool denominatorMode, const TRegional
                                 ShortDecimalWithDecimals(unscaled, plain_.Decimals + 2, units) &&
                                 RenderPlainUnits(units, settings, out);
     const bool plainUnits = percentOfUnits || RenderPlainWhole(v, settings, out) ||
-                            (RoundedUnits(v, plain_.Decimals, units) && RenderPlainUnits(units, settings, out));
+                            (RoundedDecimalUnits(v, plain_.Decimals, units) && RenderPlainUnits(units, settings, out));
     if (!plainUnits) {
       // A percentage of a short decimal (0.123 is 12.3%) has that decimal's digits two places on:
       // the product's rounding (12.299999999999999) stays within 1.3 of its units in the last place

@@ -249,6 +249,17 @@ bool ShortDecimalWithDecimals(double v, int decimals, uint64_t& whole) {
   return scaled >= 0 && IsDecimalOf(v, decimals, scaled, whole);
 }
 
+bool RoundedDecimalUnits(double v, int decimals, uint64_t& units) {
+  if (decimals < 0 || decimals > kLargestScale || !(v >= 0)) return false;
+  const double scaled = ScaledBelowLimit(v, decimals);
+  if (!(scaled >= 0)) return false;
+  const uint64_t below = static_cast<uint64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(below);  // exact below 2^52
+  if (std::fabs(fraction - 0.5) <= scaled * 1e-14) return false;
+  units = below + (fraction > 0.5 ? 1 : 0);
+  return true;
+}
+
 std::u16string FloatToTextGeneral(double value, char16_t decimalSeparator) {
   return FloatToTextGeneral(value, SignificantDigits, 0, decimalSeparator);
 }

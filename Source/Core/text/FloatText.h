@@ -32,6 +32,12 @@ int ShortDecimalDigits(double v, char* digits, int& firstPower);
 // whole / 10^decimals for a whole below 10^15, which is then v rounded to fifteen digits and needs
 // no rounding to those decimals.
 bool ShortDecimalWithDecimals(double v, int decimals, uint64_t& whole);
+// A v >= 0 of no such decimal (a computed 1/3, 0.37 * 3 = 1.1099999999999999) rounded to a count
+// of decimals (0..22) as a whole number of the last one's units, found from v * 10^decimals where
+// that product is below 10^15 and lies clear of a half unit by more than fifteen-digit rounding and
+// the product's own rounding can move it: the rounding of v's fifteen digits, without the rounding
+// conversion. False for a value near a tie, which the fifteen digits decide.
+bool RoundedDecimalUnits(double v, int decimals, uint64_t& units);
 
 // Digit placeholders: "0" a digit always shown, "#" a digit shown when significant, the first "."
 // the decimal point, "," anywhere in the integer part turns on thousands grouping; other characters
