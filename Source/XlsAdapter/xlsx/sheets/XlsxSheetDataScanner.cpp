@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <span>
 
 #include "Core/base/EngineLimits.h"
 #include "Core/base/Utf.h"
@@ -255,6 +256,12 @@ class TEventWriter {
     CopyFew(w_, text.data(), text.size());
     w_ += text.size();
   }
+  // A row's or cell's start: its kind, its attributes' texts, whether the element is empty.
+  [[gnu::always_inline]] void PutStart(TSheetDataEvent kind, std::span<const std::string_view> values, bool empty) {
+    Put(kind);
+    for (const std::string_view value : values) PutText(value);
+    PutByte(empty);
+  }
   // A UTF-16 text that is not all ASCII.
   void PutWide(std::u16string_view text) {
     w_ = SheetDataLength::Put(w_, SheetDataLength::WideCode(text.size(), false));
@@ -269,6 +276,11 @@ class TEventWriter {
 
 // The room the texts of events take at most: a length, and two bytes for each byte of UTF-8.
 size_t TextRoom(std::string_view text) { return SheetDataLength::kMost + 2 * text.size(); }
+size_t TextRoom(std::span<const std::string_view> texts) {
+  size_t room = 0;
+  for (const std::string_view text : texts) room += TextRoom(text);
+  return room;
+}
 
 }  // namespace
 
@@ -517,12 +529,8 @@ bool TXlsxSheetDataScanner::TakePlainRows() {
 bool TXlsxSheetDataScanner::TakePlainRowStart(TPlainMarkup& in, bool& empty) {
   std::string_view row[std::size(kRowAttributes)];
   if (!in.StartTag("row", kRowAttributes, row, empty)) return false;
-  size_t room = 2;
-  for (const std::string_view value : row) room += TextRoom(value);
-  TEventWriter out(out_->Bytes.Room(room));
-  out.Put(TSheetDataEvent::RowStart);
-  for (const std::string_view value : row) out.PutText(value);
-  out.PutByte(empty);
+  TEventWriter out(out_->Bytes.Room(2 + TextRoom(row)));
+  out.PutStart(TSheetDataEvent::RowStart, row, empty);
   out_->Bytes.Advance(out.Written());
   return true;
 }
@@ -542,13 +550,9 @@ bool TXlsxSheetDataScanner::TakePlainCell(TPlainMarkup& in, bool closing, bool& 
   };
   if (!in.StartTag(1, std::size(cell), cell, empty, cellAttribute)) return false;
   if (empty) {
-    size_t room = 3;
-    for (const std::string_view value : cell) room += TextRoom(value);
-    TEventWriter out(out_->Bytes.Room(room));
+    TEventWriter out(out_->Bytes.Room(3 + TextRoom(cell)));
     if (closing) out.Put(TSheetDataEvent::CellEnd);
-    out.Put(TSheetDataEvent::CellStart);
-    for (const std::string_view value : cell) out.PutText(value);
-    out.PutByte(true);
+    out.PutStart(TSheetDataEvent::CellStart, cell, true);
     out_->Bytes.Advance(out.Written());
     return true;
   }
@@ -585,14 +589,10 @@ bool TXlsxSheetDataScanner::TakePlainCell(TPlainMarkup& in, bool closing, bool& 
   if (!in.At("</c>")) return false;
 
   // Room for every event: kinds and bytes, the texts as they stand or widened.
-  size_t room = 8 + 16 + TextRoom(valueText) + TextRoom(formulaText);
-  for (const std::string_view value : cell) room += TextRoom(value);
-  for (const std::string_view value : formula) room += TextRoom(value);
+  const size_t room = 8 + 16 + TextRoom(valueText) + TextRoom(formulaText) + TextRoom(cell) + TextRoom(formula);
   TEventWriter out(out_->Bytes.Room(room));
   if (closing) out.Put(TSheetDataEvent::CellEnd);
-  out.Put(TSheetDataEvent::CellStart);
-  for (const std::string_view value : cell) out.PutText(value);
-  out.PutByte(false);
+  out.PutStart(TSheetDataEvent::CellStart, cell, false);
   if (hasFormula) {
     out.Put(TSheetDataEvent::FormulaStart);
     for (const std::string_view value : formula) out.PutText(value);
