@@ -442,6 +442,80 @@ TEST(XlsxSheetDataScanTest, PlainRowsGiveTheEventsOfTheReadersWalk) {
   }
 }
 
+// The scanner reads a plainly written cell's column, format, number and shared-string index itself;
+// the cell must be the one the builder makes of the texts: every number as XlsxNumber reads its text
+// (the exact decimals and the texts left to from_chars alike), an index and a format index written
+// with a leading zero or blanks as XlsxInteger reads them, a reference it leaves to the builder as
+// the builder reads it. The same cells are written plainly and with blanks around each "=" (the
+// reader's walk), and each line of the cell list is compared.
+TEST(XlsxSheetDataScanTest, ValuesTheScannerReadsAreThoseOfTheirTexts) {
+  struct TCase {
+    std::string Cell;  // in row 1
+    std::string Line;  // its line in the cell list
+  };
+  const auto number = [](const std::string& text) {
+    std::ostringstream out;
+    out.precision(17);
+    out << XlsxNumber(text);
+    return out.str();
+  };
+  std::vector<TCase> cases = {
+      {"<c r=\"A1\" t=\"s\"><v>1</v></c>", "0,0 kind 5 xf 0 small 0 value second"},
+      {"<c r=\"B1\" t=\"s\"><v>01</v></c>", "0,1 kind 5 xf 0 small 0 value second"},
+      {"<c r=\"C1\" t=\"s\"><v> 0 </v></c>", "0,2 kind 5 xf 0 small 0 value first"},
+      {"<c r=\"D1\" s=\"02\"><v>1</v></c>", "0,3 kind 2 xf 2 small 0 value 1 number 1"},
+      {"<c r=\"E1\" s=\"70000\"><v>1</v></c>", "0,4 kind 2 xf 0 small 0 value 1 number 1"},
+      {"<c r=\"XFD1\" s=\"7\"/>", "0,16383 kind 1 xf 7 small 0 value "},
+      {"<c r=\"f1\"><v>2</v></c>", "0,5 kind 2 xf 0 small 0 value 2 number 2"},
+      {"<c><v>3</v></c>", "0,6 kind 2 xf 0 small 0 value 3 number 3"},
+      {"<c r=\"H1\" t=\"n\"><v>-0</v></c>", "0,7 kind 2 xf 0 small 0 value 0 number -0"},
+  };
+  // Numbers of every shape, one to a column from I on: each must be what XlsxNumber reads.
+  const std::vector<std::string> numbers = {
+      "1.5",  "-12.375", "1.5E-3", "2e22",   "9007199254740993", "0.1", "+7", " 8 ", "1e-300", "123456789012345678901",
+      "4.35", "1E+308",  ".5",     "5.",     "0x10"};
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    const int32_t col = 8 + int32_t(i);
+    const std::string ref = std::string(1, char('A' + col)) + "1";
+    std::string line = "0," + std::to_string(col) + " kind 2 xf 0 small 0 value ";
+    try {
+      line += "* number " + number(numbers[i]);
+    } catch (const std::exception&) {
+      line = "";  // no number: the part is refused below
+      continue;
+    }
+    cases.push_back({"<c r=\"" + ref + "\"><v>" + numbers[i] + "</v></c>", line});
+  }
+  std::string row;
+  for (const TCase& c : cases) row += c.Cell;
+  const std::string part = SheetPart("<row r=\"1\">" + row + "</row>");
+  const std::vector<std::u16string> sharedStrings = {u"first", u"second"};
+  const TScanResult plain = ScanSheet(part, sharedStrings, {TScanThread::Caller, 128 * 1024});
+  const TScanResult walked = ScanSheet(Spaced(part), sharedStrings, {TScanThread::Caller, 128 * 1024});
+  EXPECT_EQ(plain, walked);
+  ASSERT_EQ(plain.Error, "");
+  for (const TCase& c : cases) {
+    const size_t star = c.Line.find('*');
+    if (star == std::string::npos) {
+      EXPECT_NE(plain.Cells.find('\n' + c.Line + '\n'), std::string::npos) << c.Cell << '\n' << plain.Cells;
+      continue;
+    }
+    // The value's display is the list's own; the number must be XlsxNumber's.
+    const size_t at = plain.Cells.find('\n' + c.Line.substr(0, star));
+    ASSERT_NE(at, std::string::npos) << c.Cell << '\n' << plain.Cells;
+    const std::string line = plain.Cells.substr(at + 1, plain.Cells.find('\n', at + 1) - at - 1);
+    EXPECT_EQ(line.substr(line.find(" number ")), c.Line.substr(star + 1)) << c.Cell;
+  }
+  // Texts that are no number or index are refused as before, with the same error either way.
+  for (const std::string& bad : {std::string("<c r=\"A1\"><v>1.2.3</v></c>"), std::string("<c r=\"A1\" t=\"s\"><v>x</v></c>"),
+                                 std::string("<c r=\"A1\" t=\"s\"><v>5</v></c>"), std::string("<c r=\"XFE1\"><v>1</v></c>")}) {
+    const std::string damaged = SheetPart("<row r=\"1\">" + bad + "</row>");
+    const TScanResult refused = ScanSheet(damaged, sharedStrings, {TScanThread::Caller, 128 * 1024});
+    EXPECT_NE(refused.Error, "") << bad;
+    EXPECT_EQ(ScanSheet(Spaced(damaged), sharedStrings, {TScanThread::Caller, 128 * 1024}).Error, refused.Error) << bad;
+  }
+}
+
 // The sheets of the real packages (with their shared strings).
 TEST(XlsxSheetDataScanTest, RealPackagesReadTheSameOnTwoThreads) {
   namespace fs = std::filesystem;

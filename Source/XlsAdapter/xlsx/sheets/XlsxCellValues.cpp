@@ -79,15 +79,8 @@ bool Expect(std::string_view text, size_t& pos, char c) {
 }  // namespace
 
 int32_t XlsxColumnOfReference(std::string_view reference) {
-  // Most references are upper-case letters from their first byte, then the row's digits: read in
-  // one short loop; anything else (blanks, lower case, too many letters) goes the long way.
-  size_t letters = 0;
-  int32_t plain = 0;
-  for (; letters < reference.size() && letters < 4 && uint8_t(reference[letters] - 'A') < 26; ++letters)
-    plain = plain * 26 + (reference[letters] - 'A' + 1);
-  if (letters >= 1 && letters <= 3 && plain - 1 <= kMaxCol &&
-      (letters == reference.size() || uint8_t(reference[letters] - 'a') >= 26))
-    return plain - 1;
+  const int32_t plain = PlainColumnOfReference(reference);
+  if (plain >= 0) return plain;
   const std::string_view text = Trim(reference);
   size_t pos = 0;
   const int32_t col = ReadColumnLetters(text, pos);
@@ -157,17 +150,23 @@ bool TryExactDecimal(std::string_view text, double& value) {
 
 }  // namespace
 
-double XlsxNumber(std::string_view text) {
+bool TryXlsxNumber(std::string_view text, double& value) {
   // Most texts are plain decimals without blanks around them.
-  double exact;
-  if (!text.empty() && !IsBlank(text.front()) && !IsBlank(text.back()) && TryExactDecimal(text, exact)) return exact;
+  if (!text.empty() && !IsBlank(text.front()) && !IsBlank(text.back()) && TryExactDecimal(text, value)) return true;
   const std::string_view t = Trim(text);
   // from_chars takes no leading "+"; the file may write one.
   const std::string_view digits = !t.empty() && t.front() == '+' ? t.substr(1) : t;
+  double read = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), read);
+  if (error != std::errc() || end != digits.data() + digits.size() || digits.empty() || !std::isfinite(read))
+    return false;
+  value = read;
+  return true;
+}
+
+double XlsxNumber(std::string_view text) {
   double value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc() || end != digits.data() + digits.size() || digits.empty() || !std::isfinite(value))
-    RaiseNotNumber(text);
+  if (!TryXlsxNumber(text, value)) RaiseNotNumber(text);
   return value;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -268,7 +269,10 @@ bool TXlsxSheetDataLoader::Build(const TSheetDataChunk& chunk) {
         break;
       }
       case TSheetDataEvent::CellStart: CellStart(in); break;
+      case TSheetDataEvent::PlainCellStart: PlainCellStart(in); break;
       case TSheetDataEvent::Value: CellValue(in); break;
+      case TSheetDataEvent::NumberValue: ReadValue(in.Fixed<double>()); break;
+      case TSheetDataEvent::IndexValue: ReadValue(in.Fixed<uint32_t>()); break;
       case TSheetDataEvent::InlineUtf8:
         inlineText_.clear();
         AppendFromUtf8(inlineText_, in.Text());
@@ -376,45 +380,46 @@ void TXlsxSheetDataLoader::CellStart(TSheetDataCursor& in) {
       !text.empty() && (!IsXmlBlank(text.front()) || text.find_first_not_of(" \t\r\n") != std::string_view::npos);
   if (hasReference) col = XlsxColumnOfReference(text);
   else col = lastCol_ + 1;
-  if (col > TCellList::MaxCol)
-    RaiseInvalidSheetData(u"the cell " + FromUtf8(text) + u" of row " + IntegerText(int64_t(row_) + 1) + u" lies past the sheet's last column");
-  lastCol_ = col;
+  if (col > TCellList::MaxCol) RaisePastLastColumn(text);
 
   text = in.Text();
-  int64_t xf = text.empty() ? 0 : XlsxInteger(text);
-  // A format index outside the workbook's cell formats falls back to the default format.
-  if (xf < 0 || xf >= context_.CellXFCount) xf = 0;
-
+  const int64_t xf = text.empty() ? 0 : XlsxInteger(text);
   text = in.Text();
   const int64_t valueMetadata = text.empty() ? 0 : XlsxInteger(text);
+  const TCellType type = XlsxCellTypeOf(in.Text());
+  BeginCell(col, xf, valueMetadata, type, in.Byte() != 0);
+}
+
+// A cell whose attributes the scanner read.
+void TXlsxSheetDataLoader::PlainCellStart(TSheetDataCursor& in) {
+  const uint16_t written = in.Fixed<uint16_t>();
+  const int64_t xf = in.Fixed<uint32_t>();
+  const TCellType type = TCellType(in.Byte());
+  const int32_t col = written == kNoColumn ? lastCol_ + 1 : written;
+  if (col > TCellList::MaxCol) RaisePastLastColumn({});
+  BeginCell(col, xf, 0, type, in.Byte() != 0);
+}
+
+void TXlsxSheetDataLoader::RaisePastLastColumn(std::string_view reference) const {
+  RaiseInvalidSheetData(u"the cell " + FromUtf8(reference) + u" of row " + IntegerText(int64_t(row_) + 1) +
+                        u" lies past the sheet's last column");
+}
+
+void TXlsxSheetDataLoader::BeginCell(int32_t col, int64_t xf, int64_t valueMetadata, TCellType type, bool empty) {
+  lastCol_ = col;
+  // A format index outside the workbook's cell formats falls back to the default format.
+  if (xf < 0 || xf >= context_.CellXFCount) xf = 0;
   valueMetadata_ = valueMetadata > 0 && valueMetadata <= UINT16_MAX ? uint16_t(valueMetadata) : 0;
-
-  text = in.Text();
-  // Any other type (and none) is a number.
-  TCellType type = TCellType::Number;
-  if (text.size() == 1) {
-    switch (text.front()) {
-      case 's': type = TCellType::SharedString; break;
-      case 'b': type = TCellType::Boolean; break;
-      case 'd': type = TCellType::Date; break;
-      case 'e': type = TCellType::Error; break;
-      default: break;
-    }
-  } else if (text == "str") {
-    type = TCellType::Str;
-  } else if (text == "inlineStr") {
-    type = TCellType::InlineString;
-  }
-
   col_ = col;
   xf_ = int32_t(xf);
   type_ = type;
-  emptyCell_ = in.Byte() != 0;
+  emptyCell_ = empty;
   formula_.reset();
   ranges_ = TFormulaRanges();
   value_.Text.clear();
   value_.Ascii = {};
   value_.IsAscii = false;
+  value_.IsRead = false;
   inlineText_.clear();
   hasValue_ = false;
 }
@@ -431,6 +436,13 @@ void TXlsxSheetDataLoader::CellValue(TSheetDataCursor& in) {
     value_.Ascii = {};
     if (cut) ReportCellTextCut(value_.Text);
   }
+  hasValue_ = true;
+}
+
+// A v element the scanner read: a number cell's number, a shared-string cell's index.
+void TXlsxSheetDataLoader::ReadValue(double value) {
+  value_.IsRead = true;
+  value_.Number = value;
   hasValue_ = true;
 }
 
@@ -461,15 +473,28 @@ void TXlsxSheetDataLoader::PlaceCell() {
 }
 
 std::string_view TXlsxSheetDataLoader::TValueText::Utf8(std::string& scratch) const {
+  if (IsRead) {
+    // The shortest text that reads back as the value: an index's digits.
+    char digits[32];
+    scratch.assign(digits, std::to_chars(digits, digits + sizeof digits, Number).ptr);
+    return scratch;
+  }
   if (IsAscii) return Ascii;
   scratch = ToUtf8(Text);
   return scratch;
 }
 std::u16string TXlsxSheetDataLoader::TValueText::Wide() const {
+  if (IsRead) {
+    std::string scratch;
+    return FromUtf8(Utf8(scratch));
+  }
   return IsAscii ? std::u16string(Ascii.begin(), Ascii.end()) : Text;
 }
 std::u16string TXlsxSheetDataLoader::TValueText::TakeWide() {
-  return IsAscii ? std::u16string(Ascii.begin(), Ascii.end()) : std::move(Text);
+  return IsAscii || IsRead ? Wide() : std::move(Text);
+}
+double TXlsxSheetDataLoader::TValueText::NumberValue(std::string& scratch) const {
+  return IsRead ? Number : XlsxNumber(Utf8(scratch));
 }
 
 std::unique_ptr<TParsedTokenList> ParsePackageFormula(TFormulaConvertTextToInternal& parser,
@@ -557,29 +582,27 @@ void TXlsxSheetDataLoader::PlaceValueCell(int32_t row, int32_t col, int32_t xf, 
     cells_.LoadCell(row, TCell::Make(col, xf, TCellKind::Blank));
     return;
   }
-  const bool parsed = type != TCellType::InlineString && type != TCellType::Str;
-  const std::string_view utf8 = parsed ? value.Utf8(scratch_) : std::string_view();
   switch (type) {
     case TCellType::Boolean:
-      cells_.LoadCell(row, TCell::MakeBoolErr(col, xf, false, XlsxBoolean(utf8) ? 1 : 0));
+      cells_.LoadCell(row, TCell::MakeBoolErr(col, xf, false, XlsxBoolean(value.Utf8(scratch_)) ? 1 : 0));
       return;
     case TCellType::Error:
-      cells_.LoadCell(row, TCell::MakeBoolErr(col, xf, true, uint8_t(CellErrorCode(row, col, utf8))));
+      cells_.LoadCell(row, TCell::MakeBoolErr(col, xf, true, uint8_t(CellErrorCode(row, col, value.Utf8(scratch_)))));
       return;
     case TCellType::Date:
-      cells_.LoadCell(row, TCell::MakeNumber(col, xf, XlsxDateTimeSerial(utf8, context_.Dates1904)));
+      cells_.LoadCell(row, TCell::MakeNumber(col, xf, XlsxDateTimeSerial(value.Utf8(scratch_), context_.Dates1904)));
       return;
     case TCellType::InlineString:
       cells_.LoadCell(row, TCell::MakeString(col, xf, context_.SST->AddText(inlineText)));
       return;
     case TCellType::SharedString:
-      cells_.LoadCell(row, TCell::MakeString(col, xf, SharedString(utf8)));
+      cells_.LoadCell(row, TCell::MakeString(col, xf, SharedString(value)));
       return;
     case TCellType::Str:
       cells_.LoadCell(row, TCell::MakeString(col, xf, context_.SST->AddText(value.Wide())));
       return;
     case TCellType::Number:
-      cells_.LoadCell(row, TCell::MakeNumber(col, xf, XlsxNumber(utf8)));
+      cells_.LoadCell(row, TCell::MakeNumber(col, xf, value.NumberValue(scratch_)));
       return;
   }
 }
@@ -616,7 +639,7 @@ void TXlsxSheetDataLoader::SetCachedValue(TFormulaRecord& formula, TCellType typ
       RaiseInvalidSheetData(u"a formula's result is an inline string");  // read before: its text is the result
     case TCellType::Date:
     case TCellType::Number:
-      formula.SetCachedNumber(XlsxNumber(value.Utf8(scratch_)));
+      formula.SetCachedNumber(value.NumberValue(scratch_));
       return;
   }
 }
@@ -812,9 +835,12 @@ void TXlsxSheetDataLoader::ExpandFormulaRange(const TFormulaRanges& ranges, int3
     }
 }
 
+TSSTEntry* TXlsxSheetDataLoader::SharedString(const TValueText& value) {
+  return SharedString(value.IsRead ? int64_t(value.Number) : XlsxInteger(value.Utf8(scratch_)));
+}
+
 // The entry of a shared-string index, with one more reference; XlsErr 4 outside the table.
-TSSTEntry* TXlsxSheetDataLoader::SharedString(std::string_view indexText) {
-  const int64_t index = XlsxInteger(indexText);
+TSSTEntry* TXlsxSheetDataLoader::SharedString(int64_t index) {
   if (!context_.SharedStrings) return context_.SST->GetEntry(index);
   if (index < 0 || index >= int64_t(context_.SharedStrings->size()))
     RaiseInvalidSheetData(u"the shared string " + IntegerText(index) + u" is past the " + IntegerText(int64_t(context_.SharedStrings->size())) +
@@ -825,7 +851,7 @@ TSSTEntry* TXlsxSheetDataLoader::SharedString(std::string_view indexText) {
 }
 
 std::u16string TXlsxSheetDataLoader::SharedStringText(std::string_view indexText) {
-  TSSTEntry* entry = SharedString(indexText);
+  TSSTEntry* entry = SharedString(XlsxInteger(indexText));
   entry->DecRef();
   return entry->Text();
 }

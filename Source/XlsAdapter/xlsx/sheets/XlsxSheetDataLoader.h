@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "XlsAdapter/xlsx/sheets/XlsxCellValues.h"
 #include "XlsAdapter/xlsx/sheets/XlsxSharedFormulas.h"
 
 namespace Vexilo {
@@ -95,7 +96,7 @@ class TXlsxSheetDataLoader {
   const std::vector<std::u16string>& StrayFilters() const { return strayFilters_; }
 
  private:
-  enum class TCellType : uint8_t { Number, Boolean, Date, Error, InlineString, SharedString, Str };
+  using TCellType = TXlsxCellType;
   struct TFormulaRanges {
     bool HasArray = false, HasTable = false;
     int32_t Top = 0, Left = 0, Bottom = 0, Right = 0;
@@ -107,11 +108,17 @@ class TXlsxSheetDataLoader {
   // from UTF-8, so when they are plain ASCII they are read where the chunk holds the XML's bytes
   // (Ascii; kept by the loader when a cell goes on in the next chunk) and never widened; anything
   // else is read as text (Text).
+  // A value the scanner read itself (a number, or a shared string's index) is held as its number
+  // (IsRead), without text.
   struct TValueText {
     std::u16string Text;
     std::string_view Ascii;
     bool IsAscii = false;
-    bool Empty() const { return IsAscii ? Ascii.empty() : Text.empty(); }
+    bool IsRead = false;
+    double Number = 0;
+    bool Empty() const { return !IsRead && (IsAscii ? Ascii.empty() : Text.empty()); }
+    // The number of a number cell's value: the conversion error for text that is none.
+    double NumberValue(std::string& scratch) const;
     // The UTF-8 text: Ascii itself, or Text converted into scratch.
     std::string_view Utf8(std::string& scratch) const;
     std::u16string Wide() const;
@@ -139,7 +146,11 @@ class TXlsxSheetDataLoader {
 
   void RowStart(TSheetDataCursor& in);
   void CellStart(TSheetDataCursor& in);
+  void PlainCellStart(TSheetDataCursor& in);
+  void BeginCell(int32_t col, int64_t xf, int64_t valueMetadata, TCellType type, bool empty);
+  [[noreturn]] void RaisePastLastColumn(std::string_view reference) const;
   void CellValue(TSheetDataCursor& in);
+  void ReadValue(double value);
   void FormulaStart(TSheetDataCursor& in);
   void FormulaBody(TSheetDataCursor& in);
   void CellEnd();
@@ -153,7 +164,8 @@ class TXlsxSheetDataLoader {
   void SetCachedValue(TFormulaRecord& formula, TCellType type, bool hasValue, TValueText&& value);
   void ExpandFormulaRange(const TFormulaRanges& ranges, int32_t row, int32_t col, int32_t xf,
                           const TFormulaRecord& master);
-  TSSTEntry* SharedString(std::string_view indexText);
+  TSSTEntry* SharedString(int64_t index);
+  TSSTEntry* SharedString(const TValueText& value);
   std::u16string SharedStringText(std::string_view indexText);
   // The code of an error text of the cell (0-based); an error the engine does not have is read as
   // the nearest it has, and reported as a mended value.

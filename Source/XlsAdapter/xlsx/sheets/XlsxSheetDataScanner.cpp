@@ -262,6 +262,44 @@ class TEventWriter {
     for (const std::string_view value : values) PutText(value);
     PutByte(empty);
   }
+  // A cell's start: what the scanner reads of it where its attributes are written plainly (vm, rare,
+  // goes as text), else their texts as written.
+  [[gnu::always_inline]] void PutCellStart(const std::string_view (&cell)[std::size(kCellAttributes)],
+                                           TXlsxCellType type, bool empty) {
+    const int32_t col = cell[0].empty() ? int32_t(kNoColumn) : PlainColumnOfReference(cell[0]);
+    const int32_t xf = cell[1].empty() ? 0 : PlainXlsxInteger(cell[1]);
+    if (col < 0 || xf < 0 || !cell[2].empty()) [[unlikely]] {
+      PutStart(TSheetDataEvent::CellStart, cell, empty);
+      return;
+    }
+    Put(TSheetDataEvent::PlainCellStart);
+    PutFixed(uint16_t(col));
+    PutFixed(uint32_t(xf));
+    PutByte(uint8_t(type));
+    PutByte(empty);
+  }
+  // A number cell's value as its number, a shared-string cell's as its index, where its text is
+  // one the builder reads so; false (nothing written) for any other.
+  [[gnu::always_inline]] bool PutReadValue(TXlsxCellType type, std::string_view text) {
+    double number = 0;
+    int32_t index = -1;
+    if (type == TXlsxCellType::Number && TryXlsxNumber(text, number)) {
+      Put(TSheetDataEvent::NumberValue);
+      PutFixed(number);
+      return true;
+    }
+    if (type == TXlsxCellType::SharedString && (index = PlainXlsxInteger(text)) >= 0) {
+      Put(TSheetDataEvent::IndexValue);
+      PutFixed(uint32_t(index));
+      return true;
+    }
+    return false;
+  }
+  template <class T>
+  [[gnu::always_inline]] void PutFixed(T value) {
+    std::memcpy(w_, &value, sizeof value);
+    w_ += sizeof value;
+  }
   // A UTF-16 text that is not all ASCII.
   void PutWide(std::u16string_view text) {
     w_ = SheetDataLength::Put(w_, SheetDataLength::WideCode(text.size(), false));
@@ -292,7 +330,7 @@ bool TXlsxSheetDataScanner::AtEndOf(std::string_view localName) const {
   return xml_.IsEndTag() && xml_.LocalNameUtf8() == localName;
 }
 
-std::string_view TXlsxSheetDataScanner::PutAttributes(std::span<const std::string_view> names) {
+std::string_view TXlsxSheetDataScanner::PutAttributes(std::span<const std::string_view> names, std::string* copies) {
   // Where each one named stands, found in one pass over the tag's attributes.
   constexpr size_t kMost = 16;
   int32_t at[kMost];
@@ -315,6 +353,7 @@ std::string_view TXlsxSheetDataScanner::PutAttributes(std::span<const std::strin
       if (!byIndex) value = xml_.GetAttributeUtf8(names[i]);
       else value = at[i] < 0 ? std::string_view() : xml_.AttributeValueUtf8(at[i]);
       out_->PutText(value);
+      if (copies != nullptr) copies[i].assign(value);
     } catch (...) {
       value = {};
       out_->PutFailure(std::current_exception());
@@ -410,12 +449,23 @@ void TXlsxSheetDataScanner::ScanRowStart() {
 }
 
 void TXlsxSheetDataScanner::ScanCell() {
+  const size_t start = out_->Bytes.size();
+  const size_t failures = out_->Failures.size();
   out_->Put(TSheetDataEvent::CellStart);
-  const std::string_view type = PutAttributes(kCellAttributes);  // "t" comes last
+  cellType_ = XlsxCellTypeOf(PutAttributes(kCellAttributes, cellTexts_));  // "t" comes last
   // Numbers, booleans, errors, dates and shared-string indexes are parsed from their bytes.
-  const bool parsed = type != "str" && type != "inlineStr";
+  const bool parsed = cellType_ != TXlsxCellType::Str && cellType_ != TXlsxCellType::InlineString;
   const bool empty = xml_.IsEmptyElement();
   out_->PutByte(empty);
+  if (out_->Failures.size() == failures) {
+    // Every attribute decoded: the start the plain reading writes for them.
+    out_->Bytes.resize(start);
+    const std::string_view cell[] = {cellTexts_[0], cellTexts_[1], cellTexts_[2], cellTexts_[3]};
+    static_assert(std::size(cell) == std::size(kCellAttributes));
+    TEventWriter out(out_->Bytes.Room(2 + TextRoom(cell)));
+    out.PutCellStart(cell, cellType_, empty);
+    out_->Bytes.Advance(out.Written());
+  }
   EndEvent();
   if (empty) {
     cellOpen_ = true;
@@ -549,15 +599,15 @@ bool TXlsxSheetDataScanner::TakePlainCell(TPlainMarkup& in, bool closing, bool& 
     return name.size() == 2 && name[0] == 'v' && name[1] == 'm' ? 2 : -1;
   };
   if (!in.StartTag(1, std::size(cell), cell, empty, cellAttribute)) return false;
+  const TXlsxCellType type = XlsxCellTypeOf(cell[std::size(kCellAttributes) - 1]);
   if (empty) {
     TEventWriter out(out_->Bytes.Room(3 + TextRoom(cell)));
     if (closing) out.Put(TSheetDataEvent::CellEnd);
-    out.PutStart(TSheetDataEvent::CellStart, cell, true);
+    out.PutCellStart(cell, type, true);
     out_->Bytes.Advance(out.Written());
     return true;
   }
-  const std::string_view type = cell[std::size(kCellAttributes) - 1];
-  const bool parsed = type != "str" && type != "inlineStr";
+  const bool parsed = type != TXlsxCellType::Str && type != TXlsxCellType::InlineString;
 
   std::string_view formula[std::size(kFormulaAttributes)];
   std::string_view formulaText;
@@ -588,11 +638,11 @@ bool TXlsxSheetDataScanner::TakePlainCell(TPlainMarkup& in, bool closing, bool& 
   in.SkipBlanks();
   if (!in.At("</c>")) return false;
 
-  // Room for every event: kinds and bytes, the texts as they stand or widened.
-  const size_t room = 8 + 16 + TextRoom(valueText) + TextRoom(formulaText) + TextRoom(cell) + TextRoom(formula);
+  // Room for every event: kinds, bytes and numbers, the texts as they stand or widened.
+  const size_t room = 8 + 32 + TextRoom(valueText) + TextRoom(formulaText) + TextRoom(cell) + TextRoom(formula);
   TEventWriter out(out_->Bytes.Room(room));
   if (closing) out.Put(TSheetDataEvent::CellEnd);
-  out.PutStart(TSheetDataEvent::CellStart, cell, false);
+  out.PutCellStart(cell, type, false);
   if (hasFormula) {
     out.Put(TSheetDataEvent::FormulaStart);
     for (const std::string_view value : formula) out.PutText(value);
@@ -607,7 +657,8 @@ bool TXlsxSheetDataScanner::TakePlainCell(TPlainMarkup& in, bool closing, bool& 
       out.PutWide(text_);
     }
   }
-  if (hasValue) {
+  if (hasValue && parsed && out.PutReadValue(type, valueText)) {
+  } else if (hasValue) {
     out.Put(TSheetDataEvent::Value);
     out.PutByte(parsed);  // the ASCII bytes of a value read from its bytes, else UTF-16
     out.PutByte(false);
@@ -628,6 +679,14 @@ bool TXlsxSheetDataScanner::TakePlainCell(TPlainMarkup& in, bool closing, bool& 
 }
 
 void TXlsxSheetDataScanner::PutValue(bool ascii, bool cut) {
+  if (ascii) {
+    TEventWriter out(out_->Bytes.Room(16));
+    if (out.PutReadValue(cellType_, ascii_)) {
+      out_->Bytes.Advance(out.Written());
+      EndEvent();
+      return;
+    }
+  }
   out_->Put(TSheetDataEvent::Value);
   out_->PutByte(ascii);
   out_->PutByte(cut);

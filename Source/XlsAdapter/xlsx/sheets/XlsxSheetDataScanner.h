@@ -17,6 +17,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "XlsAdapter/xlsx/sheets/XlsxCellValues.h"
+
 namespace Vexilo {
 
 class TXmlReader;
@@ -39,7 +41,16 @@ enum class TSheetDataEvent : uint8_t {
   Error,         // the reader failed here: its exception, as a text that failed
   SharedGroup,   // the scanner waits for whether a shared formula group has its master (the group)
   StrayFilter,   // a filter element among the rows, as written (UTF-16)
+  // What the scanner read itself of a cell written plainly, where it could (the texts go as they are
+  // otherwise, and the builder reads them and raises what they hold wrong):
+  PlainCellStart,  // the column (16 bits, kNoColumn for no reference), the format index as written
+                   // (32 bits), the type (TXlsxCellType of XlsxCellValues.h), whether the cell is empty
+  NumberValue,     // the v element of a number cell, its number read (a double)
+  IndexValue,      // the v element of a shared-string cell without formula, its index read (32 bits)
 };
+
+// The column of a PlainCellStart event whose cell has no reference (it follows the cell before).
+inline constexpr uint16_t kNoColumn = 0xFFFF;
 
 enum class TFormulaBody : uint8_t { Empty, Text, Child, Skipped };
 
@@ -162,8 +173,11 @@ class TSheetDataCursor {
   bool AtEnd() const { return p_ == end_; }
   TSheetDataEvent Kind() { return TSheetDataEvent(Byte()); }
   uint8_t Byte() { return uint8_t(*p_++); }
-  uint32_t Int() {
-    uint32_t n;
+  uint32_t Int() { return Fixed<uint32_t>(); }
+  // A number of the size of T, as the scanner copied it.
+  template <class T>
+  T Fixed() {
+    T n;
     std::memcpy(&n, p_, sizeof n);
     p_ += sizeof n;
     return n;
@@ -234,7 +248,8 @@ class TXlsxSheetDataScanner {
   void Next();
   bool AtEndOf(std::string_view localName) const;
   // The texts of the attributes named; the last one's is returned (valid until the reader moves).
-  std::string_view PutAttributes(std::span<const std::string_view> names);
+  // Each decoded text is copied to copies[i] too when copies is given.
+  std::string_view PutAttributes(std::span<const std::string_view> names, std::string* copies = nullptr);
   void ScanRowStart();
   void ScanCell();
   // The reader stands on the end of a cell whose events lack only CellEnd: the cells and rows
@@ -278,6 +293,9 @@ class TXlsxSheetDataScanner {
   std::unordered_set<int32_t> groupsWithText_;
   std::string ascii_;
   std::u16string text_;
+  // The cell the reader's walk is in: its attributes' texts, and its type.
+  std::string cellTexts_[std::size(kCellAttributes)];
+  TXlsxCellType cellType_ = TXlsxCellType::Number;
 };
 
 }  // namespace Vexilo
