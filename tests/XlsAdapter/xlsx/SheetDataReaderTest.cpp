@@ -238,6 +238,23 @@ TEST(XlsxSheetDataTest, ArrayFormulaSpreadsOverItsRange) {
   EXPECT_EQ(s.Cells.GetXF(1, 2), 2);  // and their formats stay
 }
 
+// A formula written in a cell an array formula covers replaces the block's pointer formula there,
+// as any later cell replaces an earlier one: a value written after it in the same cell then goes to
+// that formula (or replaces it), never to the pointer formula it replaced.
+TEST(XlsxSheetDataTest, FormulaOverACoveredCellReplacesItsPointer) {
+  TLoadedSheet s;
+  s.Load("<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:B2\">C1:D2*2</f><v>1</v></c>"
+         "<c r=\"B1\"><f>1+1</f><v>2</v></c><c r=\"B1\"><v>5</v></c></row>"
+         "<row r=\"2\"><c r=\"A2\"><f>2+2</f><v>4</v></c><c r=\"B2\"><v>7</v></c></row>");
+  // B1's last cell is a value, A2's own formula, B2 still the block's with its cached value.
+  EXPECT_EQ(s.Cells.GetCell(0, 1).Kind, TCellKind::Number);
+  EXPECT_EQ(s.Cells.GetCell(0, 1).Payload.Number, 5.0);
+  EXPECT_EQ(s.FormulaText(1, 0), u"2+2");
+  EXPECT_EQ(s.Formula(1, 0)->ArrayRecord(), nullptr);
+  ASSERT_NE(s.Formula(1, 1), nullptr);
+  EXPECT_EQ(s.Formula(1, 1)->GetResult().Number, 7.0);
+}
+
 // Streaming writers give every cell of a column its own formula, most of them the one above with
 // other rows; each must read as its own text does, whatever the one above it was.
 TEST(XlsxSheetDataTest, FormulasDownAColumnReadAsTheirOwnTexts) {

@@ -468,6 +468,9 @@ void TXlsxSheetDataLoader::PlaceCell() {
   if (type == TCellType::InlineString) formula_->SetCachedValue(TSingleFormulaValue::CreateString(std::move(inlineText_)));
   else SetCachedValue(*formula_, type, hasValue_ && (!value_.Empty() || type == TCellType::Str), std::move(value_));
   TFormulaRecord& master = *formula_;
+  // A formula written in a cell an array or table covers replaces the pointer formula placed there:
+  // a value written later in the cell is no longer that one's.
+  if (!covered_.empty() && covered_.erase(CellKey(row, col)) != 0) waiting_.erase(CellKey(row, col));
   cells_.LoadCell(row, TCell::MakeRecord(col, xf, formula_.release()));
   if (ranges_.HasArray || ranges_.HasTable) ExpandFormulaRange(ranges_, row, col, xf, master);
 }
