@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include <sys/mman.h>
+
 #include "Core/base/HugePageMemory.h"
 
 namespace Vexilo {
@@ -28,6 +30,31 @@ TEST(HugePageMemory, MemoryLiesOnTheBoundaryAndIsZeroedAndWritableThroughout) {
   EXPECT_EQ(AllocateHugePageMemory(0), nullptr);
   EXPECT_EQ(AllocateHugePageMemory(SIZE_MAX - 10), nullptr);  // more than an address space holds
   FreeHugePageMemory(nullptr, 100);                            // nothing to free
+}
+
+// Whether the 4 KiB page at address is mapped in this process.
+bool IsMapped(uintptr_t address) {
+  unsigned char present = 0;
+  return mincore(reinterpret_cast<void*>(address & ~uintptr_t(4095)), 4096, &present) == 0;
+}
+
+// A length of whole huge pages and one that ends inside a huge page, inside a 4 KiB page, or is
+// smaller than a huge page: what is mapped reaches to the next huge-page boundary (from a huge page
+// on, so that its last stretch is a huge page too) and is all gone once freed, nothing of the room
+// the mapping was cut from left behind within it.
+TEST(HugePageMemory, MappingsEndOnABoundaryAndLeaveNothingWhenFreed) {
+  for (const size_t size : {size_t(4097), kHugePageSize, 3 * kHugePageSize + 4097, 3 * kHugePageSize + 1234567}) {
+    SCOPED_TRACE(size);
+    auto* memory = static_cast<uint8_t*>(AllocateHugePageMemory(size));
+    ASSERT_NE(memory, nullptr);
+    const auto start = reinterpret_cast<uintptr_t>(memory);
+    const size_t unit = size >= kHugePageSize ? kHugePageSize : 4096;
+    const size_t mapped = (size + unit - 1) / unit * unit;
+    EXPECT_TRUE(IsMapped(start + mapped - 1));
+    FreeHugePageMemory(memory, size);
+    for (uintptr_t at = start; at < start + mapped; at += 4096)
+      ASSERT_FALSE(IsMapped(at)) << "still mapped at +" << at - start;
+  }
 }
 
 TEST(HugePageMemory, LargeBuffersAreMappedSmallOnesComeFromTheHeapAndBothMove) {
