@@ -315,7 +315,7 @@ bool TXlsFile::HasFormulasWithoutResults() const {
   for (int32_t i = 0; i < workbook_->Sheets.Count(); ++i) {
     const TFormulaCache& formulas = workbook_->Sheets[i]->Cells.Formulas();
     for (TFormulaCacheNode* node = formulas.First(); node != nullptr; node = node->NextFormula) {
-      if (const auto* record = dynamic_cast<const TFormulaRecord*>(node); record != nullptr && record->LacksResult())
+      if (const auto* record = TFormulaRecord::OfNode(node); record != nullptr && record->LacksResult())
         return true;
     }
   }
@@ -326,7 +326,7 @@ void TXlsFile::ClearFormulaResults() {
   for (int32_t i = 0; i < workbook_->Sheets.Count(); ++i) {
     TFormulaCache& formulas = workbook_->Sheets[i]->Cells.Formulas();
     for (TFormulaCacheNode* node = formulas.First(); node != nullptr; node = node->NextFormula) {
-      if (auto* record = dynamic_cast<TFormulaRecord*>(node)) record->SetCachedValue(TSingleFormulaValue::CreateError(kErrorNA));
+      if (auto* record = TFormulaRecord::OfNode(node)) record->SetCachedValue(TSingleFormulaValue::CreateError(kErrorNA));
       node->ClearCalculated();
     }
   }
