@@ -29,6 +29,7 @@
 #include "XlsAdapter/facade/SavedFileCheck.h"
 #include "XlsAdapter/facade/WorkbookFileStream.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
+#include "XlsAdapter/facade/WorkbookSheet.h"
 #include "XlsAdapter/ole2/Ole2File.h"
 #include "XlsAdapter/ole2/Ole2Properties.h"
 #include "XlsAdapter/records/FormulaRecord.h"
@@ -140,13 +141,7 @@ TSheet& TXlsFile::ActiveSheet() const {
   return SheetAt(activeSheet_);
 }
 
-TSheet& TXlsFile::SheetAt(int32_t sheet) const {
-  // Every cell read passes here: the count is taken from the workbook, not through the interface,
-  // and the error is raised out of line.
-  const int32_t count = Globals().SheetCount();
-  if (sheet < 1 || sheet > count) CheckSheetIndex(sheet, count);
-  return *workbook_->Sheets[sheet - 1];
-}
+TSheet& TXlsFile::SheetAt(int32_t sheet) const { return WorkbookSheet(*workbook_, sheet); }
 
 // Creating and opening.
 
