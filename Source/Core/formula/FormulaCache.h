@@ -21,6 +21,10 @@ class TCalcState;
 // without touching the cells.
 class TFormulaCacheNode : public IRecalcCell {
  public:
+  // What a node is, told by the type that made it: the walks over a sheet's formulas find the cell
+  // records among them by asking this, not by a cast that searches the type's bases.
+  enum class TNodeKind : uint8_t { Other, CellFormula };
+
   TFormulaCacheNode* NextFormula = nullptr;      // not owned
   TFormulaCacheNode* PreviousFormula = nullptr;  // not owned
   TFormulaCache* Cache = nullptr;                // the cache that links the cell, while it does
@@ -42,10 +46,14 @@ class TFormulaCacheNode : public IRecalcCell {
   void ForgetLoadedResult() { keepsLoadedResult_ = false; }
   // The formula calls SUBTOTAL or AGGREGATE (read as empty by those functions).
   virtual bool CallsSubtotal() const { return false; }
+  TNodeKind NodeKind() const { return cellFormula_ ? TNodeKind::CellFormula : TNodeKind::Other; }
   // The generation the cell's flags are measured in: its cache's, or 0 while no cache links it.
   uint32_t Generation() const;
 
  protected:
+  TFormulaCacheNode() = default;
+  explicit TFormulaCacheNode(TNodeKind kind) : cellFormula_(kind == TNodeKind::CellFormula) {}
+
   static constexpr uint8_t kInCalculation = 0x01;
   static constexpr uint8_t kCalculated = 0x02;
   uint8_t CalcFlags() const { return calcGeneration_ == Generation() ? calcFlags_ : 0; }
@@ -59,7 +67,10 @@ class TFormulaCacheNode : public IRecalcCell {
   friend class TFormulaCache;
   uint32_t calcGeneration_ = 0;  // the generation calcFlags_ were set in
   uint8_t calcFlags_ = 0;
-  bool keepsLoadedResult_ = false;
+  // Bits of one byte: the formula records of a sheet of a million formulas pack their own fields
+  // into what the node leaves of its last word.
+  bool keepsLoadedResult_ : 1 = false;
+  bool cellFormula_ : 1 = false;
 };
 
 // The sheet's formula cells by position (0-based), for cells whose formula lives in another cell

@@ -174,7 +174,7 @@ std::u16string WriteDecimalDigits(const TDecimalDigits& d, bool scientific, int 
   return out;
 }
 
-// The powers of five 5^0 .. 5^22, and the largest whole number below 10^15 that each divides.
+// The powers of five 5^0 .. 5^22.
 constexpr auto kPowersOfFive = [] {
   std::array<uint64_t, kLargestScale + 1> powers{};
   uint64_t power = 1;
@@ -185,6 +185,13 @@ constexpr auto kPowersOfFive = [] {
   return powers;
 }();
 constexpr uint64_t kShortDecimalLimit = 999999999999999;  // 10^15 - 1
+// The largest whole number whose product with 5^k stays below 10^15, for each k: looked up, as a
+// division would cost more than the rest of a number's text.
+constexpr auto kFactorsBelowLimit = [] {
+  std::array<uint64_t, kLargestScale + 1> factors{};
+  for (size_t k = 0; k < factors.size(); ++k) factors[k] = kShortDecimalLimit / kPowersOfFive[k];
+  return factors;
+}();
 
 // A double that is a whole number of halves, quarters, eighths... (1.25, 62499.75, and every whole
 // number) is exactly the decimal with as many decimals as it has binary fractional digits:
@@ -207,7 +214,7 @@ bool BinaryFractionDecimal(double v, uint64_t& whole, int& scale) {
     scale = 0;
     return true;
   }
-  if (-power > kLargestScale || mantissa > kShortDecimalLimit / kPowersOfFive[size_t(-power)]) return false;
+  if (-power > kLargestScale || mantissa > kFactorsBelowLimit[size_t(-power)]) return false;
   whole = mantissa * kPowersOfFive[size_t(-power)];
   scale = -power;
   return true;

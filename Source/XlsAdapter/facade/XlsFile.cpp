@@ -29,6 +29,7 @@
 #include "XlsAdapter/facade/SavedFileCheck.h"
 #include "XlsAdapter/facade/WorkbookFileStream.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
+#include "XlsAdapter/facade/WorkbookSheet.h"
 #include "XlsAdapter/ole2/Ole2File.h"
 #include "XlsAdapter/ole2/Ole2Properties.h"
 #include "XlsAdapter/records/FormulaRecord.h"
@@ -140,13 +141,7 @@ TSheet& TXlsFile::ActiveSheet() const {
   return SheetAt(activeSheet_);
 }
 
-TSheet& TXlsFile::SheetAt(int32_t sheet) const {
-  // Every cell read passes here: the count is taken from the workbook, not through the interface,
-  // and the error is raised out of line.
-  const int32_t count = Globals().SheetCount();
-  if (sheet < 1 || sheet > count) CheckSheetIndex(sheet, count);
-  return *workbook_->Sheets[sheet - 1];
-}
+TSheet& TXlsFile::SheetAt(int32_t sheet) const { return WorkbookSheet(*workbook_, sheet); }
 
 // Creating and opening.
 
@@ -315,7 +310,7 @@ bool TXlsFile::HasFormulasWithoutResults() const {
   for (int32_t i = 0; i < workbook_->Sheets.Count(); ++i) {
     const TFormulaCache& formulas = workbook_->Sheets[i]->Cells.Formulas();
     for (TFormulaCacheNode* node = formulas.First(); node != nullptr; node = node->NextFormula) {
-      if (const auto* record = dynamic_cast<const TFormulaRecord*>(node); record != nullptr && record->LacksResult())
+      if (const auto* record = TFormulaRecord::OfNode(node); record != nullptr && record->LacksResult())
         return true;
     }
   }
@@ -326,7 +321,7 @@ void TXlsFile::ClearFormulaResults() {
   for (int32_t i = 0; i < workbook_->Sheets.Count(); ++i) {
     TFormulaCache& formulas = workbook_->Sheets[i]->Cells.Formulas();
     for (TFormulaCacheNode* node = formulas.First(); node != nullptr; node = node->NextFormula) {
-      if (auto* record = dynamic_cast<TFormulaRecord*>(node)) record->SetCachedValue(TSingleFormulaValue::CreateError(kErrorNA));
+      if (auto* record = TFormulaRecord::OfNode(node)) record->SetCachedValue(TSingleFormulaValue::CreateError(kErrorNA));
       node->ClearCalculated();
     }
   }

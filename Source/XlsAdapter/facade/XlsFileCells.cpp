@@ -15,6 +15,7 @@
 #include "Core/numberformat/SerialDates.h"
 #include "XlsAdapter/facade/FormatTranslation.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
+#include "XlsAdapter/facade/WorkbookSheet.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/formats/FontRecordList.h"
 #include "XlsAdapter/formats/FormatRecordList.h"
@@ -328,7 +329,7 @@ TRichString TXlsFile::GetCellString(int32_t row, int32_t col, TUIColor& color, i
   // The cell is looked up once for its value and its format. Only the result of a formula is
   // shown: its text is not needed. The usual texts are made where the caller receives them, without
   // a cell value made for them.
-  const TCell& cell = SheetAt(activeSheet_).Cells.GetCell(row - 1, col - 1);
+  const TCell& cell = WorkbookSheet(*workbook_, activeSheet_).Cells.GetCell(row - 1, col - 1);
   const TCompiledNumberFormat* const format = DisplayNumberFormat(cell.IsEmpty() ? -1 : cell.XF);
   shown.GeneralFormat = format == nullptr;
   switch (cell.Kind) {

@@ -21,7 +21,7 @@ std::vector<TCellAddress> TXlsFile::GetDataTableCells() const {
   std::vector<TCellAddress> cells;
   TFormulaCache& formulas = ActiveSheet().Cells.Formulas();
   for (TFormulaCacheNode* node = formulas.First(); node != nullptr; node = node->NextFormula) {
-    const auto* record = dynamic_cast<const TFormulaRecord*>(node);
+    const auto* record = TFormulaRecord::OfNode(node);
     if (record && record->TableRecord()) cells.push_back(TCellAddress::Create(record->Row() + 1, record->Col() + 1));
   }
   return cells;

@@ -6,6 +6,7 @@
 #include "Core/cells/VxlFormat.h"
 #include "Core/errors/CoreErrors.h"
 #include "XlsAdapter/facade/WorkbookChecks.h"
+#include "XlsAdapter/facade/WorkbookSheet.h"
 #include "XlsAdapter/facade/XlsFile.h"
 #include "XlsAdapter/formats/XFRecordList.h"
 #include "XlsAdapter/sheets/settings/ColInfo.h"
@@ -50,9 +51,13 @@ int32_t TXlsFile::GetColCount() const {
   return std::max(records, sheet.Cells.ColCount());
 }
 
+// A walk over a sheet asks this for every stored cell (as the bound of its loop): the active sheet's
+// row is read here, the checks that pass made inline and the errors raised out of line.
 int32_t TXlsFile::GetColCountInRow(int32_t row) const {
-  CheckOpen();
-  return GetColCountInRowOnSheet(activeSheet_, row);
+  if (activeSheet_ < 1) CheckOpen();
+  if (uint32_t(row) - 1 > uint32_t(TCellList::MaxRow)) CheckRow(row);
+  const TCellRow* const cellRow = WorkbookSheet(*workbook_, activeSheet_).Cells.GetRow(row - 1);
+  return cellRow != nullptr ? int32_t(cellRow->Cells.size()) : 0;
 }
 
 int32_t TXlsFile::GetColCountInRowOnSheet(int32_t sheet, int32_t row) const {
@@ -77,7 +82,7 @@ int32_t ColOfStoredCell(const TCellList& cells, int32_t row, int32_t index) {
 int32_t TXlsFile::GetColFromIndex(int32_t row, int32_t index) const {
   if (activeSheet_ < 1) CheckOpen();
   if (uint32_t(row) - 1 > uint32_t(TCellList::MaxRow)) CheckRow(row);
-  return ColOfStoredCell(SheetAt(activeSheet_).Cells, row, index);
+  return ColOfStoredCell(WorkbookSheet(*workbook_, activeSheet_).Cells, row, index);
 }
 
 int32_t TXlsFile::GetColFromIndexOnSheet(int32_t sheet, int32_t row, int32_t index) const {

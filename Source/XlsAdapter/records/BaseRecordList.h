@@ -133,10 +133,13 @@ class TBaseRecordList {
     if (!b) return -1;
     return a->CompareTo(*b);
   }
+  // Every read of a record by index passes here (a cell's XF for each text shown): the check is made
+  // where it is used, the error raised out of line.
   size_t CheckIndex(int32_t index) const {
-    if (index < 0 || index >= Count()) throw ERangeError(u"Range check error");
+    if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(Count())) [[unlikely]] RaiseRangeCheck();
     return static_cast<size_t>(index);
   }
+  [[noreturn, gnu::cold, gnu::noinline]] static void RaiseRangeCheck() { throw ERangeError(u"Range check error"); }
 
   std::vector<std::unique_ptr<T>> records_;
   TComparer comparer_;

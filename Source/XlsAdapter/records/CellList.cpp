@@ -23,12 +23,6 @@
 
 namespace Vexilo {
 
-namespace {
-
-const TCell kEmptyCell{};
-
-}  // namespace
-
 void TCellList::CheckRow(int32_t row) {
   if (row < 0 || row > MaxRow) RaiseCoreError(VxlErr::InvalidRow, {row + 1});
 }
@@ -37,16 +31,7 @@ void TCellList::CheckCol(int32_t col) {
   if (col < 0 || col > MaxCol) RaiseCoreError(VxlErr::InvalidColumn, {col + 1});
 }
 
-int32_t TCellRow::Find(int32_t col, bool& found) const {
-  // A row without gaps from its first cell holds col at its distance from that cell: looked at
-  // before the search, as rows of tables are mostly so and every cell shown or read is found here.
-  if (!Cells.empty() && col >= Cells.front().Col) {
-    const size_t guess = size_t(col - Cells.front().Col);
-    if (guess < Cells.size() && Cells[guess].Col == col) {
-      found = true;
-      return int32_t(guess);
-    }
-  }
+int32_t TCellRow::Search(int32_t col, bool& found) const {
   auto it = std::lower_bound(Cells.begin(), Cells.end(), col, [](const TCell& c, int32_t k) { return c.Col < k; });
   found = it != Cells.end() && it->Col == col;
   return int32_t(it - Cells.begin());
@@ -237,14 +222,6 @@ const TCell& TCellList::CellAt(int32_t row, int32_t index) const {
   const TCellRow* r = GetRow(row);
   if (!r || index < 0 || index >= int32_t(r->Cells.size())) throw ERangeError(u"Index out of bounds");
   return r->Cells[size_t(index)];
-}
-
-const TCell& TCellList::GetCell(int32_t row, int32_t col) const {
-  const TCellRow* r = GetRow(row);
-  if (!r) return kEmptyCell;
-  bool found;
-  const int32_t i = r->Find(col, found);
-  return found ? r->Cells[size_t(i)] : kEmptyCell;
 }
 
 int32_t TCellList::CellTotal() const {

@@ -70,12 +70,27 @@ class TCellRow {
   std::unique_ptr<TRowRecord> Row;  // none when the row has default height and no format
 
   // The index of the cell at col, or of the place it would go (found tells which).
-  int32_t Find(int32_t col, bool& found) const;
+  int32_t Find(int32_t col, bool& found) const {
+    // A row without gaps from its first cell holds col at its distance from that cell: looked at
+    // before the search, as rows of tables are mostly so and every cell shown or read is found here.
+    if (!Cells.empty() && col >= Cells.front().Col) {
+      const size_t guess = size_t(col - Cells.front().Col);
+      if (guess < Cells.size() && Cells[guess].Col == col) {
+        found = true;
+        return int32_t(guess);
+      }
+    }
+    return Search(col, found);
+  }
   bool HasData() const { return !Cells.empty() || Row; }
 
   // Rows made while a sheet loads lie in its blocks, as its records do, so a close frees blocks.
   static void* operator new(size_t size) { return SheetArenaNew(size, 8); }
   static void operator delete(void* row, size_t size) noexcept { SheetArenaDelete(row, size); }
+
+ private:
+  // Find's binary search, for a row with gaps.
+  int32_t Search(int32_t col, bool& found) const;
 };
 
 class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
@@ -84,6 +99,8 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   static constexpr int32_t MaxCol = 16383;
   static constexpr int32_t MaxBiff8Row = 65535;
   static constexpr int32_t MaxBiff8Col = 255;
+  // The entry of a place without a cell.
+  static inline const TCell kEmptyCell{};
 
   // The table must outlive the list. hooks (the formula cache) may be null.
   explicit TCellList(TSST& sst, ICellListHooks* hooks = nullptr);
@@ -101,8 +118,14 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   int32_t CellCount(int32_t row) const;
   // The index-th cell of the row; the range error outside.
   const TCell& CellAt(int32_t row, int32_t index) const;
-  // The cell at (row, col), or the empty entry.
-  const TCell& GetCell(int32_t row, int32_t col) const;
+  // The cell at (row, col), or the empty entry. Written here: every text shown is found through it.
+  const TCell& GetCell(int32_t row, int32_t col) const {
+    const TCellRow* const r = GetRow(row);
+    if (r == nullptr) return kEmptyCell;
+    bool found;
+    const int32_t i = r->Find(col, found);
+    return found ? r->Cells[size_t(i)] : kEmptyCell;
+  }
   int32_t CellTotal() const;
   // Highest used column + 1 over all rows; 0 without cells.
   int32_t ColCount() const;

@@ -77,7 +77,7 @@ TFormulaRewrites TCellList::CollectRewrites(bool onChangedSheet, TPlace place, T
                                             TArrangeTable arrangeTable, TSkip skip) const {
   TFormulaRewrites result;
   for (TFormulaCacheNode* node = formulas_.First(); node != nullptr; node = node->NextFormula) {
-    auto* formula = dynamic_cast<TFormulaRecord*>(node);
+    auto* formula = TFormulaRecord::OfNode(node);
     if (formula == nullptr || formula->Tokens() == nullptr) continue;
     int32_t row = formula->Row(), col = formula->Col();
     if (onChangedSheet && !place(row, col)) continue;  // the cell itself goes
@@ -170,7 +170,7 @@ TFormulaRewrites TCellList::RewriteForPermute(const TLinePermutation& lines, boo
 
 bool TCellList::HasBlockFormulasMeeting(const TXlsCellRange& block) const {
   for (TFormulaCacheNode* node = formulas_.First(); node != nullptr; node = node->NextFormula) {
-    const auto* formula = dynamic_cast<const TFormulaRecord*>(node);
+    const auto* formula = TFormulaRecord::OfNode(node);
     if (formula == nullptr) continue;
     if (const TArrayRecord* array = formula->ArrayRecord()) {
       const TXlsCellRange cells = TXlsCellRange::Create(formula->Row(), formula->Col(),
@@ -201,7 +201,7 @@ bool Inside(const TXlsCellRange& inner, const TXlsCellRange& outer) {
 void TCellList::CheckBlockFormulasWhole(const TXlsCellRange& region, const TXlsCellRange* alsoWhole,
                                         bool withTableFrame) const {
   for (TFormulaCacheNode* node = formulas_.First(); node != nullptr; node = node->NextFormula) {
-    const auto* formula = dynamic_cast<const TFormulaRecord*>(node);
+    const auto* formula = TFormulaRecord::OfNode(node);
     if (formula == nullptr) continue;
     TXlsCellRange block;
     const TTableRecord* table = formula->TableRecord();

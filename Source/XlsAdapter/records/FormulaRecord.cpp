@@ -234,12 +234,14 @@ TSingleFormulaValue TFormulaRecord::TCellResult::Get() const {
 
 TFormulaRecord::TFormulaRecord(int32_t row, int32_t col, std::unique_ptr<TParsedTokenList> tokens,
                                const TSingleFormulaValue& result, uint16_t options)
-    : options_(options), col_(uint16_t(col)), row_(row) {
+    : TFormulaCacheNode(TNodeKind::CellFormula), options_(options), col_(uint16_t(col)), row_(row) {
   SetCalcFlags(kCalculated);
   SetTokens(std::move(tokens));
   SetCachedValue(result);
   storedResult_ = result.Kind != TFormulaValueKind::Empty;
 }
+
+TFormulaRecord::TFormulaRecord() : TFormulaCacheNode(TNodeKind::CellFormula) {}
 
 TFormulaRecord::~TFormulaRecord() = default;
 
@@ -715,7 +717,7 @@ TArrayRecord* TFormulaRecord::FindArrayMaster(int32_t& masterRow, int32_t& maste
   if (!PointsToMaster(masterRow, masterCol)) return nullptr;
   if (masterRow == row_ && masterCol == col_) return ArrayRecord();
   const IFormulaCellFinder* cells = Cache != nullptr ? Cache->Cells : nullptr;
-  auto* master = cells != nullptr ? dynamic_cast<TFormulaRecord*>(cells->FormulaAt(masterRow, masterCol)) : nullptr;
+  auto* master = cells != nullptr ? TFormulaRecord::OfNode(cells->FormulaAt(masterRow, masterCol)) : nullptr;
   return master != nullptr ? master->ArrayRecord() : nullptr;
 }
 

@@ -82,6 +82,14 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
   void SaveCell(IDataStream& stream, TSaveData* saveData, int32_t row, int32_t col, int32_t biffXF) const override;
   TFormulaCacheNode* AsFormulaNode() override { return this; }
   TFormulaRecord* AsFormulaRecord() override { return this; }
+  // The formula record a node of a sheet's formula cache is; nullptr for a node of another kind
+  // (and for nullptr).
+  static TFormulaRecord* OfNode(TFormulaCacheNode* node) {
+    return node != nullptr && node->NodeKind() == TNodeKind::CellFormula ? static_cast<TFormulaRecord*>(node) : nullptr;
+  }
+  static const TFormulaRecord* OfNode(const TFormulaCacheNode* node) {
+    return OfNode(const_cast<TFormulaCacheNode*>(node));
+  }
   void SetPosition(int32_t row, int32_t col) override;
 
   int32_t Row() const { return row_; }
@@ -247,7 +255,7 @@ class TFormulaRecord : public TCellRecord, public TFormulaCacheNode {
     uint8_t kind_ = uint8_t(TFormulaValueKind::Empty);
   };
 
-  TFormulaRecord() = default;
+  TFormulaRecord();
   // The record's tokens, its own from now on when it shared them with other formulas.
   TParsedTokenList& OwnTokens() const;
   // Where the tokens are evaluated (the info names this cell): shared tokens at their base cell,

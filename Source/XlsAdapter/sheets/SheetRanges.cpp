@@ -300,7 +300,7 @@ void TSheet::ArrangeDeletedNames(TDeletedRanges& deleted, const IExternSheetBook
   if (!deleted.Applied && UsesNamesInKeptRecords(*this)) MarkEveryName(deleted);
   const auto update = [&](TParsedTokenList& tokens) { UpdateNameRefsForDeletedRanges(tokens, deleted, books); };
   for (TFormulaCacheNode* node = Cells.Formulas().First(); node != nullptr; node = node->NextFormula) {
-    auto* formula = dynamic_cast<TFormulaRecord*>(node);
+    auto* formula = TFormulaRecord::OfNode(node);
     if (formula == nullptr) continue;
     int32_t rowOffset = 0, colOffset = 0;
     if (formula->SharesTokens()) {

@@ -450,7 +450,7 @@ void TWorkbook::RetargetCopiedFormulas(int32_t sourceSheet, int32_t copySheet) {
   globals_->Names.CopySheetNames(sourceSheet, copySheet, targets);
   Sheets[copySheet]->ArrangeCopySheet(targets);
   for (TFormulaCacheNode* node = Sheets[copySheet]->Cells.Formulas().First(); node != nullptr; node = node->NextFormula)
-    if (auto* formula = dynamic_cast<TFormulaRecord*>(node)) formula->UpdateSheetReferences(targets);
+    if (auto* formula = TFormulaRecord::OfNode(node)) formula->UpdateSheetReferences(targets);
   Sheets[copySheet]->ForEachDrawing([&](TDrawing& drawing) { drawing.UpdateSheetReferences(targets); });
 }
 
@@ -671,7 +671,7 @@ void TWorkbook::ConvertFormulasToValues(int32_t sheetIndex, bool onlyExternal) {
   };
   std::vector<TConverted> converted;
   for (TFormulaCacheNode* node = cells.Formulas().First(); node != nullptr; node = node->NextFormula) {
-    const auto* formula = dynamic_cast<const TFormulaRecord*>(node);
+    const auto* formula = TFormulaRecord::OfNode(node);
     if (formula == nullptr) continue;
     if (onlyExternal && !ReadsOtherBook(cells, *formula, globals_->References)) continue;
     converted.push_back({formula->Row(), formula->Col(), cells.GetXF(formula->Row(), formula->Col()),

@@ -249,7 +249,7 @@ void TWorkbook::RetargetCopyFrom(const TWorkbook& from, int32_t sourceIndex, int
   };
   std::vector<TKept> keptAsBytes;
   for (TFormulaCacheNode* node = copy.Cells.Formulas().First(); node != nullptr; node = node->NextFormula) {
-    auto* formula = dynamic_cast<TFormulaRecord*>(node);
+    auto* formula = TFormulaRecord::OfNode(node);
     if (formula == nullptr) continue;
     if (formula->Tokens()) formula->UpdateSheetReferences(targets);
     else keptAsBytes.push_back({formula->Row(), formula->Col(), formula->GetResult()});

@@ -158,6 +158,23 @@ TEST(XlsFile, TheStoredCellsOfARowAreWalkedInColumnOrder) {
   // Writing nothing with no format removes the cell.
   workbook.SetCellValueKeepFormat(4, 2, TCellValue());
   EXPECT_EQ(workbook.GetColCountInRow(4), 2);
+  // The active sheet's count answers as the count on a named sheet does, its errors included: rows
+  // with cells, without, past the last one and outside the sheet.
+  const auto countOrError = [](const std::function<int32_t()>& count) {
+    int32_t result = -1;
+    const std::string error = EngineErrorOf([&] { result = count(); });
+    return error == "none" ? std::to_string(result) : error;
+  };
+  for (const int32_t row : {4, 1, 3, 5, 1048576, 0, -1, 1048577})
+    EXPECT_EQ(countOrError([&] { return workbook.GetColCountInRow(row); }),
+              countOrError([&] { return workbook.GetColCountInRowOnSheet(1, row); }))
+        << row;
+  EXPECT_EQ(countOrError([&] { return workbook.GetColCountInRow(4); }), "2");
+  EXPECT_NE(countOrError([&] { return workbook.GetColCountInRow(0); }), "none");
+  TXlsFile unopened;
+  EXPECT_EQ(countOrError([&] { return unopened.GetColCountInRow(1); }),
+            countOrError([&] { return unopened.GetColFromIndex(1, 1); }));
+  EXPECT_NE(countOrError([&] { return unopened.GetColCountInRow(1); }), "0");
 }
 
 TEST(XlsFile, TypedTextBecomesTheValueItStandsForWithAFormatThatShowsIt) {

@@ -331,12 +331,47 @@ TEST(FormulaCache, RemoveAnswersTheNextOrTheNewTail) {
   other.Clear();  // the records belong to the rows
 }
 
+// A formula cell of some other storage, which the cache links as it links the records.
+class TOtherFormulaNode : public TFormulaCacheNode {
+ public:
+  bool NeedsCalc() const override { return false; }
+  void CalculateFormula(TCalcState&) override {}
+  TSingleFormulaValue GetResult() const override { return {}; }
+  void MeetAgain(TCalcState&) override {}
+  void ReportCell(IEvaluationWorkbook&) const override {}
+};
+
 // A FORMULA body: row, column, XF, result field, options, reserved bytes, cce 3 and ptgInt 7.
 Vexilo::testing::Bytes FormulaBody(std::initializer_list<uint8_t> result, uint16_t options = 0) {
   Vexilo::testing::Bytes body = {2, 0, 1, 0, 15, 0};
   body.insert(body.end(), result);
   body.insert(body.end(), {uint8_t(options), uint8_t(options >> 8), 0xA, 0xB, 0xC, 0xD, 3, 0, 0x1E, 7, 0});
   return body;
+}
+
+// The walks over a sheet's formulas find the records among the cache's nodes by their kind: every
+// way a record is made (from values, from a body, as a copy) gives back the record itself, at the
+// address of the record and not of its node part; a node of another kind is none.
+TEST(FormulaCache, NodesTellWhichAreFormulaRecords) {
+  std::vector<std::unique_ptr<TBaseRecord>> records;
+  records.push_back(std::make_unique<TFormulaRecord>(0, 0, nullptr));
+  records.push_back(TFormulaRecord::CreateFromData(FormulaBody({0, 0, 0, 0, 0, 0, 0x14, 0x40})));
+  records.push_back(records[1]->Clone());
+  TFormulaCache cache;
+  for (const auto& record : records) cache.Add(*static_cast<TFormulaRecord*>(record.get()));
+  TOtherFormulaNode other;
+  cache.Add(other);
+  size_t index = 0;
+  for (TFormulaCacheNode* node = cache.First(); node != nullptr; node = node->NextFormula, ++index) {
+    const TFormulaCacheNode* constNode = node;
+    const TFormulaRecord* expected = index < records.size() ? static_cast<TFormulaRecord*>(records[index].get()) : nullptr;
+    EXPECT_EQ(TFormulaRecord::OfNode(node), expected) << index;
+    EXPECT_EQ(TFormulaRecord::OfNode(constNode), expected) << index;
+    EXPECT_EQ(dynamic_cast<const TFormulaRecord*>(node), expected) << index;
+  }
+  EXPECT_EQ(index, records.size() + 1);
+  EXPECT_EQ(TFormulaRecord::OfNode(static_cast<TFormulaCacheNode*>(nullptr)), nullptr);
+  cache.Clear();  // the nodes belong to this test
 }
 
 TEST_F(FormulaCells, ANewCalculationGenerationRecalculatesFormulasAndArrayBlocks) {
