@@ -14,7 +14,9 @@ namespace Vexilo {
 inline constexpr size_t kHugePageSize = size_t(2) << 20;
 
 // size bytes (more than 0) starting on a kHugePageSize boundary, zeroed as fresh mappings are;
-// nullptr when the system refuses the mapping. Freed by FreeHugePageMemory with the same size.
+// nullptr when the system refuses the mapping. Freed by FreeHugePageMemory with the same size. From
+// one huge page on, the mapping reaches the next huge-page boundary, so that its last stretch is a
+// huge page too.
 void* AllocateHugePageMemory(size_t size) noexcept;
 void FreeHugePageMemory(void* memory, size_t size) noexcept;
 
