@@ -13,10 +13,14 @@ namespace {
 
 // The room a piece's output starts with, and what it grows by while the deflater has more to give:
 // markup deflates to well under a quarter of itself, and the queued pieces of a large entry each
-// keep their output buffer, so it is not sized for data that does not deflate.
+// keep their output buffer, so it is not sized for data that does not deflate. The deflater is
+// given this room whatever the buffer already holds: where the data does not deflate, how it cuts
+// its stored blocks follows the room it is given, and a buffer used again has the size its earlier
+// pieces left, so the same data would give other bytes.
 size_t OutputRoom(size_t dataSize) { return dataSize / 4 + 1024; }
-void GrowOutput(std::vector<uint8_t>& out, size_t used, size_t dataSize) {
-  if (out.size() - used < 64) out.resize(out.size() + dataSize / 4 + 64 * 1024);
+void GrowRoom(std::vector<uint8_t>& out, size_t& room, size_t used, size_t dataSize) {
+  if (room - used < 64) room += dataSize / 4 + 64 * 1024;
+  if (out.size() < room) out.resize(room);
 }
 
 // ISA-L's deflate at a level: a hash of recent positions (level 3 searches it harder), and Huffman
@@ -42,14 +46,14 @@ class TIgzipDeflater final : public TBlockDeflater {
       RaiseCompressionError();
     z.next_in = const_cast<uint8_t*>(data.data());
     z.avail_in = uint32_t(data.size());
-    if (out.size() < OutputRoom(data.size())) out.resize(OutputRoom(data.size()));
+    size_t room = OutputRoom(data.size());
     size_t used = 0;
     for (;;) {
-      GrowOutput(out, used, data.size());
+      GrowRoom(out, room, used, data.size());
       z.next_out = out.data() + used;
-      z.avail_out = uint32_t(out.size() - used);
+      z.avail_out = uint32_t(room - used);
       if (isal_deflate(&z) != COMP_OK) RaiseCompressionError();
-      used = out.size() - z.avail_out;
+      used = room - z.avail_out;
       // A sync flush is complete when all input is taken and the next block's header is due.
       if (last ? z.internal_state.state == ZSTATE_END
                : (z.avail_in == 0 && z.internal_state.state == ZSTATE_NEW_HDR))

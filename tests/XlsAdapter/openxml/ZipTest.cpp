@@ -343,6 +343,37 @@ TEST(ZipWriter, LargeEntriesAreDeflatedBesideTheirWriterToTheSameBytesHoweverWri
   }
 }
 
+// A piece deflates to the same bytes whatever the output buffer held before: the zip writer's
+// workers use their buffers again for later pieces, in an order that depends on how the threads
+// run. Markup, and bytes that do not deflate (stored blocks, cut by the room the deflater is given),
+// at both levels, into a fresh buffer and into buffers left large or small by other pieces.
+TEST(ZipWriter, APieceDeflatesToTheSameBytesWhateverItsBufferHeld) {
+  std::string noise(300 * 1024, '\0');
+  uint64_t x = 88172645463325252ull;
+  for (char& c : noise) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    c = char(x >> 24);
+  }
+  std::string markup;
+  for (int i = 0; markup.size() < 300 * 1024; ++i) markup += "<c r=\"A" + std::to_string(i) + "\"><v>" + std::to_string(i * 7 % 1000) + "</v></c>";
+  const auto span = [](const std::string& data) { return std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()); };
+  for (const TDeflateLevel level : {TDeflateLevel::Default, TDeflateLevel::Fast}) {
+    for (const std::string* data : {&noise, &markup}) {
+      const auto piece = span(*data).subspan(32768, 256 * 1024);
+      const auto dictionary = span(*data).first(32768);
+      std::vector<uint8_t> fresh;
+      const size_t freshUsed = TBlockDeflater::Create(level)->Deflate(dictionary, piece, false, fresh);
+      const std::vector<uint8_t> expected(fresh.begin(), fresh.begin() + int64_t(freshUsed));
+      for (const size_t heldBefore : {size_t(100), size_t(70000), size_t(400000), size_t(1) << 20}) {
+        std::vector<uint8_t> used(heldBefore, 0xEE);
+        const size_t n = TBlockDeflater::Create(level)->Deflate(dictionary, piece, false, used);
+        EXPECT_TRUE(n == expected.size() && std::equal(expected.begin(), expected.end(), used.begin()))
+            << "level " << int(level) << (data == &noise ? ", noise" : ", markup") << ", a buffer of " << heldBefore;
+      }
+    }
+  }
+}
+
 // The writer's CRC-32 is the zip CRC that zlib computes, for any length (the folding routine takes
 // 16, 64 and 256 bytes at a time, with tails) and when continued across any cut of the data.
 TEST(ZipWriter, TheEntryCrcIsZlibsCrc32ForAnyLengthAndCut) {
