@@ -46,7 +46,7 @@ enum class TSheetDataEvent : uint8_t {
   PlainCellStart,  // the column (16 bits, kNoColumn for no reference), the format index as written
                    // (32 bits), the type (TXlsxCellType of XlsxCellValues.h), whether the cell is empty
   NumberValue,     // the v element of a number cell, its number read (a double)
-  IndexValue,      // the v element of a shared-string cell without formula, its index read (32 bits)
+  IndexValue,      // the v element of a shared-string cell, its index read (32 bits)
 };
 
 // The column of a PlainCellStart event whose cell has no reference (it follows the cell before).
