@@ -507,12 +507,25 @@ TEST(XlsxSheetDataScanTest, ValuesTheScannerReadsAreThoseOfTheirTexts) {
     EXPECT_EQ(line.substr(line.find(" number ")), c.Line.substr(star + 1)) << c.Cell;
   }
   // Texts that are no number or index are refused as before, with the same error either way.
+  // A cell's last v element is its value, also after one the scanner read.
   for (const std::string& bad : {std::string("<c r=\"A1\"><v>1.2.3</v></c>"), std::string("<c r=\"A1\" t=\"s\"><v>x</v></c>"),
-                                 std::string("<c r=\"A1\" t=\"s\"><v>5</v></c>"), std::string("<c r=\"XFE1\"><v>1</v></c>")}) {
+                                 std::string("<c r=\"A1\" t=\"s\"><v>5</v></c>"), std::string("<c r=\"XFE1\"><v>1</v></c>"),
+                                 std::string("<c r=\"A1\"><v>1</v><v>x</v></c>"), std::string("<c r=\"A1\" t=\"s\"><v>1</v><v>y</v></c>")}) {
     const std::string damaged = SheetPart("<row r=\"1\">" + bad + "</row>");
     const TScanResult refused = ScanSheet(damaged, sharedStrings, {TScanThread::Caller, 128 * 1024});
     EXPECT_NE(refused.Error, "") << bad;
     EXPECT_EQ(ScanSheet(Spaced(damaged), sharedStrings, {TScanThread::Caller, 128 * 1024}).Error, refused.Error) << bad;
+  }
+  // An index read by the scanner is named as written where its text is needed again: a formula's
+  // result stored as a shared string, and a value in a cell an array covers.
+  for (const std::string& index : {"100000", "1000000", "120000000"}) {
+    for (const std::string& cells : {"<c r=\"A1\" t=\"s\"><f>B1</f><v>" + index + "</v></c>",
+                                      "<c r=\"A1\"><f t=\"array\" ref=\"A1:B1\">C1:D1</f><v>1</v></c><c r=\"B1\" t=\"s\"><v>" +
+                                          index + "</v></c>"}) {
+      const TScanResult past = ScanSheet(SheetPart("<row r=\"1\">" + cells + "</row>"), sharedStrings,
+                                         {TScanThread::Caller, 128 * 1024});
+      EXPECT_NE(past.Error.find("shared string " + index + " is past"), std::string::npos) << cells << '\n' << past.Error;
+    }
   }
 }
 

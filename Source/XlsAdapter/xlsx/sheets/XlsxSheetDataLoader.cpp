@@ -426,6 +426,7 @@ void TXlsxSheetDataLoader::BeginCell(int32_t col, int64_t xf, int64_t valueMetad
 
 // A v element: the values parsed from UTF-8 come as the XML's bytes when they are plain ASCII.
 void TXlsxSheetDataLoader::CellValue(TSheetDataCursor& in) {
+  value_.IsRead = false;  // the last v element of a cell is its value
   value_.IsAscii = in.Byte() != 0;
   const bool cut = in.Byte() != 0;
   if (value_.IsAscii) {
@@ -477,9 +478,13 @@ void TXlsxSheetDataLoader::PlaceCell() {
 
 std::string_view TXlsxSheetDataLoader::TValueText::Utf8(std::string& scratch) const {
   if (IsRead) {
-    // The shortest text that reads back as the value: an index's digits.
+    // An index as its digits, the text it was read from (the scanner reads only digits without a
+    // leading zero); a number as the shortest text that reads back as it.
     char digits[32];
-    scratch.assign(digits, std::to_chars(digits, digits + sizeof digits, Number).ptr);
+    const bool whole = Number >= 0 && Number <= 999999999 && Number == double(int64_t(Number));
+    const auto end = whole ? std::to_chars(digits, digits + sizeof digits, int64_t(Number)).ptr
+                           : std::to_chars(digits, digits + sizeof digits, Number).ptr;
+    scratch.assign(digits, end);
     return scratch;
   }
   if (IsAscii) return Ascii;
