@@ -657,8 +657,8 @@ bool TXlsxSheetDataScanner::TakePlainCell(TPlainMarkup& in, bool closing, bool& 
       out.PutWide(text_);
     }
   }
-  if (hasValue && parsed && out.PutReadValue(type, valueText)) {
-  } else if (hasValue) {
+  // A number or index the builder would read is read here; any other value goes as text.
+  if (hasValue && !(parsed && out.PutReadValue(type, valueText))) {
     out.Put(TSheetDataEvent::Value);
     out.PutByte(parsed);  // the ASCII bytes of a value read from its bytes, else UTF-16
     out.PutByte(false);
