@@ -479,7 +479,7 @@ void TXlsxSheetDataLoader::PlaceCell() {
 std::string_view TXlsxSheetDataLoader::TValueText::Utf8(std::string& scratch) const {
   if (IsRead) {
     // An index as its digits, the text it was read from (the scanner reads only digits without a
-    // leading zero); a number as the shortest text that reads back as it.
+    // leading zero), for a report that names it; a number as the shortest text that reads back as it.
     char digits[32];
     const bool whole = Number >= 0 && Number <= 999999999 && Number == double(int64_t(Number));
     const auto end = whole ? std::to_chars(digits, digits + sizeof digits, int64_t(Number)).ptr
@@ -635,7 +635,7 @@ void TXlsxSheetDataLoader::SetCachedValue(TFormulaRecord& formula, TCellType typ
       // Some writers (gnumeric) cache a text result as a shared string: it is read as that text, as
       // the other programs read it, and a recalculation replaces it as any result.
       const std::string index(value.Utf8(scratch_));
-      std::u16string text = SharedStringText(index);
+      std::u16string text = SharedStringText(value);
       ReportValueMended(u"The result of the formula in " + CellName(context_.SheetIndex, formula.Row(), formula.Col()) +
                             u" is stored as shared string " + FromUtf8(index) + u"; it was read as the text \"" +
                             text + u"\".",
@@ -858,8 +858,8 @@ TSSTEntry* TXlsxSheetDataLoader::SharedString(int64_t index) {
   return entry;
 }
 
-std::u16string TXlsxSheetDataLoader::SharedStringText(std::string_view indexText) {
-  TSSTEntry* entry = SharedString(XlsxInteger(indexText));
+std::u16string TXlsxSheetDataLoader::SharedStringText(const TValueText& value) {
+  TSSTEntry* entry = SharedString(value);
   entry->DecRef();
   return entry->Text();
 }
@@ -885,7 +885,7 @@ bool TXlsxSheetDataLoader::TakeCoveredCell(int32_t row, int32_t col, int32_t xf,
   TFormulaRecord& formula = *found->second;
   covered_.erase(found);
   if (type == TCellType::SharedString && hasValue) {
-    formula.SetCachedValue(TSingleFormulaValue::CreateString(SharedStringText(value.Utf8(scratch_))));
+    formula.SetCachedValue(TSingleFormulaValue::CreateString(SharedStringText(value)));
   } else if (type == TCellType::InlineString) {
     formula.SetCachedValue(TSingleFormulaValue::CreateString(value.Wide()));
   } else {

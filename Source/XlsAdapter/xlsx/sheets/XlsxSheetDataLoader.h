@@ -166,7 +166,7 @@ class TXlsxSheetDataLoader {
                           const TFormulaRecord& master);
   TSSTEntry* SharedString(int64_t index);
   TSSTEntry* SharedString(const TValueText& value);
-  std::u16string SharedStringText(std::string_view indexText);
+  std::u16string SharedStringText(const TValueText& value);
   // The code of an error text of the cell (0-based); an error the engine does not have is read as
   // the nearest it has, and reported as a mended value.
   int32_t CellErrorCode(int32_t row, int32_t col, std::string_view text) const;

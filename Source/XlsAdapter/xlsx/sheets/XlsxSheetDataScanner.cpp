@@ -658,7 +658,7 @@ bool TXlsxSheetDataScanner::TakePlainCell(TPlainMarkup& in, bool closing, bool& 
     }
   }
   // A number or index the builder would read is read here; any other value goes as text.
-  if (hasValue && !(parsed && out.PutReadValue(type, valueText))) {
+  if (hasValue && !out.PutReadValue(type, valueText)) {
     out.Put(TSheetDataEvent::Value);
     out.PutByte(parsed);  // the ASCII bytes of a value read from its bytes, else UTF-16
     out.PutByte(false);
