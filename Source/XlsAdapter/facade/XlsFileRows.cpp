@@ -56,8 +56,7 @@ int32_t TXlsFile::GetColCount() const {
 int32_t TXlsFile::GetColCountInRow(int32_t row) const {
   if (activeSheet_ < 1) CheckOpen();
   if (uint32_t(row) - 1 > uint32_t(TCellList::MaxRow)) CheckRow(row);
-  const TCellRow* const cellRow = WorkbookSheet(*workbook_, activeSheet_).Cells.GetRow(row - 1);
-  return cellRow != nullptr ? int32_t(cellRow->Cells.size()) : 0;
+  return WorkbookSheet(*workbook_, activeSheet_).Cells.CellCount(row - 1);
 }
 
 int32_t TXlsFile::GetColCountInRowOnSheet(int32_t sheet, int32_t row) const {

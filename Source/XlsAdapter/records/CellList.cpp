@@ -213,11 +213,6 @@ void TCellList::FreeCell(const TCell& cell) {
   }
 }
 
-int32_t TCellList::CellCount(int32_t row) const {
-  const TCellRow* r = GetRow(row);
-  return r ? int32_t(r->Cells.size()) : 0;
-}
-
 const TCell& TCellList::CellAt(int32_t row, int32_t index) const {
   const TCellRow* r = GetRow(row);
   if (!r || index < 0 || index >= int32_t(r->Cells.size())) throw ERangeError(u"Index out of bounds");

@@ -115,7 +115,11 @@ class TCellList : private IFormulaCellFinder, private IFormulaTextCells {
   // Rows: 1 + the last row that has cells or a ROW record (trailing empty rows may count too).
   int32_t RowCount() const { return int32_t(rows_.size()); }
   const TCellRow* GetRow(int32_t row) const { return row >= 0 && row < RowCount() ? rows_[size_t(row)].get() : nullptr; }
-  int32_t CellCount(int32_t row) const;
+  // The cells stored in the row; written here, as a walk over a sheet asks it for every row.
+  int32_t CellCount(int32_t row) const {
+    const TCellRow* const r = GetRow(row);
+    return r != nullptr ? int32_t(r->Cells.size()) : 0;
+  }
   // The index-th cell of the row; the range error outside.
   const TCell& CellAt(int32_t row, int32_t index) const;
   // The cell at (row, col), or the empty entry. Written here: every text shown is found through it.
